@@ -1,0 +1,20 @@
+// What a bus master other than the processor (the DMA controller) sees:
+// RAM and the peripheral registers. The runner provides it: the host build
+// maps host pointers, the emulator maps the emulated RAM at 0x20000000.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+class AddressSpace {
+ public:
+  virtual ~AddressSpace() = default;
+  // `addr` is what the firmware wrote into CPAR/CMAR: a device address on the
+  // board and in the emulator, a host pointer or a device address in the
+  // host build. Returns false for an address that nothing answers.
+  virtual bool load8(uint64_t addr, uint8_t& value) = 0;
+  virtual bool store8(uint64_t addr, uint8_t value) = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+#include "board.h"
+
+namespace sim {
+
+// Reset values of the GPIO mode, speed and pull registers differ per port:
+// PA13/PA14 (and PA15, PB3, PB4) start as the debug port.
+Board::Board(AddressSpace& dmaView)
+    : rcc(sched),
+      gpioA("GPIOA", 0x48000000u, 0xABFFFFFFu, 0x0C000000u, 0x64000000u),
+      gpioB("GPIOB", 0x48000400u, 0xFFFFFEBFu, 0x00000000u, 0x00000100u),
+      gpioC("GPIOC", 0x48000800u, 0xFFFFFFFFu, 0x00000000u, 0x00000000u),
+      gpioH("GPIOH", 0x48001C00u, 0x0000000Fu, 0x00000000u, 0x00000000u),
+      nvic(irq),
+      scb(irq),
+      systick(sched, irq, rcc),
+      dma1(sched, irq, rcc, dmaView),
+      spi1(sched, irq, rcc, dma1, video),
+      tim1("TIM1", 0x40012C00u, sched, irq, rcc, TimModel::Kind::Advanced, video),
+      tim2("TIM2", 0x40000000u, sched, irq, rcc, TimModel::Kind::General32, video),
+      usart1("USART1", 0x40013800u, sched, irq, rcc, dma1),
+      usart2("USART2", 0x40004400u, sched, irq, rcc, dma1) {
+  tim1.connectSlave(tim2);  // TIM1 TRGO is TIM2's ITR0
+  Peripheral* blocks[] = {&rcc, &flash, &pwr, &syscfg, &gpioA, &gpioB, &gpioC, &gpioH, &dbgmcu, &nvic,
+                          &scb, &systick, &dma1, &spi1, &tim1, &tim2, &usart1, &usart2};
+  for (Peripheral* p : blocks) bus.attach(*p);
+}
+
+}  // namespace sim

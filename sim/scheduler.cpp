@@ -1,0 +1,74 @@
+#include "scheduler.h"
+
+namespace sim {
+
+void Scheduler::schedule(Event& e, Cycles when) {
+  if (e.armed()) removeAt(e.heapIndex);
+  e.when = when < now_ ? now_ : when;
+  e.order = nextOrder_++;
+  e.heapIndex = static_cast<int>(heap_.size());
+  heap_.push_back(&e);
+  siftUp(e.heapIndex);
+}
+
+void Scheduler::cancel(Event& e) {
+  if (e.armed()) removeAt(e.heapIndex);
+}
+
+bool Scheduler::fireNext(Cycles limit) {
+  if (heap_.empty() || heap_.front()->when > limit) return false;
+  Event* e = heap_.front();
+  removeAt(0);
+  now_ = e->when;
+  e->fire(e->ctx, e->when);
+  return true;
+}
+
+void Scheduler::runUntil(Cycles t) {
+  while (fireNext(t)) {
+  }
+  if (t > now_) now_ = t;
+}
+
+void Scheduler::siftUp(int i) {
+  while (i > 0) {
+    int parent = (i - 1) / 2;
+    if (!before(heap_[i], heap_[parent])) break;
+    std::swap(heap_[i], heap_[parent]);
+    heap_[i]->heapIndex = i;
+    heap_[parent]->heapIndex = parent;
+    i = parent;
+  }
+}
+
+void Scheduler::siftDown(int i) {
+  const int n = static_cast<int>(heap_.size());
+  for (;;) {
+    int best = i;
+    int l = 2 * i + 1, r = l + 1;
+    if (l < n && before(heap_[l], heap_[best])) best = l;
+    if (r < n && before(heap_[r], heap_[best])) best = r;
+    if (best == i) break;
+    std::swap(heap_[i], heap_[best]);
+    heap_[i]->heapIndex = i;
+    heap_[best]->heapIndex = best;
+    i = best;
+  }
+}
+
+void Scheduler::removeAt(int i) {
+  Event* gone = heap_[i];
+  const int last = static_cast<int>(heap_.size()) - 1;
+  if (i != last) {
+    heap_[i] = heap_[last];
+    heap_[i]->heapIndex = i;
+  }
+  heap_.pop_back();
+  if (i != last) {
+    siftDown(i);
+    siftUp(i);
+  }
+  gone->heapIndex = -1;
+}
+
+}  // namespace sim
