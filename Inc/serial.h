@@ -1,0 +1,41 @@
+// Receive rings: circular DMA stores every received byte into a 256-byte ring
+// with no processor work; the reader compares the channel's remaining count
+// (CNDTR) with its own counter to tell whether bytes are waiting.
+#pragma once
+
+#include <stdint.h>
+
+#include "globals.h"
+#include "stm32l4xx_hal.h"
+
+// Ring size, circular transfer length and reset value of decr: the reader's
+// test works only while these three are the same number.
+#define SERIAL_BUFFER_RX_SIZE 256
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Reader state of one ring. Addresses are uintptr_t: 32-bit on the board,
+// host pointers in the host build.
+struct dmasinfos {
+    DMA_HandleTypeDef *hdma;  // the channel that fills the ring; only CNDTR is read
+    uintptr_t start;          // first byte of the ring
+    uintptr_t end;            // one past the last byte
+    uintptr_t rd_pointer;     // next byte to deliver
+    int decr;                 // CNDTR when the writer stands where the reader stands
+};
+
+extern uint8_t serialBufferUSB[SERIAL_BUFFER_RX_SIZE];   // USART2, DMA1 channel 6
+extern uint8_t serialBufferCMOS[SERIAL_BUFFER_RX_SIZE];  // USART1, DMA1 channel 5 (never read)
+extern struct dmasinfos serialdmaUSB;
+extern struct dmasinfos serialdmaCMOS;
+
+void initSerialDmasStructs(struct dmasinfos *dmainfo, DMA_HandleTypeDef *hdma, uint8_t *p, int size);
+void startSerial(void);
+bool getOneC(struct dmasinfos *dmainfo, uint8_t *c);
+bool getOneCfromUSB(uint8_t *c);
+
+#ifdef __cplusplus
+}
+#endif

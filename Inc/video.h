@@ -1,0 +1,40 @@
+// Framebuffer, drawing primitives and the scan-out engine that sends one
+// framebuffer row per scan line through DMA1 channel 3 to SPI1 (MOSI = pixels).
+#pragma once
+
+#include <stdint.h>
+
+#include "globals.h"
+#include "stm32l4xx_hal.h"
+
+#define VID_ROWS 480       // scan lines that carry picture
+#define VID_ROW_BYTES 79   // bytes sent per scan line (632 pixels)
+#define VID_DRAW_WIDTH 624 // drawable pixels per row: bytes 0 to 77; byte 78 stays dark
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One bit per pixel, bit 7 of a byte the leftmost pixel, a set bit lit.
+extern uint8_t fb[VID_ROWS][VID_ROW_BYTES];
+// First row of every frame (never moved) and the row the DMA channel holds armed.
+extern uint8_t *framep;
+extern uint8_t *curlinep;
+
+void setPix(uint16_t x, uint16_t y, int val);
+void vidClearScreen(void);
+void vidDrawFrame(void);
+void vidDrawGrid(void);
+void vidInit(void);
+
+// Register-level starts of the pixel stream: no locks, states or callbacks,
+// so that the first row goes out with the least delay after the line event.
+void myHAL_SPI_Transmit_DMA(SPI_HandleTypeDef *hspi, uint8_t *pData, uint16_t Size);
+void myHAL_DMA_Start_IT2(DMA_HandleTypeDef *hdma, uintptr_t SrcAddress, uintptr_t DstAddress, uint32_t DataLength);
+
+void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef *htim);
+void DMA1_Channel3_IRQHandler(void);
+
+#ifdef __cplusplus
+}
+#endif
