@@ -1,0 +1,147 @@
+#include "png_writer.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+// A temporary file in the target's directory, so that the final rename
+// stays on one file system and is atomic.
+FILE* openTemporary(const std::string& path, std::string& tmpPath, std::string& error) {
+  tmpPath = path + ".XXXXXX";
+  std::vector<char> name(tmpPath.begin(), tmpPath.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  tmpPath = name.data();
+  // mkstemp creates the file 0600; an output file gets the usual mode.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    close(fd);
+    unlink(tmpPath.c_str());
+  }
+  return f;
+}
+
+bool finish(FILE* f, const std::string& tmpPath, const std::string& path, bool ok, std::string& error) {
+  if (std::fflush(f) != 0 && ok) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (ok && std::rename(tmpPath.c_str(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) unlink(tmpPath.c_str());
+  return ok;
+}
+
+struct PngErrorSink {
+  std::jmp_buf jump;
+  char message[200] = "libpng error";
+};
+
+void pngError(png_structp png, png_const_charp msg) {
+  auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", msg);
+  std::longjmp(sink->jump, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
+  std::string tmp;
+  FILE* f = openTemporary(path, tmp, error);
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+  return finish(f, tmp, path, ok, error);
+}
+
+bool writeGreyPng(const std::string& path, const uint8_t* pixels, int width, int height, std::string& error) {
+  std::string tmp;
+  FILE* f = openTemporary(path, tmp, error);
+  if (!f) return false;
+  // Everything that lives across the setjmp is static storage or set before it.
+  PngErrorSink sink;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, pngError, pngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok) {
+    if (setjmp(sink.jump) == 0) {
+      png_init_io(png, f);
+      png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_write_info(png, info);
+      for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)));
+      png_write_end(png, nullptr);
+    } else {
+      ok = false;
+      error = "cannot write " + path + ": " + sink.message;
+    }
+  } else {
+    error = "cannot write " + path + ": out of memory";
+  }
+  if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  return finish(f, tmp, path, ok, error);
+}
+
+bool readGreyPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  PngErrorSink sink;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, pngError, pngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok) {
+    if (setjmp(sink.jump) == 0) {
+      png_init_io(png, f);
+      png_read_info(png, info);
+      if (png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY || png_get_bit_depth(png, info) != 8) {
+        ok = false;
+        error = path + ": not an 8-bit grey picture";
+      } else {
+        width = static_cast<int>(png_get_image_width(png, info));
+        height = static_cast<int>(png_get_image_height(png, info));
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; ++y) png_read_row(png, &pixels[static_cast<size_t>(y) * width], nullptr);
+        png_read_end(png, nullptr);
+      }
+    } else {
+      ok = false;
+      error = path + ": " + sink.message;
+    }
+  } else {
+    error = "out of memory";
+  }
+  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace sim

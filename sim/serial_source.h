@@ -1,0 +1,60 @@
+// A serial line into a USART receiver: sends a byte sequence at the pace of
+// the line, one 8N1 frame (10 bits) after another, as a host on the other
+// end of the cable would. It starts once the receiver is switched on, which
+// it checks with a cheap poll, so that no byte is sent into a disabled port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "scheduler.h"
+
+namespace sim {
+
+class UsartModel;
+
+class SerialSource {
+ public:
+  static constexpr uint32_t kDefaultBaud = 115200;
+  static constexpr unsigned kBitsPerFrame = 10;          // start, 8 data, stop
+  static constexpr Cycles kReadyPollCycles = 5040;       // 0.1 ms
+
+  // Feeds `usart`; the first frame ends one frame time after the receiver is
+  // first seen ready at or after `startAt`.
+  SerialSource(Scheduler& sched, UsartModel& usart, std::vector<uint8_t> bytes, Cycles startAt = 0,
+               uint32_t baud = kDefaultBaud);
+  // The same against any receiver: `ready` tells whether it listens,
+  // `deliver` hands it one complete frame.
+  SerialSource(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver,
+               std::vector<uint8_t> bytes, Cycles startAt = 0, uint32_t baud = kDefaultBaud);
+  ~SerialSource();
+  SerialSource(const SerialSource&) = delete;
+  SerialSource& operator=(const SerialSource&) = delete;
+
+  bool drained() const { return sent_ == bytes_.size(); }
+  size_t bytesSent() const { return sent_; }
+  size_t size() const { return bytes_.size(); }
+  Cycles frameCycles() const { return frameCycles_; }
+  // When the last frame ended (the start time for an empty sequence), or
+  // kNever while bytes remain.
+  Cycles drainedAt() const { return drained() ? drainedAt_ : kNever; }
+
+ private:
+  static void onPoll(void* ctx, Cycles when);
+  static void onFrame(void* ctx, Cycles when);
+
+  Scheduler& sched_;
+  std::function<bool()> ready_;
+  std::function<void(uint8_t)> deliver_;
+  std::vector<uint8_t> bytes_;
+  uint32_t baud_;
+  Cycles frameCycles_;
+  size_t sent_ = 0;
+  Cycles drainedAt_;
+  Event poll_{&SerialSource::onPoll, this};
+  Event frame_{&SerialSource::onFrame, this};
+};
+
+}  // namespace sim

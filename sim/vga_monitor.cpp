@@ -1,0 +1,153 @@
+#include "vga_monitor.h"
+
+namespace sim {
+
+namespace {
+// A VSYNC fall and an HSYNC fall this close together are the same moment
+// (the two timers switch on the same update event); the line they share is
+// line 0 of the new frame, whichever edge was reported first.
+constexpr Cycles kSameEdgeCycles = 32;
+}  // namespace
+
+void VgaMonitor::Range::add(uint64_t v) {
+  last = v;
+  if (v < min) min = v;
+  if (v > max) max = v;
+  ++count;
+}
+
+void VgaMonitor::Frame::clear() {
+  for (Row& r : rows) {
+    r.firstPixel = -1;
+    r.runCount = 0;
+  }
+  anyPixel = false;
+  earliest = -1;
+}
+
+VgaMonitor::VgaMonitor(int hStart) : auto_(hStart < 0), hStart_(hStart < 0 ? -1 : hStart) {}
+
+void VgaMonitor::hsync(Cycles t, bool level) {
+  if (level == hsyncLevel_) return;
+  hsyncLevel_ = level;
+  if (level) {
+    if (lastHsyncFallValid_) stats_.hsyncLowCycles.add(t - lastHsyncFall_);
+    return;
+  }
+  if (lastHsyncFallValid_) stats_.linePeriodCycles.add(t - lastHsyncFall_);
+  lastHsyncFall_ = t;
+  lastHsyncFallValid_ = true;
+  if (inFrame_) {
+    prevLine_ = line_;
+    prevLineStart_ = lineStart_;
+    ++line_;
+    lineStart_ = t;
+  }
+}
+
+void VgaMonitor::vsync(Cycles t, bool level) {
+  if (level == vsyncLevel_) return;
+  vsyncLevel_ = level;
+  if (level) {
+    if (inFrame_ && framesCompleted_ > 0) stats_.vsyncLowCycles.add(t - frameStart_);
+    return;
+  }
+  const bool sharedEdge = lastHsyncFallValid_ && t - lastHsyncFall_ <= kSameEdgeCycles;
+  if (inFrame_) {
+    // With the HSYNC edge reported first, it already counted as one more
+    // line of the old frame; it belongs to the new one.
+    if (framesCompleted_ > 0) {
+      const int lines = line_ + 1 - (sharedEdge && line_ >= 0 ? 1 : 0);
+      stats_.linesPerFrame.add(static_cast<uint64_t>(lines));
+      stats_.framePeriodCycles.add(t - frameStart_);
+    }
+    completeFrame(t);
+  }
+  inFrame_ = true;
+  ++framesStarted_;
+  frameStart_ = t;
+  prevLine_ = -1;
+  if (sharedEdge) {
+    line_ = 0;
+    lineStart_ = lastHsyncFall_;
+  } else {
+    line_ = -1;
+  }
+}
+
+void VgaMonitor::pixels(Cycles t, const uint8_t* bytes, size_t count, Cycles cyclesPerBit) {
+  if (!inFrame_ || count == 0) return;
+  int line;
+  Cycles start;
+  if (line_ >= 0 && t >= lineStart_) {
+    line = line_;
+    start = lineStart_;
+  } else if (prevLine_ >= 0 && t >= prevLineStart_) {
+    line = prevLine_;  // a run reported after the next line's edge
+    start = prevLineStart_;
+  } else {
+    return;
+  }
+  const int row = line - kFirstVisibleLine;
+  if (row < 0 || row >= kHeight) return;
+  Frame& f = frames_[current_];
+  Row& r = f.rows[row];
+  if (r.runCount == r.runs.size()) r.runs.push_back(Run{});
+  Run& run = r.runs[r.runCount++];
+  run.offset = t - start;
+  run.cyclesPerBit = cyclesPerBit;
+  run.bytes.assign(bytes, bytes + count);
+  const int64_t offset = static_cast<int64_t>(run.offset);
+  if (r.firstPixel < 0 || offset < r.firstPixel) r.firstPixel = offset;
+  if (f.earliest < 0 || offset < f.earliest) f.earliest = offset;
+  f.anyPixel = true;
+}
+
+void VgaMonitor::completeFrame(Cycles) {
+  Frame& f = frames_[current_];
+  if (auto_ && hStart_ < 0 && f.anyPixel) hStart_ = autoPosition(f);
+  ++framesCompleted_;
+  current_ ^= 1;
+  frames_[current_].clear();
+}
+
+int VgaMonitor::autoPosition(const Frame& f) const {
+  return f.anyPixel ? static_cast<int>(f.earliest / static_cast<int64_t>(kCyclesPerPixelClock)) : kStandardHStart;
+}
+
+std::vector<uint8_t> VgaMonitor::render(const Frame& f, int hStart) const {
+  std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight, kDark);
+  if (hStart < 0) hStart = autoPosition(f);
+  for (int row = 0; row < kHeight; ++row) {
+    const Row& r = f.rows[row];
+    uint8_t* dst = &out[static_cast<size_t>(row) * kWidth];
+    for (size_t i = 0; i < r.runCount; ++i) {
+      const Run& run = r.runs[i];
+      const Cycles cpb = run.cyclesPerBit ? run.cyclesPerBit : 1;
+      for (size_t bit = 0; bit < run.bytes.size() * 8; ++bit) {
+        if (!((run.bytes[bit / 8] >> (7 - bit % 8)) & 1u)) continue;
+        // A lit bit lights every pixel clock it overlaps.
+        const Cycles begin = run.offset + bit * cpb;
+        const Cycles end = begin + cpb;
+        for (Cycles k = begin / kCyclesPerPixelClock; k * kCyclesPerPixelClock < end; ++k) {
+          const int64_t col = static_cast<int64_t>(k) - hStart;
+          if (col >= 0 && col < kWidth) dst[col] = kLit;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> VgaMonitor::picture() const { return render(frames_[current_ ^ 1], hStart_); }
+
+std::vector<uint8_t> VgaMonitor::pictureInProgress() const { return render(frames_[current_], hStart_); }
+
+std::vector<int64_t> VgaMonitor::rowFirstPixelCycles() const {
+  std::vector<int64_t> out(kHeight);
+  const Frame& f = frames_[current_ ^ 1];
+  for (int row = 0; row < kHeight; ++row) out[row] = f.rows[row].firstPixel;
+  return out;
+}
+
+}  // namespace sim
