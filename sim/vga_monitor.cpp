@@ -109,6 +109,7 @@ void VgaMonitor::completeFrame(Cycles) {
   ++framesCompleted_;
   current_ ^= 1;
   frames_[current_].clear();
+  if (frameHook_) frameHook_(picture(), framesCompleted_);
 }
 
 int VgaMonitor::autoPosition(const Frame& f) const {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "video_signals.h"
@@ -46,6 +47,12 @@ class VgaMonitor : public VideoSignals {
   // Frames completed (each at the VSYNC fall that starts the next one).
   uint64_t framesCompleted() const { return framesCompleted_; }
   bool hasCompleteFrame() const { return framesCompleted_ > 0; }
+
+  // Called as each frame completes, with its 640x480 grey picture and its
+  // number (framesCompleted(), 1 for the first). The picture is rendered
+  // only while a hook is set.
+  using FrameHook = std::function<void(const std::vector<uint8_t>& picture, uint64_t index)>;
+  void onFrame(FrameHook hook) { frameHook_ = std::move(hook); }
 
   // 640x480 8-bit grey, row-major: the last complete frame, and the frame
   // being drawn now. While the position is automatic and not yet locked the
@@ -119,6 +126,7 @@ class VgaMonitor : public VideoSignals {
   uint64_t framesCompleted_ = 0;
   uint64_t framesStarted_ = 0;
   SyncStats stats_;
+  FrameHook frameHook_;
 };
 
 }  // namespace sim
