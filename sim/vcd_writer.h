@@ -13,7 +13,9 @@
 // the start of every bit (when MOSI changes) and falls half a bit later (when
 // the receiver samples); between runs of bits it stays low and MOSI is low.
 //
-// The capture starts at the first VSYNC falling edge and ends at the
+// The capture starts at the first VSYNC falling edge (like the virtual
+// monitor, the writer takes both sync wires as idle high until the first
+// report) and ends at the
 // (frames + 1)-th, which is written as the last change, so the file holds
 // `frames` complete frames. Times are nanoseconds (`$timescale 1 ns`),
 // rounded from processor cycles at 50.4 MHz, and are the simulated time of the
@@ -41,7 +43,9 @@ namespace sim {
 
 class VcdWriter : public VideoSignals {
  public:
-  static constexpr Cycles kDefaultReorderWindow = 1600;  // one scan line
+  // A run may be reported when its row's transfer ends, after the next
+  // line's HSYNC edge: two scan lines cover that.
+  static constexpr Cycles kDefaultReorderWindow = 3200;
 
   VcdWriter(std::string path, unsigned frames, Cycles reorderWindow = kDefaultReorderWindow);
   ~VcdWriter() override;  // an unfinished capture is discarded
@@ -71,8 +75,10 @@ class VcdWriter : public VideoSignals {
  private:
   enum class State { Waiting, Capturing, Done, Failed };
   enum Wire : uint8_t { kHsync, kVsync, kMosi, kSck, kWires };
-  // Pin level as the dump shows it: 0, 1 or unknown (x) before first report.
-  enum Level : char { kLow = '0', kHigh = '1', kUnknown = 'x' };
+  // Pin level as the dump shows it. Both sync wires idle high until the
+  // timers drive them (as the monitor assumes), so the VSYNC fall made when
+  // the frame timer's output is switched on is the first falling edge.
+  enum Level : char { kLow = '0', kHigh = '1' };
 
   struct Change {
     Cycles t;
@@ -112,8 +118,8 @@ class VcdWriter : public VideoSignals {
   Cycles horizon_ = 0;    // latest reported time
   Cycles flushed_ = 0;    // changes before this moment are written
   bool anyFlushed_ = false;
-  char levels_[kWires] = {kUnknown, kUnknown, kLow, kLow};
-  char dumped_[kWires] = {kUnknown, kUnknown, kLow, kLow};
+  char levels_[kWires] = {kHigh, kHigh, kLow, kLow};
+  char dumped_[kWires] = {kHigh, kHigh, kLow, kLow};
   unsigned edges_ = 0;       // VSYNC falling edges seen in time order
   unsigned framesDone_ = 0;
   uint64_t late_ = 0;

@@ -258,7 +258,7 @@ TEST_F(VcdWriterTest, CapturesExactlyTheRequestedFramesBetweenFallingEdges) {
       vcd.vsync(frame + 3 * kLine, false);
       vcd.hsync(frame + 3 * kLine + 10, true);
     }
-    // Complete once time has moved a reorder window past the third edge.
+    // Complete once time has moved the reorder window past the third edge.
     EXPECT_TRUE(vcd.done());
     EXPECT_TRUE(exists(path_));
     EXPECT_FALSE(exists(path_ + ".part"));
@@ -269,6 +269,26 @@ TEST_F(VcdWriterTest, CapturesExactlyTheRequestedFramesBetweenFallingEdges) {
   EXPECT_EQ(v.firstTime(), sim::VcdWriter::cyclesToNs(kStart));
   EXPECT_EQ(v.lastTime(), sim::VcdWriter::cyclesToNs(kStart + 6 * kLine));
   EXPECT_EQ(v.edges("VSYNC", '0').size(), 2u);
+}
+
+// The sync wires count as idle high before the first report, as on the
+// monitor: the VSYNC low made when the frame timer's output is switched on is
+// the first falling edge.
+TEST_F(VcdWriterTest, FirstVsyncLowAtSwitchOnStartsTheCapture) {
+  {
+    sim::VcdWriter vcd(path_, 1);
+    vcd.vsync(50, false);
+    vcd.hsync(60, false);
+    vcd.vsync(3250, true);
+    vcd.vsync(4850, false);
+    ASSERT_TRUE(vcd.finish()) << vcd.error();
+  }
+  const Vcd v = readVcd(path_);
+  ASSERT_TRUE(v.faults.empty()) << v.faults.front();
+  EXPECT_EQ(v.firstTime(), sim::VcdWriter::cyclesToNs(50));
+  EXPECT_EQ(v.at("HSYNC", sim::VcdWriter::cyclesToNs(50)), '1');
+  EXPECT_EQ(v.edges("HSYNC", '0'), std::vector<uint64_t>{sim::VcdWriter::cyclesToNs(60)});
+  EXPECT_EQ(v.lastTime(), sim::VcdWriter::cyclesToNs(4850));
 }
 
 TEST_F(VcdWriterTest, UnfinishedOrFailedCaptureLeavesNoFile) {
