@@ -1,6 +1,7 @@
 #include "png_writer.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,31 +80,52 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
   return finish(f, tmp, path, ok, error);
 }
 
+namespace {
+
+// The libpng calls, apart from the caller's state: a libpng error comes
+// back here through longjmp, and nothing this function keeps is changed
+// between the setjmp and the jump.
+bool encode(png_structp png, png_infop info, FILE* f, const uint8_t* pixels, int width, int height,
+            PngErrorSink& sink) {
+  if (setjmp(sink.jump) != 0) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)));
+  png_write_end(png, nullptr);
+  return true;
+}
+
+bool decodeHeader(png_structp png, png_infop info, FILE* f, PngErrorSink& sink) {
+  if (setjmp(sink.jump) != 0) return false;
+  png_init_io(png, f);
+  png_read_info(png, info);
+  return true;
+}
+
+bool decodeRows(png_structp png, uint8_t* pixels, int width, int height, PngErrorSink& sink) {
+  if (setjmp(sink.jump) != 0) return false;
+  for (int y = 0; y < height; ++y) png_read_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width), nullptr);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool writeGreyPng(const std::string& path, const uint8_t* pixels, int width, int height, std::string& error) {
   std::string tmp;
   FILE* f = openTemporary(path, tmp, error);
   if (!f) return false;
-  // Everything that lives across the setjmp is static storage or set before it.
   PngErrorSink sink;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info;
-  if (ok) {
-    if (setjmp(sink.jump) == 0) {
-      png_init_io(png, f);
-      png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)));
-      png_write_end(png, nullptr);
-    } else {
-      ok = false;
-      error = "cannot write " + path + ": " + sink.message;
-    }
-  } else {
+  if (!ok)
     error = "cannot write " + path + ": out of memory";
-  }
+  else if (!(ok = encode(png, info, f, pixels, width, height, sink)))
+    error = "cannot write " + path + ": " + sink.message;
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
   return finish(f, tmp, path, ok, error);
 }
@@ -118,26 +140,22 @@ bool readGreyPng(const std::string& path, std::vector<uint8_t>& pixels, int& wid
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info;
-  if (ok) {
-    if (setjmp(sink.jump) == 0) {
-      png_init_io(png, f);
-      png_read_info(png, info);
-      if (png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY || png_get_bit_depth(png, info) != 8) {
-        ok = false;
-        error = path + ": not an 8-bit grey picture";
-      } else {
-        width = static_cast<int>(png_get_image_width(png, info));
-        height = static_cast<int>(png_get_image_height(png, info));
-        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        for (int y = 0; y < height; ++y) png_read_row(png, &pixels[static_cast<size_t>(y) * width], nullptr);
-        png_read_end(png, nullptr);
-      }
-    } else {
+  if (!ok) {
+    error = "out of memory";
+  } else if (!decodeHeader(png, info, f, sink)) {
+    ok = false;
+    error = path + ": " + sink.message;
+  } else if (png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY || png_get_bit_depth(png, info) != 8) {
+    ok = false;
+    error = path + ": not an 8-bit grey picture";
+  } else {
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    if (!decodeRows(png, pixels.data(), width, height, sink)) {
       ok = false;
       error = path + ": " + sink.message;
     }
-  } else {
-    error = "out of memory";
   }
   if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   std::fclose(f);

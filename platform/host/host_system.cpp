@@ -1,0 +1,362 @@
+#include "host_system.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host_windows.h"
+
+// The firmware's main(), renamed by the host build.
+int vgaterm_firmware_main();
+
+// Every handler of the vector table, weak: the ones the firmware does not
+// define stay null, and taking such an exception is a fault of the program.
+extern "C" {
+#define VGATERM_VECTOR(position, name) void name(void) __attribute__((weak));
+#include "stm32l432xx_vectors.def"
+#undef VGATERM_VECTOR
+}
+
+namespace vgaterm_host {
+
+namespace {
+
+// Processor cycles charged at the yield points: roughly what the Cortex-M4
+// at 50.4 MHz with three flash wait states spends on the instructions around
+// each of them. They make a pass of the main loop (one ring count read and
+// one tick read: 18 cycles) take a believable time, so that the number of
+// passes in a vertical blanking of 1.43 ms is of the real order.
+struct CpuCycleCosts {
+  uint32_t registerAccess;   // a load or store over the bus bridge, with its address set-up
+  uint32_t tickRead;         // HAL_GetTick: call, load of uwTick, return
+  uint32_t exceptionEntry;   // stacking eight words and fetching the vector
+  uint32_t exceptionReturn;  // unstacking on the EXC_RETURN branch
+};
+constexpr CpuCycleCosts kCpuCosts = {6, 12, 12, 10};
+
+using Handler = void (*)(void);
+struct Vector {
+  const char* name;
+  Handler handler;
+};
+
+struct VectorTable {
+  Vector byException[sim::InterruptController::kExceptions] = {};
+  VectorTable() {
+    struct Entry {
+      int position;
+      const char* name;
+      Handler handler;
+    };
+    static const Entry entries[] = {
+#define VGATERM_VECTOR(position, name) {position, #name, &name},
+#include "stm32l432xx_vectors.def"
+#undef VGATERM_VECTOR
+    };
+    for (const Entry& e : entries)
+      if (e.position > 0 && e.position < sim::InterruptController::kExceptions)
+        byException[e.position] = Vector{e.name, e.handler};
+  }
+};
+
+const VectorTable& vectors() {
+  static const VectorTable table;
+  return table;
+}
+
+// Thrown from a yield point to leave the firmware's endless loop when the
+// run is over; only HostSystem::run catches it.
+struct StopRun {};
+
+HostSystem* g_current = nullptr;
+
+[[noreturn]] void fatal(const char* message) {
+  std::fprintf(stderr, "vgaterm host: %s\n", message);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+HostSystem::HostSystem() : board_(*this) {
+  if (g_current) fatal("a second HostSystem while one is alive");
+  g_current = this;
+  refreshCosts();
+}
+
+HostSystem::~HostSystem() { g_current = nullptr; }
+
+HostSystem* HostSystem::current() { return g_current; }
+
+void HostSystem::refreshCosts() {
+  const uint32_t hz = board_.rcc.hclkHz();
+  if (hz == hclkHz_ || hz == 0) return;
+  hclkHz_ = hz;
+  regCost_ = sim::periodsToCycles(kCpuCosts.registerAccess, hz);
+  tickCost_ = sim::periodsToCycles(kCpuCosts.tickRead, hz);
+  entryCost_ = sim::periodsToCycles(kCpuCosts.exceptionEntry, hz);
+  exitCost_ = sim::periodsToCycles(kCpuCosts.exceptionReturn, hz);
+}
+
+void HostSystem::updateLimit() { limit_ = stopAt_ < nextStopCheck_ ? stopAt_ : nextStopCheck_; }
+
+void HostSystem::requestStopAt(sim::Cycles t) {
+  stopAt_ = t;
+  updateLimit();
+}
+
+void HostSystem::run(sim::Cycles stopAt, std::function<bool()> stopWhen) {
+  if (booted_)
+    fatal(
+        "HostSystem::run called twice: the firmware's globals are initialised once per process, so it boots "
+        "once (run each test in a process of its own)");
+  booted_ = true;
+  stopWhen_ = std::move(stopWhen);
+  nextStopCheck_ = stopWhen_ ? now() + kStopCheckCycles : sim::kNever;
+  requestStopAt(stopAt);
+  // The process image is the reset state: the globals hold their initial
+  // values, as after the start-up code's copy and zero-fill.
+  try {
+    vgaterm_firmware_main();
+  } catch (const StopRun&) {
+    inHandler_ = false;
+    return;
+  }
+  fatal("the firmware's main returned");
+}
+
+sim::Peripheral* HostSystem::resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value) {
+  if (!deviceAddress(reg, addr)) {
+    std::fprintf(stderr, "vgaterm host: register %s at host address %p, outside the register windows\n", what, reg);
+    fatal("not a register");
+  }
+  sim::Peripheral* p = board_.bus.find(addr);
+  if (!p) {
+    std::fprintf(stderr, "vgaterm host: register %s at 0x%08" PRIX32 " (value 0x%" PRIX64 "): no model answers it\n",
+                 what, addr, value);
+    fatal("unclaimed register address");
+  }
+  return p;
+}
+
+uint32_t HostSystem::regRead(const void* reg) {
+  uint32_t addr;
+  sim::Peripheral* p = resolve(reg, addr, "read", 0);
+  ++counters_.registerAccesses;
+  // The read is the instruction after the yield: it sees every event due by then.
+  if (inHandler_)
+    handlerPoint(regCost_);
+  else
+    threadPoint(regCost_);
+  const uint32_t v = p->read(addr - p->base(), 4);
+  if (accessHook_) accessHook_(addr, v, false);
+  return v;
+}
+
+void HostSystem::regWrite(void* reg, uint64_t value) {
+  uint32_t addr;
+  sim::Peripheral* p = resolve(reg, addr, "write", value);
+  ++counters_.registerAccesses;
+  if (inHandler_) {
+    handlerPoint(regCost_);
+    p->write(addr - p->base(), value, 4);
+    irqDirty_ = true;
+    if (p == &board_.rcc) refreshCosts();
+    if (accessHook_) accessHook_(addr, value, true);
+    return;
+  }
+  threadPoint(regCost_);
+  p->write(addr - p->base(), value, 4);
+  irqDirty_ = true;
+  if (p == &board_.rcc) refreshCosts();
+  if (accessHook_) accessHook_(addr, value, true);
+  // An interrupt that the write makes pending is taken after this instruction.
+  dispatch(now(), false);
+}
+
+void HostSystem::tickYield() {
+  ++counters_.tickYields;
+  if (inHandler_)
+    handlerPoint(tickCost_);
+  else
+    threadPoint(tickCost_);
+}
+
+void HostSystem::wfi() {
+  if (inHandler_) {
+    handlerPoint(regCost_);
+    return;
+  }
+  if (threadHook_) threadHook_();
+  // With an exception already takeable the processor does not sleep; either
+  // way it goes on after the first handler that ends with SLEEPONEXIT clear.
+  irqDirty_ = true;
+  dispatch(now(), true);
+}
+
+uint32_t HostSystem::peek(const void* reg) {
+  uint32_t addr;
+  sim::Peripheral* p = resolve(reg, addr, "peek", 0);
+  return p->read(addr - p->base(), 4);
+}
+
+void HostSystem::busy(sim::Cycles cycles) {
+  if (inHandler_) fatal("busy() from a handler");
+  const sim::Cycles end = now() + cycles;
+  while (now() < end) {
+    const sim::Cycles next = board_.sched.nextDue();
+    dispatch(next < end ? next : end, false);
+  }
+}
+
+void HostSystem::fireDue(sim::Cycles target) {
+  sim::Scheduler& s = board_.sched;
+  bool fired = false;
+  while (s.fireNext(target)) fired = true;
+  if (s.now() < target) s.setNow(target);
+  if (fired) {
+    irqDirty_ = true;
+    refreshCosts();
+  }
+}
+
+inline void HostSystem::handlerPoint(sim::Cycles cost) {
+  sim::Scheduler& s = board_.sched;
+  const sim::Cycles t = s.now() + cost;
+  if (t < s.nextDue()) {
+    s.setNow(t);
+    return;
+  }
+  fireDue(t);
+}
+
+inline void HostSystem::threadPoint(sim::Cycles cost) {
+  if (threadHook_) threadHook_();
+  sim::Scheduler& s = board_.sched;
+  const sim::Cycles t = s.now() + cost;
+  // Fast path: nothing due, nothing that could be pending, no stop check.
+  if (t < s.nextDue() && t < limit_ && !irqDirty_) {
+    s.setNow(t);
+    return;
+  }
+  dispatch(t, false);
+}
+
+void HostSystem::checkStop() {
+  const sim::Cycles t = now();
+  if (t >= stopAt_) throw StopRun{};
+  if (stopWhen_ && t >= nextStopCheck_) {
+    nextStopCheck_ = t + kStopCheckCycles;
+    updateLimit();
+    if (stopWhen_()) throw StopRun{};
+    if (now() >= stopAt_) throw StopRun{};  // the predicate may have moved the stop time
+  }
+}
+
+void HostSystem::dispatch(sim::Cycles target, bool sleeping) {
+  sim::InterruptController& irq = board_.irq;
+  for (;;) {
+    fireDue(target);
+    checkStop();
+    if (irqDirty_) {
+      const int e = irq.takeable();
+      if (e != sim::InterruptController::kNone) {
+        takeException(e);
+        // Tail-chain into whatever is pending; then sleep or resume the
+        // thread as SLEEPONEXIT says at the last return.
+        sleeping = irq.sleepOnExit();
+        target = now();
+        continue;
+      }
+      irqDirty_ = false;
+    }
+    if (!sleeping) return;
+    // Asleep: nothing runs until the next event.
+    const sim::Cycles next = board_.sched.nextDue();
+    if (next >= stopAt_) {
+      if (stopAt_ == sim::kNever) fatal("the processor sleeps and no event will ever wake it");
+      board_.sched.setNow(stopAt_ > now() ? stopAt_ : now());
+      throw StopRun{};
+    }
+    if (stopWhen_ && next > nextStopCheck_) {
+      // Wake the stop predicate on its own schedule while asleep.
+      fireDue(nextStopCheck_);
+      checkStop();
+    }
+    ++counters_.sleeps;
+    target = next;
+  }
+}
+
+void HostSystem::takeException(int e) {
+  const Handler handler = vectors().byException[e].handler;
+  if (!handler) {
+    const char* name = vectors().byException[e].name;
+    std::fprintf(stderr, "vgaterm host: exception %d (%s) taken, but the firmware defines no handler for it\n", e,
+                 name ? name : "no vector");
+    fatal("missing handler");
+  }
+  sim::InterruptController& irq = board_.irq;
+  irq.enter(e);
+  inHandler_ = true;
+  handlerPoint(entryCost_);
+  handler();
+  if (afterHandler_) afterHandler_(e);
+  handlerPoint(exitCost_);
+  inHandler_ = false;
+  irq.exit(e);
+  irqDirty_ = true;
+  ++counters_.handlerRuns;
+  ++counters_.perException[e];
+}
+
+bool HostSystem::load8(uint64_t addr, uint8_t& value) {
+  uint32_t dev;
+  if (deviceAddress(static_cast<uintptr_t>(addr), dev)) {
+    uint32_t v;
+    if (!board_.bus.read(dev, 1, v)) return false;
+    value = static_cast<uint8_t>(v);
+    return true;
+  }
+  if (addr < 0x10000u) return false;  // a null or unset address register
+  value = *reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addr));
+  return true;
+}
+
+bool HostSystem::store8(uint64_t addr, uint8_t value) {
+  uint32_t dev;
+  if (deviceAddress(static_cast<uintptr_t>(addr), dev)) return board_.bus.write(dev, value, 1);
+  if (addr < 0x10000u) return false;
+  *reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(addr)) = value;
+  return true;
+}
+
+}  // namespace vgaterm_host
+
+// The entry points that HostReg32, __WFI and VGATERM_YIELD call.
+extern "C" {
+
+uint32_t vgaterm_host_reg_read(const void* reg) {
+  vgaterm_host::HostSystem* s = vgaterm_host::g_current;
+  if (!s) vgaterm_host::fatal("register read with no HostSystem");
+  return s->regRead(reg);
+}
+
+void vgaterm_host_reg_write(void* reg, uint64_t value) {
+  vgaterm_host::HostSystem* s = vgaterm_host::g_current;
+  if (!s) vgaterm_host::fatal("register write with no HostSystem");
+  s->regWrite(reg, value);
+}
+
+void vgaterm_host_wfi(void) {
+  vgaterm_host::HostSystem* s = vgaterm_host::g_current;
+  if (!s) vgaterm_host::fatal("WFI with no HostSystem");
+  s->wfi();
+}
+
+void vgaterm_host_yield(void) {
+  vgaterm_host::HostSystem* s = vgaterm_host::g_current;
+  if (s) s->tickYield();
+}
+
+}  // extern "C"

@@ -1,0 +1,128 @@
+// The host build's processor: owns one simulated board and runs the
+// firmware's own main() against it, without threads.
+//
+// Thread code reaches the simulator only at yield points: every register
+// access through the host binding, HAL_GetTick, and WFI. A yield point
+// charges the cycles the instruction would take, lets the model events that
+// are due fire, and then takes every exception the interrupt controller
+// offers, one after another and never nested, as if it had interrupted the
+// thread at that instruction. Handlers run to their end; their register
+// accesses charge time and fire events but never take an exception. When the
+// last handler returns with SLEEPONEXIT set, the yield does not return: time
+// jumps from event to event, handlers run, until one returns with the bit
+// clear. So the main loop runs only in the vertical blanking, as on the chip.
+//
+// One boot per process: the firmware's globals hold their initial values
+// only once, so run() may be called once (tests run each TEST in a process
+// of its own).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "board.h"
+#include "scheduler.h"
+
+namespace vgaterm_host {
+
+class HostSystem final : public sim::AddressSpace {
+ public:
+  HostSystem();
+  ~HostSystem() override;
+  HostSystem(const HostSystem&) = delete;
+  HostSystem& operator=(const HostSystem&) = delete;
+
+  // The system the binding's entry points talk to (at most one at a time).
+  static HostSystem* current();
+
+  sim::Board& board() { return board_; }
+  sim::Cycles now() const { return board_.sched.now(); }
+
+  // Boots the firmware and runs it until the time base reaches `stopAt`, or
+  // until `stopWhen` returns true (asked at yield points, once per
+  // kStopCheckCycles of simulated time). Returns when stopped; the firmware
+  // is left where it stood (its frames are unwound), the models keep their
+  // state for inspection.
+  static constexpr sim::Cycles kStopCheckCycles = 5040;  // 0.1 ms
+  void run(sim::Cycles stopAt, std::function<bool()> stopWhen = {});
+  // Moves the stop time (from a hook or the stop predicate).
+  void requestStopAt(sim::Cycles t);
+  sim::Cycles stopAt() const { return stopAt_; }
+
+  // Observers for tests and reports. Each costs one test on the hot path
+  // when unset.
+  // After every handler returns, with the exception still active.
+  void setAfterHandler(std::function<void(int exception)> hook) { afterHandler_ = std::move(hook); }
+  // At every thread-context yield point, before it is charged: the thread's
+  // state is that of the instruction about to run.
+  void setThreadHook(std::function<void()> hook) { threadHook_ = std::move(hook); }
+  // After every register access of the firmware, with the device address.
+  void setAccessHook(std::function<void(uint32_t addr, uint64_t value, bool write)> hook) {
+    accessHook_ = std::move(hook);
+  }
+
+  // A register's value as its model answers it now, at no cost and outside
+  // the program's order of accesses (for observers). Reading a register with
+  // a read side effect (a data register) has that effect.
+  uint32_t peek(const void* reg);
+  // The thread spends `cycles` on work without yield points: time passes,
+  // events fire and handlers run (from a thread hook only).
+  void busy(sim::Cycles cycles);
+
+  bool inHandler() const { return inHandler_; }
+
+  struct Counters {
+    uint64_t registerAccesses = 0;
+    uint64_t tickYields = 0;
+    uint64_t handlerRuns = 0;
+    uint64_t sleeps = 0;  // jumps of the time base while the processor slept
+    uint64_t perException[sim::InterruptController::kExceptions] = {};
+  };
+  const Counters& counters() const { return counters_; }
+
+  // AddressSpace, for DMA1: a pointer inside the register windows reaches
+  // the bus; any other value is the firmware's own memory.
+  bool load8(uint64_t addr, uint8_t& value) override;
+  bool store8(uint64_t addr, uint8_t value) override;
+
+  // The binding's entry points (device_target.h).
+  uint32_t regRead(const void* reg);
+  void regWrite(void* reg, uint64_t value);
+  void wfi();
+  void tickYield();
+
+ private:
+  sim::Peripheral* resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value);
+  void threadPoint(sim::Cycles cost);
+  void handlerPoint(sim::Cycles cost);
+  void dispatch(sim::Cycles target, bool sleeping);
+  void takeException(int exception);
+  void fireDue(sim::Cycles target);
+  void checkStop();
+  void refreshCosts();
+  void updateLimit();
+
+  sim::Board board_;
+
+  // Costs in time-base cycles at the current HCLK.
+  uint32_t hclkHz_ = 0;
+  sim::Cycles regCost_ = 0, tickCost_ = 0, entryCost_ = 0, exitCost_ = 0;
+
+  bool booted_ = false;
+  bool inHandler_ = false;
+  // Set when something may have made an exception pending (an event fired,
+  // a register was written, a handler returned); cleared once the
+  // controller has been asked and offered nothing.
+  bool irqDirty_ = true;
+  sim::Cycles stopAt_ = sim::kNever;
+  sim::Cycles nextStopCheck_ = sim::kNever;
+  sim::Cycles limit_ = sim::kNever;  // min(stopAt_, nextStopCheck_)
+  std::function<bool()> stopWhen_;
+
+  std::function<void(int)> afterHandler_;
+  std::function<void()> threadHook_;
+  std::function<void(uint32_t, uint64_t, bool)> accessHook_;
+  Counters counters_;
+};
+
+}  // namespace vgaterm_host

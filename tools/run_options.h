@@ -1,0 +1,54 @@
+// Command-line options and output files shared by the two runners
+// (vgaterm-sim and vgaterm-emu): the serial input, the simulated run time,
+// the monitor's horizontal position and the picture and framebuffer files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scheduler.h"
+
+namespace tools {
+
+struct RunOptions {
+  bool hasInput = false;
+  std::string input;  // a file name, or "-" for standard input
+  bool hasSeconds = false;
+  double seconds = 0;  // simulated seconds from reset
+  std::string png;     // empty: no picture
+  std::string fbOut;   // empty: no framebuffer dump
+  int hPosition = -1;  // pixel clocks; -1: automatic
+};
+
+enum class ParseResult { Ok, Help, Error };
+
+// A runner's own arguments: called for every argument the common parser
+// does not know, at argv[i]. Returns how many arguments it consumed, 0 for
+// an argument it does not know either, or -1 with `error` set.
+using ExtraArgs = std::function<int(int argc, char** argv, int i, std::string& error)>;
+
+// Parses argv[1..argc-1]. Accepts "--name value" and "--name=value".
+ParseResult parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error,
+                            const ExtraArgs& extra = {});
+
+// The common part of the usage text, one option per line.
+const char* commonUsage();
+
+// A decimal number of seconds, >= 0 and finite, converted to time-base cycles.
+bool parseSeconds(const std::string& text, double& seconds, std::string& error);
+sim::Cycles secondsToCycles(double seconds);
+// "auto" (-1) or a whole number of pixel clocks, 0..799.
+bool parseHPosition(const std::string& text, int& hPosition, std::string& error);
+
+// Reads the whole input up front: a file, or standard input for "-".
+bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
+// When the run ends without --seconds: one second after the last byte has
+// been received, or one second after reset with no input. `cap` bounds the
+// wait for a receiver that never switches on.
+sim::Cycles idleTailCycles();
+sim::Cycles inputRunCap(size_t bytes, sim::Cycles frameCycles);
+
+}  // namespace tools
