@@ -20,7 +20,16 @@ void Bus::attach(Peripheral& p) {
       regions_.push_back(Region{regionFirst, std::vector<Peripheral*>(kRegionPages, nullptr)});
       region = &regions_.back();
     }
-    region->pages[page - regionFirst] = &p;
+    Peripheral*& slot = region->pages[page - regionFirst];
+    if (slot && slot != &p) {
+      for (Peripheral* q : {slot, &p}) {
+        bool known = false;
+        for (Peripheral* s : sharing_) known = known || s == q;
+        if (!known) sharing_.push_back(q);
+      }
+    } else {
+      slot = &p;
+    }
   }
 }
 
@@ -30,6 +39,8 @@ Peripheral* Bus::find(uint32_t addr) const {
     if (page - r.first < kRegionPages) {
       Peripheral* p = r.pages[page - r.first];
       if (p && addr - p->base() < p->size()) return p;
+      for (Peripheral* s : sharing_)
+        if (addr - s->base() < s->size()) return s;
       return nullptr;
     }
   }

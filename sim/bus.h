@@ -21,14 +21,17 @@ class Bus {
   const std::vector<Peripheral*>& peripherals() const { return all_; }
 
  private:
-  // Blocks are at least 1 KB aligned: a page table keyed by addr >> 10 over
-  // the regions in use keeps the lookup to two array reads.
+  // Most blocks are at least 1 KB aligned: a page table keyed by addr >> 10
+  // over the regions in use keeps the lookup to two array reads. The core's
+  // system control space packs SysTick, NVIC and SCB into shared pages: a
+  // page claimed by several blocks falls back to a scan of those blocks.
   struct Region {
     uint32_t first;  // addr >> 10 of the region's first page
     std::vector<Peripheral*> pages;
   };
   std::vector<Peripheral*> all_;
   std::vector<Region> regions_;
+  std::vector<Peripheral*> sharing_;  // blocks that share a page with another
 };
 
 }  // namespace sim

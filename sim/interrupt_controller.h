@@ -7,6 +7,12 @@
 // Exception numbers: 2 NMI, 3 HardFault, 4 MemManage, 5 BusFault,
 // 6 UsageFault, 11 SVCall, 12 DebugMonitor, 14 PendSV, 15 SysTick,
 // 16 + n device interrupt n.
+//
+// Device interrupts are level-sensitive, as the NVIC treats the STM32's
+// peripheral lines: a rising line latches the pending bit; the bit stays
+// latched if the line drops again before the handler runs; entry clears it;
+// a line still high at exit, or when software clears the pending bit (ICPR),
+// pends it again at once.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +26,10 @@ class InterruptController : public IrqLines {
   static constexpr int kDeviceIrqs = 82;  // STM32L432: IRQ 0..81
   static constexpr int kExceptions = 16 + kDeviceIrqs;
   static constexpr int kNone = 0;
+  static constexpr int kNmi = 2, kHardFault = 3, kMemManage = 4, kBusFault = 5, kUsageFault = 6;
+  static constexpr int kSvCall = 11, kDebugMonitor = 12, kPendSv = 14, kSysTick = 15;
+  // Execution priority of thread mode with no boost: below every exception.
+  static constexpr int kThreadPriority = 256;
 
   InterruptController();
 
@@ -27,20 +37,38 @@ class InterruptController : public IrqLines {
   void setLevel(int irqn, bool high) override;
   // Sets an exception pending (SysTick, PendSV, NMI, HardFault, or a device IRQ).
   void pend(int exception);
+  // Clears a pending bit as software does (ICPR, ICSR.PENDSTCLR/PENDSVCLR);
+  // a device line that is still high pends again at once.
+  void clearPending(int exception);
+  // A synchronous fault (MemManage, BusFault, UsageFault): pends it if it is
+  // enabled in SHCSR and can pre-empt now, else escalates to HardFault.
+  // Returns the exception that was pended.
+  int raiseFault(int exception);
 
   // The exception the processor takes now, or kNone: the pending, enabled
   // exception of the highest priority (lowest value; on a tie the lowest
   // number) whose group priority is above the current execution priority.
   int takeable() const;
+  // The pending, enabled exception of the highest priority whether or not it
+  // can pre-empt (ICSR.VECTPENDING), or kNone.
+  int highestPending() const;
   // Pending -> active (entry). exit(): active -> inactive; a device line that
   // is still high becomes pending again.
   void enter(int exception);
   void exit(int exception);
   bool anyActive() const { return activeCount_ > 0; }
+  bool anyPending() const { return pendingCount_ > 0; }
   int activeCount() const { return activeCount_; }
   bool isActive(int exception) const { return active_[exception]; }
   bool isPending(int exception) const { return pending_[exception]; }
   bool isEnabled(int exception) const;
+  // The exception being handled now (the last one entered that is still
+  // active: ICSR.VECTACTIVE), or kNone in thread mode.
+  int currentException() const { return activeCount_ > 0 ? stack_[activeCount_ - 1] : kNone; }
+  // Group priority below which an exception must be to pre-empt: the
+  // highest-priority active exception's group, lowered further by the
+  // PRIMASK/FAULTMASK/BASEPRI boosts; kThreadPriority when none applies.
+  int executionPriority() const;
 
   // Register state, written and read by the register block models.
   bool enabled[kDeviceIrqs] = {};
@@ -49,10 +77,15 @@ class InterruptController : public IrqLines {
   uint32_t aircr = 0xFA050000u;   // AIRCR as read back (VECTKEYSTAT in the top half)
   uint32_t scr = 0;               // SCR: SLEEPONEXIT bit 1, SLEEPDEEP bit 2, SEVONPEND bit 4
   uint32_t vtor = 0;
-  uint32_t shcsr = 0;
+  uint32_t shcsr = 0;             // enable bits 16..18 only; active/pended bits are derived
   uint32_t cpacr = 0;
+  // Special registers of the processor, set by the runner that executes
+  // MSR/CPS (the firmware itself never masks interrupts).
+  bool primask = false;
+  bool faultmask = false;
+  uint8_t basepri = 0;
 
-  void setPendingBit(int exception, bool on) { pending_[exception] = on; }
+  void setPendingBit(int exception, bool on);
   bool lineLevel(int irqn) const { return level_[irqn]; }
 
   bool sleepOnExit() const { return (scr & (1u << 1)) != 0; }
@@ -64,10 +97,14 @@ class InterruptController : public IrqLines {
   int groupPriority(int exception) const;
 
  private:
+  int groupOf(int priorityValue) const;
+
   bool pending_[kExceptions] = {};
   bool active_[kExceptions] = {};
   bool level_[kDeviceIrqs] = {};
+  int stack_[kExceptions] = {};  // active exceptions in the order entered
   int activeCount_ = 0;
+  int pendingCount_ = 0;
 };
 
 }  // namespace sim

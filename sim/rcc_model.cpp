@@ -1,0 +1,364 @@
+#include "rcc_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+// Offsets from 0x40021000, reset values, and the bits software can write.
+// Ready flags, SWS and the interrupt flags are derived (see readReg).
+struct RegInfo {
+  uint32_t offset;
+  uint32_t reset;
+  uint32_t writable;
+};
+constexpr uint32_t kCr = 0x00, kIcscr = 0x04, kCfgr = 0x08, kPllcfgr = 0x0C, kPllsai1cfgr = 0x10, kCier = 0x18,
+                   kCifr = 0x1C, kCicr = 0x20, kAhb1rstr = 0x28, kAhb2rstr = 0x2C, kAhb3rstr = 0x30,
+                   kApb1rstr1 = 0x38, kApb1rstr2 = 0x3C, kApb2rstr = 0x40, kAhb1enr = 0x48, kAhb2enr = 0x4C,
+                   kAhb3enr = 0x50, kApb1enr1 = 0x58, kApb1enr2 = 0x5C, kApb2enr = 0x60, kAhb1smenr = 0x68,
+                   kAhb2smenr = 0x6C, kAhb3smenr = 0x70, kApb1smenr1 = 0x78, kApb1smenr2 = 0x7C,
+                   kApb2smenr = 0x80, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98, kCcipr2 = 0x9C;
+constexpr RegInfo kRegs[] = {
+    {kCr, 0x00000063, 0x050D0BFD},  // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
+    {kIcscr, 0x10000000, 0x1F00FF00},  // HSITRIM 16; the calibration bytes are factory values
+    {kCfgr, 0x00000000, 0x7700FBF3},   // MSI is the system clock
+    {kPllcfgr, 0x00001000, 0xFF737F73},  // PLLN 16, PLLM /1, no source
+    {kPllsai1cfgr, 0x00001000, 0xFF737F00},
+    {kCier, 0x00000000, 0x0000067F},
+    {kCifr, 0x00000000, 0},  // read-only
+    {kCicr, 0x00000000, 0},  // write-only
+    // The SVD places CRCRST at bit 11; it is bit 12, as CRCEN in AHB1ENR.
+    {kAhb1rstr, 0x00000000, 0x00011103},
+    {kAhb2rstr, 0x00000000, 0x0005209F},
+    {kAhb3rstr, 0x00000000, 0x00000100},
+    {kApb1rstr1, 0x00000000, 0xF7EEC231},
+    {kApb1rstr2, 0x00000000, 0x00000027},
+    {kApb2rstr, 0x00000000, 0x01235C01},
+    {kAhb1enr, 0x00000100, 0x00011103},  // FLASHEN
+    {kAhb2enr, 0x00000000, 0x0005209F},
+    {kAhb3enr, 0x00000000, 0x00000100},
+    // Bit 17 is USART2EN (the SVD's other names in this register belong to
+    // other parts of the family; the bits are kept as storage).
+    {kApb1enr1, 0x00000000, 0xF7EECE33},
+    {kApb1enr2, 0x00000000, 0x01000027},
+    {kApb2enr, 0x00000000, 0x00235C81},
+    {kAhb1smenr, 0x00011303, 0x00011303},
+    {kAhb2smenr, 0x000532FF, 0x000532FF},
+    {kAhb3smenr, 0x00000101, 0x00000101},
+    {kApb1smenr1, 0xF2FECA3F, 0xF7FECE3F},
+    {kApb1smenr2, 0x00000025, 0x00000025},
+    {kApb2smenr, 0x01677C01, 0x01677C01},
+    {kCcipr, 0x00000000, 0x7CFFFCFF},  // USART1SEL bits 0-1, USART2SEL bits 2-3
+    {kBdcr, 0x00000000, 0x0301833D},
+    {kCsr, 0x0C000600, 0x00800F01},  // PINRSTF and BORRSTF (power-on), MSISRANGE 6
+    // The SVD repeats CSR's reset value here; CRRCR resets to 0 (HSI48 off)
+    // apart from the factory calibration, which reads as 0 in this model.
+    {kCrrcr, 0x00000000, 0x00000001},
+    {kCcipr2, 0x00000000, 0x00000003},  // I2C4SEL
+};
+
+// CR
+constexpr uint32_t kMsiOn = 1u << 0, kMsiRdy = 1u << 1, kMsiRgSel = 1u << 3, kMsiRangeMask = 0xFu << 4;
+constexpr uint32_t kHsiOn = 1u << 8, kHsiRdy = 1u << 10, kHseOn = 1u << 16, kHseRdy = 1u << 17;
+constexpr uint32_t kCssOn = 1u << 19, kPllOn = 1u << 24, kPllRdy = 1u << 25, kPllSai1On = 1u << 26,
+                   kPllSai1Rdy = 1u << 27;
+// PLLCFGR: enables of the outputs may change while the PLL runs; the rest may not.
+constexpr uint32_t kPllOutputEnables = (1u << 16) | (1u << 20) | (1u << 24);
+constexpr uint32_t kPllREn = 1u << 24;
+// BDCR, CSR, CRRCR
+constexpr uint32_t kLseOn = 1u << 0, kLseRdy = 1u << 1, kBdRst = 1u << 16;
+constexpr uint32_t kLsiOn = 1u << 0, kLsiRdy = 1u << 1, kRmvf = 1u << 23, kResetFlags = 0xFF000000u;
+constexpr uint32_t kHsi48On = 1u << 0, kHsi48Rdy = 1u << 1;
+
+constexpr uint32_t kMsiRangeHz[16] = {100'000,    200'000,    400'000,    800'000,    1'000'000,  2'000'000,
+                                      4'000'000,  8'000'000,  16'000'000, 24'000'000, 32'000'000, 48'000'000,
+                                      48'000'000, 48'000'000, 48'000'000, 48'000'000};  // 12..15 not allowed
+constexpr uint32_t kHsi16Hz = 16'000'000;
+constexpr uint32_t kLseHz = 32'768;
+
+// Clock-enable bits by peripheral name; the ones the models ask for first.
+struct EnableBit {
+  const char* name;
+  uint32_t offset;
+  unsigned bit;
+};
+constexpr EnableBit kEnableBits[] = {
+    {"TIM1", kApb2enr, 11},   {"TIM2", kApb1enr1, 0},    {"SPI1", kApb2enr, 12},    {"DMA1", kAhb1enr, 0},
+    {"USART1", kApb2enr, 14}, {"USART2", kApb1enr1, 17}, {"GPIOA", kAhb2enr, 0},    {"GPIOB", kAhb2enr, 1},
+    {"GPIOC", kAhb2enr, 2},   {"GPIOH", kAhb2enr, 7},    {"PWR", kApb1enr1, 28},    {"SYSCFG", kApb2enr, 0},
+    {"DMA2", kAhb1enr, 1},    {"FLASH", kAhb1enr, 8},    {"CRC", kAhb1enr, 12},     {"TSC", kAhb1enr, 16},
+    {"GPIOD", kAhb2enr, 3},   {"GPIOE", kAhb2enr, 4},    {"ADC", kAhb2enr, 13},     {"AES", kAhb2enr, 16},
+    {"RNG", kAhb2enr, 18},    {"QSPI", kAhb3enr, 8},     {"TIM6", kApb1enr1, 4},    {"TIM7", kApb1enr1, 5},
+    {"LCD", kApb1enr1, 9},    {"RTCAPB", kApb1enr1, 10}, {"WWDG", kApb1enr1, 11},   {"SPI3", kApb1enr1, 15},
+    {"I2C1", kApb1enr1, 21},  {"I2C3", kApb1enr1, 23},   {"CRS", kApb1enr1, 24},    {"CAN1", kApb1enr1, 25},
+    {"USBFS", kApb1enr1, 26}, {"DAC1", kApb1enr1, 29},   {"OPAMP", kApb1enr1, 30},  {"LPTIM1", kApb1enr1, 31},
+    {"LPUART1", kApb1enr2, 0}, {"SWPMI1", kApb1enr2, 2}, {"LPTIM2", kApb1enr2, 5},  {"FIREWALL", kApb2enr, 7},
+    {"SDMMC1", kApb2enr, 10}, {"TIM15", kApb2enr, 16},   {"TIM16", kApb2enr, 17},   {"SAI1", kApb2enr, 21},
+};
+
+const RegInfo* findReg(uint32_t offset) {
+  for (const RegInfo& r : kRegs)
+    if (r.offset == offset) return &r;
+  return nullptr;
+}
+
+unsigned ahbDivider(uint32_t hpre) { return hpre < 8 ? 1 : (hpre < 12 ? 2u << (hpre - 8) : 64u << (hpre - 12)); }
+unsigned apbDivider(uint32_t ppre) { return ppre < 4 ? 1 : 2u << (ppre - 4); }
+}  // namespace
+
+// CIFR/CIER bit of each oscillator's ready flag, in OscId order:
+// MSI, HSI16, HSE, PLL, PLLSAI1, LSI, LSE, HSI48.
+constexpr unsigned kReadyFlagBit[] = {2, 3, 4, 5, 6, 0, 1, 10};
+
+RccModel::RccModel(Scheduler& sched) : Peripheral("RCC", kBase, kSize), sched_(sched) {
+  for (const RegInfo& r : kRegs) reg_[r.offset / 4] = r.reset;
+  // After reset the MSI runs at 4 MHz and is the system clock.
+  osc_[kMsi].on = true;
+  osc_[kMsi].readyAt = 0;
+}
+
+bool RccModel::ready(OscId id) const {
+  const Osc& o = osc_[id];
+  if (!o.on) return false;
+  if (id == kPll || id == kPllSai1) {
+    // The PLLs lock a fixed time after both they and their input run.
+    const unsigned src = reg_[kPllcfgr / 4] & 3u;
+    const OscId input = src == 1 ? kMsi : src == 2 ? kHsi : kHse;
+    if (src == 0 || !osc_[input].on || osc_[input].readyAt == kNever) return false;
+    const Cycles from = o.readyAt > osc_[input].readyAt ? o.readyAt : osc_[input].readyAt;
+    return sched_.now() >= from + kPllLock;
+  }
+  return sched_.now() >= o.readyAt;
+}
+
+void RccModel::switchOn(OscId id, bool on, Cycles startup) {
+  Osc& o = osc_[id];
+  if (on == o.on) return;
+  o.on = on;
+  if (on) reg_[kCifr / 4] |= 1u << kReadyFlagBit[id];  // arms the ready flag
+  // For the PLLs readyAt is the moment they were switched on (see ready()).
+  o.readyAt = on ? (startup == kNever ? kNever : sched_.now() + startup) : kNever;
+}
+
+bool RccModel::msiReady() const { return ready(kMsi); }
+bool RccModel::pllReady() const { return ready(kPll); }
+
+uint32_t RccModel::msiHz() const {
+  const uint32_t cr = reg_[kCr / 4];
+  const unsigned range = (cr & kMsiRgSel) ? (cr >> 4) & 0xFu : (reg_[kCsr / 4] >> 8) & 0xFu;
+  return kMsiRangeHz[range];
+}
+
+uint32_t RccModel::pllInputHz() const {
+  switch (reg_[kPllcfgr / 4] & 3u) {
+    case 1:
+      return msiHz();
+    case 2:
+      return kHsi16Hz;
+    default:
+      return 0;  // no source, or HSE (no crystal on this board)
+  }
+}
+
+uint32_t RccModel::pllClkHz() const {
+  const uint32_t cfg = reg_[kPllcfgr / 4];
+  const uint64_t m = ((cfg >> 4) & 7u) + 1;
+  const uint64_t n = (cfg >> 8) & 0x7Fu;
+  const uint64_t r = 2 * (((cfg >> 25) & 3u) + 1);  // field 0..3: /2, /4, /6, /8
+  return static_cast<uint32_t>(uint64_t(pllInputHz()) * n / (m * r));
+}
+
+bool RccModel::sourceReady(unsigned sw) const {
+  switch (sw) {
+    case 0:
+      return ready(kMsi);
+    case 1:
+      return ready(kHsi);
+    case 2:
+      return ready(kHse);
+    default:
+      return ready(kPll) && (reg_[kPllcfgr / 4] & kPllREn);
+  }
+}
+
+void RccModel::settleSwitch() const {
+  const unsigned sw = reg_[kCfgr / 4] & 3u;
+  if (sw != sws_ && sourceReady(sw)) sws_ = sw;
+}
+
+uint32_t RccModel::sysclkHz() const {
+  settleSwitch();
+  switch (sws_) {
+    case 0:
+      return msiHz();
+    case 1:
+      return kHsi16Hz;
+    case 3:
+      return pllClkHz();
+    default:
+      return msiHz();  // HSE never becomes ready, so it is never in use
+  }
+}
+
+uint32_t RccModel::hclkHz() const { return sysclkHz() / ahbDivider((reg_[kCfgr / 4] >> 4) & 0xFu); }
+uint32_t RccModel::pclk1Hz() const { return hclkHz() / apbDivider((reg_[kCfgr / 4] >> 8) & 7u); }
+uint32_t RccModel::pclk2Hz() const { return hclkHz() / apbDivider((reg_[kCfgr / 4] >> 11) & 7u); }
+uint32_t RccModel::timerApb1Hz() const {
+  return apbDivider((reg_[kCfgr / 4] >> 8) & 7u) == 1 ? pclk1Hz() : 2 * pclk1Hz();
+}
+uint32_t RccModel::timerApb2Hz() const {
+  return apbDivider((reg_[kCfgr / 4] >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz();
+}
+
+uint32_t RccModel::usart1KernelHz() const {
+  switch (reg_[kCcipr / 4] & 3u) {
+    case 0:
+      return pclk2Hz();
+    case 1:
+      return sysclkHz();
+    case 2:
+      return osc_[kHsi].on ? kHsi16Hz : 0;
+    default:
+      return ready(kLse) ? kLseHz : 0;
+  }
+}
+
+uint32_t RccModel::usart2KernelHz() const {
+  switch ((reg_[kCcipr / 4] >> 2) & 3u) {
+    case 0:
+      return pclk1Hz();
+    case 1:
+      return sysclkHz();
+    case 2:
+      return osc_[kHsi].on ? kHsi16Hz : 0;
+    default:
+      return ready(kLse) ? kLseHz : 0;
+  }
+}
+
+bool RccModel::clockEnabled(const char* peripheralName) const {
+  for (const EnableBit& e : kEnableBits)
+    if (std::strcmp(e.name, peripheralName) == 0) return (reg_[e.offset / 4] >> e.bit) & 1u;
+  std::fprintf(stderr, "RccModel::clockEnabled: no clock-enable bit is known for \"%s\"\n", peripheralName);
+  std::abort();
+}
+
+uint32_t RccModel::crValue() const {
+  uint32_t cr = reg_[kCr / 4] & ~(kMsiRdy | kHsiRdy | kHseRdy | kPllRdy | kPllSai1Rdy);
+  if (ready(kMsi)) cr |= kMsiRdy;
+  if (ready(kHsi)) cr |= kHsiRdy;
+  if (ready(kHse)) cr |= kHseRdy;
+  if (ready(kPll)) cr |= kPllRdy;
+  if (ready(kPllSai1)) cr |= kPllSai1Rdy;
+  return cr;
+}
+
+uint32_t RccModel::readReg(uint32_t offset) const {
+  switch (offset) {
+    case kCr:
+      return crValue();
+    case kCfgr:
+      settleSwitch();
+      return (reg_[kCfgr / 4] & ~(3u << 2)) | (sws_ << 2);
+    case kCifr: {
+      // A ready flag shows once its oscillator, switched on since the flag
+      // was last cleared, is ready while its interrupt is enabled.
+      uint32_t v = 0;
+      for (int id = 0; id < kOscCount; ++id) {
+        const uint32_t bit = 1u << kReadyFlagBit[id];
+        if ((reg_[kCier / 4] & bit) && (reg_[kCifr / 4] & bit) && ready(static_cast<OscId>(id))) v |= bit;
+      }
+      return v;
+    }
+    case kCicr:
+      return 0;
+    case kBdcr:
+      return (reg_[kBdcr / 4] & ~kLseRdy) | (ready(kLse) ? kLseRdy : 0);
+    case kCsr:
+      return (reg_[kCsr / 4] & ~kLsiRdy) | (ready(kLsi) ? kLsiRdy : 0);
+    case kCrrcr:
+      return (reg_[kCrrcr / 4] & ~kHsi48Rdy) | (ready(kHsi48) ? kHsi48Rdy : 0);
+    default:
+      return findReg(offset) ? reg_[offset / 4] : 0;  // reserved words read as zero
+  }
+}
+
+void RccModel::writeReg(uint32_t offset, uint32_t value, uint32_t mask) {
+  const RegInfo* info = findReg(offset);
+  if (!info) return;
+  uint32_t& r = reg_[offset / 4];
+  const uint32_t w = mask & info->writable;
+  const uint32_t next = (r & ~w) | (value & w);
+  switch (offset) {
+    case kCr: {
+      settleSwitch();
+      uint32_t cr = next;
+      // An oscillator that drives SYSCLK cannot be stopped.
+      if (sws_ == 0) cr |= kMsiOn;
+      if (sws_ == 1) cr |= kHsiOn;
+      if (sws_ == 3) cr |= kPllOn;
+      // MSIRGSEL and CSSON are set-only; MSIRANGE may change only while the
+      // MSI is off or ready.
+      cr |= r & (kMsiRgSel | kCssOn);
+      if ((r & kMsiOn) && !ready(kMsi)) cr = (cr & ~kMsiRangeMask) | (r & kMsiRangeMask);
+      r = cr;
+      switchOn(kMsi, cr & kMsiOn, kMsiStartup);
+      switchOn(kHsi, cr & kHsiOn, kHsiStartup);
+      switchOn(kHse, cr & kHseOn, kNever);  // no crystal: never ready
+      switchOn(kPll, cr & kPllOn, 0);
+      switchOn(kPllSai1, cr & kPllSai1On, 0);
+      break;
+    }
+    case kPllcfgr:
+      // While a PLL runs only its output enables can change.
+      if ((reg_[kCr / 4] & kPllOn) || (reg_[kCr / 4] & kPllSai1On))
+        r = (r & ~(w & kPllOutputEnables)) | (value & w & kPllOutputEnables);
+      else
+        r = next;
+      break;
+    case kPllsai1cfgr:
+      if (reg_[kCr / 4] & kPllSai1On)
+        r = (r & ~(w & kPllOutputEnables)) | (value & w & kPllOutputEnables);
+      else
+        r = next;
+      break;
+    case kCicr:
+      reg_[kCifr / 4] &= ~(value & mask);
+      break;
+    case kBdcr:
+      r = next;
+      // A backup-domain reset stops the LSE and clears the RTC selection.
+      if (r & kBdRst) r &= kBdRst;
+      switchOn(kLse, r & kLseOn, kLseStartup);
+      break;
+    case kCsr:
+      r = next;
+      if (value & mask & kRmvf) r &= ~(kResetFlags | kRmvf);
+      switchOn(kLsi, r & kLsiOn, kLsiStartup);
+      break;
+    case kCrrcr:
+      r = next;
+      switchOn(kHsi48, r & kHsi48On, kHsi48Startup);
+      break;
+    default:
+      r = next;
+      break;
+  }
+  settleSwitch();
+}
+
+uint32_t RccModel::read(uint32_t offset, unsigned size) {
+  const uint32_t word = readReg(offset & ~3u);
+  if (size >= 4) return word;
+  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
+}
+
+void RccModel::write(uint32_t offset, uint64_t value, unsigned size) {
+  const unsigned shift = (offset & 3u) * 8;
+  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
+  writeReg(offset & ~3u, static_cast<uint32_t>(value << shift) & mask, mask);
+}
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+// The reset and clock controller of the STM32L432 (0x40021000) and the clock
+// tree its registers give. The board has no HSE crystal (HSE never becomes
+// ready) and a 32.768 kHz LSE crystal. Oscillators report ready a short,
+// fixed start-up time after they are switched on; the PLL locks only with an
+// input that runs. The system clock switch (CFGR.SW) completes when the
+// selected source is ready, and CFGR.SWS shows the source in use.
+#pragma once
+
+#include <cstdint>
+
+#include "clock_tree.h"
+#include "peripheral.h"
+#include "scheduler.h"
+
+namespace sim {
+
+class RccModel : public Peripheral, public ClockTree {
+ public:
+  static constexpr uint32_t kBase = 0x40021000u;
+  static constexpr uint32_t kSize = 0x400u;
+
+  // Start-up times in time-base cycles (at 50.4 MHz: 1 us = 50.4 cycles).
+  static constexpr Cycles kMsiStartup = 302;      // 6 us
+  static constexpr Cycles kHsiStartup = 202;      // 4 us
+  static constexpr Cycles kHsi48Startup = 302;    // 6 us
+  static constexpr Cycles kPllLock = 2016;        // 40 us
+  static constexpr Cycles kLsiStartup = 6300;     // 125 us
+  static constexpr Cycles kLseStartup = 12'600'000;  // 250 ms
+
+  explicit RccModel(Scheduler& sched);
+
+  uint32_t read(uint32_t offset, unsigned size) override;
+  void write(uint32_t offset, uint64_t value, unsigned size) override;
+
+  // ClockTree
+  uint32_t sysclkHz() const override;
+  uint32_t hclkHz() const override;
+  uint32_t pclk1Hz() const override;
+  uint32_t pclk2Hz() const override;
+  uint32_t timerApb1Hz() const override;
+  uint32_t timerApb2Hz() const override;
+  // 0 when the selected kernel clock is not running (LSE off).
+  uint32_t usart1KernelHz() const override;
+  uint32_t usart2KernelHz() const override;
+  // Names: "DMA1", "GPIOA", "TIM1", "TIM2", "SPI1", "USART1", "USART2",
+  // "PWR", "SYSCFG", ... (every enable bit of AHB1ENR..APB2ENR). An unknown
+  // name is a programming error: it is reported and the process aborts.
+  bool clockEnabled(const char* peripheralName) const override;
+
+  // For tests and tools.
+  uint32_t systemCoreClockHz() const { return hclkHz(); }
+  uint32_t msiHz() const;
+  // PLL R output (PLLCLK) from the PLLCFGR fields, whether or not it runs.
+  uint32_t pllClkHz() const;
+  // CFGR.SWS: 0 MSI, 1 HSI16, 2 HSE, 3 PLL.
+  unsigned systemClockSource() const { return sws_; }
+  bool msiReady() const;
+  bool pllReady() const;
+
+ private:
+  struct Osc {
+    bool on = false;
+    Cycles readyAt = kNever;  // moment the ready flag rises while on
+  };
+  enum OscId { kMsi, kHsi, kHse, kPll, kPllSai1, kLsi, kLse, kHsi48, kOscCount };
+
+  uint32_t readReg(uint32_t offset) const;
+  // mask: the bits of the register that the access covers (byte lanes).
+  void writeReg(uint32_t offset, uint32_t value, uint32_t mask);
+  bool ready(OscId id) const;
+  void switchOn(OscId id, bool on, Cycles startup);
+  uint32_t pllInputHz() const;
+  bool sourceReady(unsigned sw) const;
+  // Completes a system clock switch whose source has become ready.
+  void settleSwitch() const;
+  uint32_t crValue() const;
+
+  Scheduler& sched_;
+  Osc osc_[kOscCount];
+  uint32_t reg_[kSize / 4] = {};  // plain storage, indexed by offset / 4
+  mutable unsigned sws_ = 0;      // source in use (0 MSI after reset)
+};
+
+}  // namespace sim

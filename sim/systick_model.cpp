@@ -1,0 +1,186 @@
+#include "systick_model.h"
+
+namespace sim {
+
+namespace {
+// Offsets from 0xE000E010 and reset values.
+constexpr uint32_t kCtrl = 0x0;   // 0x00000000: ENABLE 0, TICKINT 1, CLKSOURCE 2, COUNTFLAG 16
+constexpr uint32_t kLoad = 0x4;   // unknown at reset: 0
+constexpr uint32_t kVal = 0x8;    // unknown at reset: 0
+constexpr uint32_t kCalib = 0xC;  // read-only, see kCalibValue
+
+constexpr uint32_t kEnable = 1u << 0;
+constexpr uint32_t kTickInt = 1u << 1;
+constexpr uint32_t kClkSource = 1u << 2;
+constexpr uint32_t kCountFlag = 1u << 16;
+constexpr uint32_t kCtrlMask = kEnable | kTickInt | kClkSource;
+constexpr uint32_t kCounterMask = 0x00FFFFFFu;
+// NOREF 0 (the HCLK/8 reference exists), SKEW 1, TENMS 0: no exact 10 ms
+// count is given, the reload depends on the clock the firmware programs.
+constexpr uint32_t kCalibValue = 0x40000000u;
+constexpr uint64_t kNoWrap = UINT64_MAX;
+
+using Wide = unsigned __int128;  // n * 50.4e6 overflows 64 bits after a few hours
+}  // namespace
+
+SysTickModel::SysTickModel(Scheduler& sched, InterruptController& irq, const ClockTree& clocks)
+    : Peripheral("SysTick", kBase, kSize), sched_(sched), irq_(irq), clocks_(clocks), wrapEvent_(&onWrap, this) {}
+
+uint32_t SysTickModel::counterHz() const {
+  const uint32_t hclk = clocks_.hclkHz();
+  return (ctrl_ & kClkSource) ? hclk : hclk / 8;
+}
+
+// Counter clock n (n >= 1 after start_) comes at start_ + n periods, rounded
+// to the nearest time-base cycle as sim::periodsToCycles rounds.
+Cycles SysTickModel::timeOfTick(uint64_t n) const {
+  return start_ + static_cast<Cycles>((Wide(n) * kCyclesPerSecond + hz_ / 2) / hz_);
+}
+
+// The largest n with timeOfTick(n) <= t: the inverse of the rounding above.
+uint64_t SysTickModel::ticksAt(Cycles t) const {
+  if (t < start_ || hz_ == 0) return 0;
+  const Wide dt = t - start_;
+  return static_cast<uint64_t>(((dt + 1) * hz_ - 1 - hz_ / 2) / kCyclesPerSecond);
+}
+
+uint32_t SysTickModel::valueAtTicks(uint64_t n) const {
+  if (n < startValue_) return startValue_ - static_cast<uint32_t>(n);
+  const uint64_t sinceZero = n - startValue_;
+  if (sinceZero == 0 || startLoad_ == 0) return 0;
+  // From 0 the next clock reloads LOAD, then the count runs down to 0 again.
+  return startLoad_ - static_cast<uint32_t>((sinceZero - 1) % (uint64_t(startLoad_) + 1));
+}
+
+uint64_t SysTickModel::tickOfWrap(uint64_t k) const {
+  const uint64_t period = uint64_t(startLoad_) + 1;
+  if (startValue_ > 0) {
+    if (k == 1) return startValue_;
+    return startLoad_ == 0 ? kNoWrap : startValue_ + (k - 1) * period;
+  }
+  return startLoad_ == 0 ? kNoWrap : k * period;
+}
+
+uint32_t SysTickModel::currentValue() const {
+  return enabled() ? valueAtTicks(ticksAt(sched_.now())) : stoppedValue_;
+}
+
+void SysTickModel::reanchor() {
+  const uint64_t n = ticksAt(sched_.now());
+  const uint32_t v = valueAtTicks(n);
+  start_ = n == 0 ? start_ : timeOfTick(n);
+  startValue_ = v;
+  startLoad_ = load_;
+  hz_ = counterHz();
+  nextWrap_ = 1;
+}
+
+void SysTickModel::settle() {
+  if (!enabled()) return;
+  const uint64_t n = ticksAt(sched_.now());
+  // Wraps counted up to counter clock n, from the first one after start_.
+  uint64_t due = 0;
+  if (startValue_ > 0)
+    due = n < startValue_ ? 0 : 1 + (startLoad_ ? (n - startValue_) / (uint64_t(startLoad_) + 1) : 0);
+  else if (startLoad_)
+    due = n / (uint64_t(startLoad_) + 1);
+  if (due >= nextWrap_) {
+    wraps_ += due - nextWrap_ + 1;
+    nextWrap_ = due + 1;
+    countFlag_ = true;
+    if (ctrl_ & kTickInt) irq_.pend(InterruptController::kSysTick);
+  }
+  // HCLK changed (the RCC switched clocks): go on from here at the new rate.
+  if (counterHz() != hz_) reanchor();
+}
+
+void SysTickModel::armNextWrap() {
+  if (!enabled() || !(ctrl_ & kTickInt)) {
+    sched_.cancel(wrapEvent_);
+    return;
+  }
+  const uint64_t tick = tickOfWrap(nextWrap_);
+  if (tick == kNoWrap) {
+    sched_.cancel(wrapEvent_);
+    return;
+  }
+  sched_.schedule(wrapEvent_, timeOfTick(tick));
+}
+
+void SysTickModel::onWrap(void* ctx, Cycles) {
+  auto* self = static_cast<SysTickModel*>(ctx);
+  self->settle();
+  self->armNextWrap();
+}
+
+uint32_t SysTickModel::read(uint32_t offset, unsigned size) {
+  settle();
+  const uint32_t word = offset & ~3u;
+  uint32_t v = 0;
+  switch (word) {
+    case kCtrl:
+      v = ctrl_ | (countFlag_ ? kCountFlag : 0);
+      break;
+    case kLoad:
+      v = load_;
+      break;
+    case kVal:
+      v = currentValue();
+      break;
+    case kCalib:
+      v = kCalibValue;
+      break;
+  }
+  const unsigned shift = (offset & 3u) * 8;
+  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
+  // Reading CTRL clears COUNTFLAG.
+  if (word == kCtrl && (mask & kCountFlag)) countFlag_ = false;
+  armNextWrap();
+  return (v & mask) >> shift;
+}
+
+void SysTickModel::write(uint32_t offset, uint64_t value, unsigned size) {
+  settle();
+  const unsigned shift = (offset & 3u) * 8;
+  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
+  const uint32_t v = static_cast<uint32_t>(value << shift) & mask;
+  switch (offset & ~3u) {
+    case kCtrl: {
+      const uint32_t old = ctrl_;
+      const uint32_t next = (old & ~(mask & kCtrlMask)) | (v & kCtrlMask);
+      if ((old & kEnable) && !(next & kEnable)) stoppedValue_ = currentValue();
+      ctrl_ = next;
+      if (!(old & kEnable) && (next & kEnable)) {
+        // Counting starts from VAL; from 0 the first clock loads LOAD.
+        start_ = sched_.now();
+        startValue_ = stoppedValue_;
+        startLoad_ = load_;
+        hz_ = counterHz();
+        nextWrap_ = 1;
+      } else if ((next & kEnable) && ((old ^ next) & kClkSource)) {
+        reanchor();
+      }
+      break;
+    }
+    case kLoad:
+      load_ = (load_ & ~(mask & kCounterMask)) | (v & kCounterMask);
+      // The running count goes on; the new value is used at the next reload.
+      if (enabled()) reanchor();
+      break;
+    case kVal:
+      // Any write clears the counter and COUNTFLAG and raises no exception.
+      countFlag_ = false;
+      if (enabled()) {
+        reanchor();
+        startValue_ = 0;
+      } else {
+        stoppedValue_ = 0;
+      }
+      break;
+    default:
+      break;  // CALIB is read-only
+  }
+  armNextWrap();
+}
+
+}  // namespace sim

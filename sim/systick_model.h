@@ -1,0 +1,76 @@
+// The SysTick timer of the Cortex-M4 (0xE000E010: CTRL, LOAD, VAL, CALIB).
+// A 24-bit down-counter clocked by HCLK (CLKSOURCE = 1) or by the STM32's
+// HCLK/8 reference (CLKSOURCE = 0). It reloads from LOAD on the clock after
+// it reaches 0; each 1 -> 0 step sets COUNTFLAG and, with TICKINT, pends
+// exception 15.
+//
+// The counter is not stepped: its value is computed from the moment it was
+// last (re)started, and one scheduler event is armed per wrap. The k-th wrap
+// time is computed from the start moment, so rounding never accumulates
+// (one HCLK period at 4 MHz is 12.6 time-base cycles).
+#pragma once
+
+#include <cstdint>
+
+#include "clock_tree.h"
+#include "interrupt_controller.h"
+#include "peripheral.h"
+#include "scheduler.h"
+
+namespace sim {
+
+class SysTickModel : public Peripheral {
+ public:
+  static constexpr uint32_t kBase = 0xE000E010u;
+  static constexpr uint32_t kSize = 0x10u;
+
+  SysTickModel(Scheduler& sched, InterruptController& irq, const ClockTree& clocks);
+
+  uint32_t read(uint32_t offset, unsigned size) override;
+  void write(uint32_t offset, uint64_t value, unsigned size) override;
+
+  // For tests and tools (no side effect: COUNTFLAG is not cleared).
+  bool enabled() const { return (ctrl_ & 1u) != 0; }
+  uint32_t reload() const { return load_; }
+  uint32_t currentValue() const;
+  // Counting clock in Hz: HCLK or HCLK/8 as CLKSOURCE selects.
+  uint32_t counterHz() const;
+  // 1 -> 0 steps counted since reset.
+  uint64_t wrapCount() const { return wraps_; }
+
+ private:
+  static void onWrap(void* ctx, Cycles when);
+  // Accounts for every wrap due by now() and follows an HCLK change; every
+  // register access and the wrap event start with it.
+  void settle();
+  // Counter clocks elapsed since start_ at time t, and the time of clock n.
+  uint64_t ticksAt(Cycles t) const;
+  Cycles timeOfTick(uint64_t n) const;
+  // Counter clock (since start_) at which the k-th wrap (k >= 1) happens.
+  uint64_t tickOfWrap(uint64_t k) const;
+  uint32_t valueAtTicks(uint64_t ticks) const;
+  // Starts counting afresh from the counter clock that last passed, keeping
+  // the phase of the count; LOAD, the clock source and HCLK are re-read.
+  void reanchor();
+  void armNextWrap();
+
+  Scheduler& sched_;
+  InterruptController& irq_;
+  const ClockTree& clocks_;
+  Event wrapEvent_;
+
+  uint32_t ctrl_ = 0;  // ENABLE, TICKINT, CLKSOURCE (COUNTFLAG kept apart)
+  uint32_t load_ = 0;
+  // While enabled: the counter held startValue_ at start_, counting at hz_
+  // and reloading from startLoad_.
+  Cycles start_ = 0;
+  uint32_t startValue_ = 0;
+  uint32_t startLoad_ = 0;
+  uint64_t hz_ = 0;
+  uint32_t stoppedValue_ = 0;  // VAL while disabled
+  bool countFlag_ = false;
+  uint64_t nextWrap_ = 1;  // index (since start_) of the next wrap to account for
+  uint64_t wraps_ = 0;
+};
+
+}  // namespace sim
