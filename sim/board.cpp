@@ -20,6 +20,11 @@ Board::Board(AddressSpace& dmaView)
       usart1("USART1", 0x40013800u, sched, irq, rcc, dma1),
       usart2("USART2", 0x40004400u, sched, irq, rcc, dma1) {
   tim1.connectSlave(tim2);  // TIM1 TRGO is TIM2's ITR0
+  // Register blocks on a bus with a clock-enable bit answer only while it is set.
+  for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) port->gateWith(rcc);
+  pwr.gateWith(rcc);
+  pwr.setScheduler(sched);
+  syscfg.gateWith(rcc);
   Peripheral* blocks[] = {&rcc, &flash, &pwr, &syscfg, &gpioA, &gpioB, &gpioC, &gpioH, &dbgmcu, &nvic,
                           &scb, &systick, &dma1, &spi1, &tim1, &tim2, &usart1, &usart2};
   for (Peripheral* p : blocks) bus.attach(*p);
