@@ -14,6 +14,8 @@ extern unsigned char vgaterm_host_ppb_window[];     // stands for 0xE0000000...
 uint32_t vgaterm_host_reg_read(const void* reg);
 void vgaterm_host_reg_write(void* reg, uint64_t value);
 void vgaterm_host_wfi(void);
+void vgaterm_host_wfe(void);
+void vgaterm_host_sev(void);
 void vgaterm_host_yield(void);
 #ifdef __cplusplus
 }
@@ -45,6 +47,8 @@ typedef HostReg32 reg32_t;
 #endif
 
 static inline void __WFI(void) { vgaterm_host_wfi(); }
+static inline void __WFE(void) { vgaterm_host_wfe(); }
+static inline void __SEV(void) { vgaterm_host_sev(); }
 static inline void __NOP(void) {}
 static inline void __DSB(void) {}
 static inline void __ISB(void) {}

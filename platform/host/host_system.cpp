@@ -194,6 +194,21 @@ void HostSystem::wfi() {
   dispatch(now(), true);
 }
 
+void HostSystem::wfe() {
+  if (inHandler_) {
+    handlerPoint(regCost_);
+    return;
+  }
+  if (eventRegister_) {
+    eventRegister_ = false;
+    return;
+  }
+  if (threadHook_) threadHook_();
+  irqDirty_ = true;
+  dispatch(now(), true);
+  eventRegister_ = false;
+}
+
 uint32_t HostSystem::peek(const void* reg) {
   uint32_t addr;
   sim::Peripheral* p = resolve(reg, addr, "peek", 0);
@@ -306,6 +321,7 @@ void HostSystem::takeException(int e) {
   inHandler_ = false;
   irq.exit(e);
   irqDirty_ = true;
+  eventRegister_ = true;
   ++counters_.handlerRuns;
   ++counters_.perException[e];
 }
@@ -352,6 +368,16 @@ void vgaterm_host_wfi(void) {
   vgaterm_host::HostSystem* s = vgaterm_host::g_current;
   if (!s) vgaterm_host::fatal("WFI with no HostSystem");
   s->wfi();
+}
+
+void vgaterm_host_wfe(void) {
+  vgaterm_host::HostSystem* s = vgaterm_host::g_current;
+  if (!s) vgaterm_host::fatal("WFE with no HostSystem");
+  s->wfe();
+}
+
+void vgaterm_host_sev(void) {
+  if (vgaterm_host::HostSystem* s = vgaterm_host::g_current) s->sev();
 }
 
 void vgaterm_host_yield(void) {

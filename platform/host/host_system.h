@@ -89,6 +89,8 @@ class HostSystem final : public sim::AddressSpace {
   uint32_t regRead(const void* reg);
   void regWrite(void* reg, uint64_t value);
   void wfi();
+  void wfe();
+  void sev() { eventRegister_ = true; }
   void tickYield();
 
  private:
@@ -110,6 +112,7 @@ class HostSystem final : public sim::AddressSpace {
 
   bool booted_ = false;
   bool inHandler_ = false;
+  bool eventRegister_ = false;  // set by SEV and by every exception return
   // Set when something may have made an exception pending (an event fired,
   // a register was written, a handler returned); cleared once the
   // controller has been asked and offered nothing.
