@@ -1,0 +1,163 @@
+#include "live_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "png_writer.h"
+
+namespace {
+constexpr int kPictureW = 640, kPictureH = 480;
+}
+
+LiveWindow::LiveWindow(int scale, const std::string& title) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+    return;
+  }
+  sdlStarted_ = true;
+  scale = std::max(scale, 1);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kPictureW * scale,
+                             kPictureH * scale, SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    error_ = std::string("cannot open the window: ") + SDL_GetError();
+    return;
+  }
+  // Scaled pixels stay sharp: nearest neighbour, never smoothed.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The software renderer: a 640x480 one-bit picture needs no GPU, and its
+  // read-back gives the same pixels on every machine.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error_ = std::string("cannot draw in the window: ") + SDL_GetError();
+    return;
+  }
+  // Until the first picture comes, the monitor is dark.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+LiveWindow::~LiveWindow() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+LiveWindow::Placement LiveWindow::fit(int winW, int winH, int picW, int picH) {
+  if (winW <= 0 || winH <= 0 || picW <= 0 || picH <= 0) return {0, 0, 0, 0};
+  int w, h;
+  const int whole = std::min(winW / picW, winH / picH);
+  if (whole >= 1) {
+    w = picW * whole;
+    h = picH * whole;
+  } else if (static_cast<int64_t>(winW) * picH <= static_cast<int64_t>(winH) * picW) {
+    w = winW;  // the width limits
+    h = static_cast<int>(static_cast<int64_t>(picH) * winW / picW);
+  } else {
+    h = winH;
+    w = static_cast<int>(static_cast<int64_t>(picW) * winH / picH);
+  }
+  return {(winW - w) / 2, (winH - h) / 2, w, h};
+}
+
+void LiveWindow::present(const uint8_t* grey, int w, int h) {
+  if (!ok() || w <= 0 || h <= 0) return;
+  if (!texture_ || w != texW_ || h != texH_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture_) {
+      error_ = std::string("cannot make the picture texture: ") + SDL_GetError();
+      texW_ = texH_ = 0;
+      return;
+    }
+    texW_ = w;
+    texH_ = h;
+    argb_.assign(static_cast<size_t>(w) * h, 0);
+  }
+  for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | grey[i] * 0x010101u;
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
+  draw();
+  SDL_RenderPresent(renderer_);
+}
+
+void LiveWindow::draw() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (!texture_) return;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const Placement p = fit(outW, outH, texW_, texH_);
+  const SDL_Rect dst{p.x, p.y, p.w, p.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+}
+
+void LiveWindow::setTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string LiveWindow::statusTitle(sim::Cycles emulated, uint64_t bytesReceived) {
+  const uint64_t ms = emulated / (sim::kCyclesPerSecond / 1000);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "vgaterm - %llu.%03llu s emulated - %llu bytes received",
+                static_cast<unsigned long long>(ms / 1000), static_cast<unsigned long long>(ms % 1000),
+                static_cast<unsigned long long>(bytesReceived));
+  return buf;
+}
+
+std::string LiveWindow::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+bool LiveWindow::pollQuit() {
+  if (!sdlStarted_) return quit_;
+  SDL_Event e;
+  bool redraw = false;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+          redraw = true;
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL)) quit_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (redraw && ok()) {
+    draw();
+    SDL_RenderPresent(renderer_);
+  }
+  return quit_;
+}
+
+bool LiveWindow::saveScreenshot(const std::string& path) {
+  if (!ok()) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+    error_ = std::string("cannot read the window size: ") + SDL_GetError();
+    return false;
+  }
+  // What a back buffer holds after it has been shown is undefined: draw the
+  // picture again and read that before showing it.
+  draw();
+  std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+  const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+  SDL_RenderPresent(renderer_);
+  if (read != 0) {
+    error_ = std::string("cannot read the window back: ") + SDL_GetError();
+    return false;
+  }
+  std::vector<uint8_t> grey(argb.size());
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint32_t r = (argb[i] >> 16) & 0xFF, g = (argb[i] >> 8) & 0xFF, b = argb[i] & 0xFF;
+    grey[i] = static_cast<uint8_t>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+  }
+  return sim::writeGreyPng(path, grey.data(), w, h, error_);
+}
