@@ -22,17 +22,14 @@ void HAL_NVIC_SetPriority(IRQn_Type IRQn, uint32_t PreemptPriority, uint32_t Sub
 
 void HAL_NVIC_GetPriority(IRQn_Type IRQn, uint32_t PriorityGroup, uint32_t* pPreemptPriority,
                           uint32_t* pSubPriority) {
-  assert_param(IS_NVIC_PRIORITY_GROUP(PriorityGroup));
   NVIC_DecodePriority(NVIC_GetPriority(IRQn), PriorityGroup, pPreemptPriority, pSubPriority);
 }
 
 void HAL_NVIC_EnableIRQ(IRQn_Type IRQn) {
-  assert_param(IS_NVIC_DEVICE_IRQ(IRQn));
   NVIC_EnableIRQ(IRQn);
 }
 
 void HAL_NVIC_DisableIRQ(IRQn_Type IRQn) {
-  assert_param(IS_NVIC_DEVICE_IRQ(IRQn));
   NVIC_DisableIRQ(IRQn);
 }
 

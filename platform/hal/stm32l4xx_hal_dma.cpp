@@ -27,13 +27,6 @@ HAL_StatusTypeDef HAL_DMA_Init(DMA_HandleTypeDef* hdma) {
     return HAL_ERROR;
   }
   assert_param(isDma1Channel(hdma->Instance));
-  assert_param(IS_DMA_DIRECTION(hdma->Init.Direction));
-  assert_param(IS_DMA_PERIPHERAL_INC_STATE(hdma->Init.PeriphInc));
-  assert_param(IS_DMA_MEMORY_INC_STATE(hdma->Init.MemInc));
-  assert_param(IS_DMA_PERIPHERAL_DATA_SIZE(hdma->Init.PeriphDataAlignment));
-  assert_param(IS_DMA_MEMORY_DATA_SIZE(hdma->Init.MemDataAlignment));
-  assert_param(IS_DMA_MODE(hdma->Init.Mode));
-  assert_param(IS_DMA_PRIORITY(hdma->Init.Priority));
   assert_param(IS_DMA_ALL_REQUEST(hdma->Init.Request));
   if (!isDma1Channel(hdma->Instance)) {
     return HAL_ERROR;

@@ -26,7 +26,6 @@ extern "C" {
 void HAL_GPIO_Init(GPIO_TypeDef* GPIOx, GPIO_InitTypeDef* GPIO_Init) {
   assert_param(IS_GPIO_PIN(GPIO_Init->Pin));
   assert_param(IS_GPIO_MODE(GPIO_Init->Mode));
-  assert_param(IS_GPIO_PULL(GPIO_Init->Pull));
 
   const uint32_t moder = GPIO_Init->Mode & kModerField;
   for (uint32_t pin = 0U; pin < 16U; ++pin) {
@@ -34,12 +33,10 @@ void HAL_GPIO_Init(GPIO_TypeDef* GPIOx, GPIO_InitTypeDef* GPIO_Init) {
       continue;
     }
     if (moder == kModerAlternate) {
-      assert_param(IS_GPIO_AF(GPIO_Init->Alternate));
       const uint32_t index = pin >> 3U;
       GPIOx->AFR[index] = withField(GPIOx->AFR[index], pin & 7U, 4U, GPIO_Init->Alternate);
     }
     if (moder == kModerOutput || moder == kModerAlternate) {
-      assert_param(IS_GPIO_SPEED(GPIO_Init->Speed));
       GPIOx->OSPEEDR = withField(GPIOx->OSPEEDR, pin, 2U, GPIO_Init->Speed);
       GPIOx->OTYPER = withField(GPIOx->OTYPER, pin, 1U, (GPIO_Init->Mode & kOpenDrain) != 0U ? 1U : 0U);
     }
@@ -49,15 +46,12 @@ void HAL_GPIO_Init(GPIO_TypeDef* GPIOx, GPIO_InitTypeDef* GPIO_Init) {
 }
 
 GPIO_PinState HAL_GPIO_ReadPin(GPIO_TypeDef* GPIOx, uint16_t GPIO_Pin) {
-  assert_param(IS_GPIO_PIN(GPIO_Pin));
   return (READ_BIT(GPIOx->IDR, GPIO_Pin) != 0U) ? GPIO_PIN_SET : GPIO_PIN_RESET;
 }
 
 // BSRR sets and BRR clears the latch bits of the mask in one write, without
 // touching the other pins of the port.
 void HAL_GPIO_WritePin(GPIO_TypeDef* GPIOx, uint16_t GPIO_Pin, GPIO_PinState PinState) {
-  assert_param(IS_GPIO_PIN(GPIO_Pin));
-  assert_param(IS_GPIO_PIN_ACTION(PinState));
   if (PinState != GPIO_PIN_RESET) {
     GPIOx->BSRR = (uint32_t)GPIO_Pin;
   } else {

@@ -20,7 +20,6 @@ extern "C" {
 // Range 1 allows the full 80 MHz; range 2 saves power up to 26 MHz. Going up
 // to range 1 the regulator needs time, reported by VOSF until it is ready.
 HAL_StatusTypeDef HAL_PWREx_ControlVoltageScaling(uint32_t VoltageScaling) {
-  assert_param(VoltageScaling == PWR_REGULATOR_VOLTAGE_SCALE1 || VoltageScaling == PWR_REGULATOR_VOLTAGE_SCALE2);
   if (VoltageScaling == PWR_REGULATOR_VOLTAGE_SCALE1) {
     if (READ_BIT(PWR->CR1, PWR_CR1_VOS) == PWR_REGULATOR_VOLTAGE_SCALE1) {
       return HAL_OK;

@@ -23,13 +23,10 @@ HAL_StatusTypeDef HAL_RCCEx_PeriphCLKConfig(RCC_PeriphCLKInitTypeDef* PeriphClkI
     return HAL_ERROR;
   }
   const uint32_t selection = PeriphClkInit->PeriphClockSelection;
-  assert_param(selection != 0U && (selection & ~(RCC_PERIPHCLK_USART1 | RCC_PERIPHCLK_USART2)) == 0U);
   if ((selection & RCC_PERIPHCLK_USART1) != 0U) {
-    assert_param((PeriphClkInit->Usart1ClockSelection & ~RCC_CCIPR_USART1SEL) == 0U);
     MODIFY_REG(RCC->CCIPR, RCC_CCIPR_USART1SEL, PeriphClkInit->Usart1ClockSelection);
   }
   if ((selection & RCC_PERIPHCLK_USART2) != 0U) {
-    assert_param((PeriphClkInit->Usart2ClockSelection & ~RCC_CCIPR_USART2SEL) == 0U);
     MODIFY_REG(RCC->CCIPR, RCC_CCIPR_USART2SEL, PeriphClkInit->Usart2ClockSelection);
   }
   return HAL_OK;

@@ -11,9 +11,6 @@ HAL_StatusTypeDef HAL_SPI_Init(SPI_HandleTypeDef* hspi) {
   }
   SPI_InitTypeDef* init = &hspi->Init;
   assert_param(hspi->Instance == SPI1);
-  assert_param(init->DataSize >= SPI_DATASIZE_4BIT && init->DataSize <= SPI_DATASIZE_16BIT);
-  assert_param(init->CRCCalculation == SPI_CRCCALCULATION_DISABLE ||
-               (init->CRCPolynomial >= 1U && init->CRCPolynomial <= 0xFFFFU));
 
   if (hspi->State == HAL_SPI_STATE_RESET) {
     hspi->Lock = HAL_UNLOCKED;

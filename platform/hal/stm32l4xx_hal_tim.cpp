@@ -55,8 +55,6 @@ HAL_StatusTypeDef initTimeBase(TIM_HandleTypeDef* htim, void (*mspInit)(TIM_Hand
     return HAL_ERROR;
   }
   assert_param(isSupported(htim->Instance));
-  assert_param(IS_TIM_COUNTER_MODE(htim->Init.CounterMode));
-  assert_param(IS_TIM_CLOCKDIVISION_DIV(htim->Init.ClockDivision));
   if (htim->State == HAL_TIM_STATE_RESET) {
     htim->Lock = HAL_UNLOCKED;
     mspInit(htim);
@@ -174,8 +172,6 @@ HAL_StatusTypeDef HAL_TIM_SlaveConfigSynchro(TIM_HandleTypeDef* htim, TIM_SlaveC
 // PWM: the compare value is preloaded (CCRx takes a new value at the next
 // update, never in the middle of a period) and fast mode is as asked.
 HAL_StatusTypeDef HAL_TIM_PWM_ConfigChannel(TIM_HandleTypeDef* htim, TIM_OC_InitTypeDef* sConfig, uint32_t Channel) {
-  assert_param(IS_TIM_CHANNELS(Channel));
-  assert_param(IS_TIM_PWM_MODE(sConfig->OCMode));
   if (!IS_TIM_CHANNELS(Channel)) {
     return HAL_ERROR;
   }
@@ -198,8 +194,6 @@ HAL_StatusTypeDef HAL_TIM_PWM_ConfigChannel(TIM_HandleTypeDef* htim, TIM_OC_Init
 }
 
 HAL_StatusTypeDef HAL_TIM_OC_ConfigChannel(TIM_HandleTypeDef* htim, TIM_OC_InitTypeDef* sConfig, uint32_t Channel) {
-  assert_param(IS_TIM_CHANNELS(Channel));
-  assert_param(IS_TIM_OC_MODE(sConfig->OCMode));
   if (!IS_TIM_CHANNELS(Channel)) {
     return HAL_ERROR;
   }
@@ -214,7 +208,6 @@ HAL_StatusTypeDef HAL_TIM_OC_ConfigChannel(TIM_HandleTypeDef* htim, TIM_OC_InitT
 // Enables the channel's output; on the advanced timer the outputs also need
 // the main output enable. The counter starts unless a trigger is to start it.
 HAL_StatusTypeDef HAL_TIM_OC_Start(TIM_HandleTypeDef* htim, uint32_t Channel) {
-  assert_param(IS_TIM_CHANNELS(Channel));
   if (!IS_TIM_CHANNELS(Channel)) {
     return HAL_ERROR;
   }

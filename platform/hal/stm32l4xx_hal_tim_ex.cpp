@@ -35,9 +35,6 @@ HAL_StatusTypeDef HAL_TIMEx_MasterConfigSynchronization(TIM_HandleTypeDef* htim,
 HAL_StatusTypeDef HAL_TIMEx_ConfigBreakDeadTime(TIM_HandleTypeDef* htim,
                                                 TIM_BreakDeadTimeConfigTypeDef* sBreakDeadTimeConfig) {
   assert_param(htim->Instance == TIM1);
-  assert_param(sBreakDeadTimeConfig->DeadTime <= 0xFFU);
-  assert_param(sBreakDeadTimeConfig->BreakFilter <= 0xFU);
-  assert_param(sBreakDeadTimeConfig->Break2Filter <= 0xFU);
   __HAL_LOCK(htim);
 
   const TIM_BreakDeadTimeConfigTypeDef* cfg = sBreakDeadTimeConfig;

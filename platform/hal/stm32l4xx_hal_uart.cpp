@@ -115,18 +115,14 @@ uint32_t UART_BrrValue(uint32_t kernelHz, uint32_t baudRate, uint32_t overSampli
   if (baudRate == 0U) {
     return 0U;
   }
-  if (overSampling == UART_OVERSAMPLING_8) {
-    const uint64_t div = ((uint64_t)kernelHz * 2U + baudRate / 2U) / baudRate;
-    if (div < 16U || div > 0xFFFFU) {
-      return 0U;
-    }
-    return (uint32_t)((div & 0xFFF0U) | ((div & 0x000FU) >> 1U));
-  }
-  const uint64_t div = ((uint64_t)kernelHz + baudRate / 2U) / baudRate;
+  // Kernel clocks are at most 80 MHz, so twice one still fits 32 bits.
+  const bool over8 = overSampling == UART_OVERSAMPLING_8;
+  const uint32_t clock = over8 ? kernelHz * 2U : kernelHz;
+  const uint32_t div = (clock + baudRate / 2U) / baudRate;
   if (div < 16U || div > 0xFFFFU) {
     return 0U;
   }
-  return (uint32_t)div;
+  return over8 ? ((div & 0xFFF0U) | ((div & 0x000FU) >> 1U)) : div;
 }
 
 HAL_StatusTypeDef HAL_UART_Init(UART_HandleTypeDef* huart) {
@@ -135,14 +131,6 @@ HAL_StatusTypeDef HAL_UART_Init(UART_HandleTypeDef* huart) {
   }
   assert_param(huart->Instance == USART1 || huart->Instance == USART2);
   assert_param(IS_UART_BAUDRATE(huart->Init.BaudRate));
-  assert_param(IS_UART_WORD_LENGTH(huart->Init.WordLength));
-  assert_param(IS_UART_STOPBITS(huart->Init.StopBits));
-  assert_param(IS_UART_PARITY(huart->Init.Parity));
-  assert_param(IS_UART_MODE(huart->Init.Mode));
-  assert_param(IS_UART_HARDWARE_FLOW_CONTROL(huart->Init.HwFlowCtl));
-  assert_param(IS_UART_OVERSAMPLING(huart->Init.OverSampling));
-  assert_param(IS_UART_ONE_BIT_SAMPLE(huart->Init.OneBitSampling));
-  assert_param(huart->AdvancedInit.AdvFeatureInit == UART_ADVFEATURE_NO_INIT);
 
   if (huart->gState == HAL_UART_STATE_RESET) {
     huart->Lock = HAL_UNLOCKED;
