@@ -1,0 +1,588 @@
+#include "cpu.h"
+
+#include <unicorn/unicorn.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "mmio.h"
+#include "report.h"
+
+namespace emu {
+
+namespace {
+
+constexpr int kHardFault = 3;
+constexpr int kSvCall = 11;
+constexpr uint32_t kXpsrAlignBit = 1u << 9;  // the frame was realigned to 8 bytes
+constexpr uint32_t kExcReturnHandler = 0xFFFFFFF1u;
+constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
+// QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
+constexpr uint32_t kIntrSwi = 2;
+constexpr uint32_t kIntrExceptionExit = 8;
+
+Cpu* self(void* user) { return static_cast<Cpu*>(user); }
+
+void blockCb(uc_engine*, uint64_t addr, uint32_t size, void* user) {
+  self(user)->onBlock(static_cast<uint32_t>(addr), size);
+}
+void wfiCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onWfi(static_cast<uint32_t>(addr)); }
+void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
+bool invalidCb(uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, void* user) {
+  const bool write = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT;
+  self(user)->onInvalidMemory(static_cast<uint32_t>(addr), static_cast<unsigned>(size), write);
+  return false;  // the engine stops with the fault; the processor model takes HardFault
+}
+
+const int kFrameRegs[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
+                          UC_ARM_REG_R12, UC_ARM_REG_LR};
+
+int ucReg(int index) {
+  if (index <= 12) return UC_ARM_REG_R0 + index;
+  if (index == 13) return UC_ARM_REG_SP;
+  if (index == 14) return UC_ARM_REG_LR;
+  return UC_ARM_REG_PC;
+}
+
+}  // namespace
+
+Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses) : mem_(mem), board_(board) {
+  uc_engine* uc = nullptr;
+  // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
+  if (uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &uc) != UC_ERR_OK) {
+    error_ = "cannot open the Unicorn engine";
+    return;
+  }
+  if (uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4) != UC_ERR_OK || !mem_.mapInto(uc) || !mapMmio(uc, *this)) {
+    error_ = "cannot set up the Cortex-M4 and its memory map";
+    uc_close(uc);
+    return;
+  }
+  uc_hook h;
+  bool hooked = uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(blockCb), this, 1, 0) == UC_ERR_OK;
+  hooks_.push_back(h);
+  hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(intrCb), this, 1, 0) == UC_ERR_OK;
+  hooks_.push_back(h);
+  hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(invalidCb), this, 1, 0) ==
+                         UC_ERR_OK;
+  hooks_.push_back(h);
+  // The engine treats WFI as the end of the run; a code hook on each WFI of
+  // the image (found when it was loaded) lets the processor model sleep
+  // there instead. A hook bound to one address costs nothing elsewhere.
+  for (uint32_t a : wfiAddresses) {
+    hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(wfiCb), this, a, a) == UC_ERR_OK;
+    hooks_.push_back(h);
+  }
+  if (!hooked) {
+    error_ = "cannot install the engine hooks";
+    uc_close(uc);
+    return;
+  }
+  uc_ = uc;
+  hclk_ = board_.rcc.hclkHz();
+}
+
+Cpu::~Cpu() {
+  if (uc_) uc_close(uc_);
+}
+
+uint32_t Cpu::pc() const {
+  uint32_t v = 0;
+  if (uc_) uc_reg_read(uc_, UC_ARM_REG_PC, &v);
+  return v;
+}
+
+void Cpu::writePc(uint32_t pc) {
+  const uint32_t v = pc | 1u;
+  uc_reg_write(uc_, UC_ARM_REG_PC, &v);
+}
+
+void Cpu::setIpsr(uint32_t ipsr) {
+  // The engine refreshes its handler-mode flag (which decides whether a
+  // branch to EXC_RETURN is an exception return) only when the flags are
+  // written after IPSR.
+  uint32_t xpsr = 0;
+  uc_reg_read(uc_, UC_ARM_REG_XPSR, &xpsr);
+  uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
+  const uint32_t nzcv = xpsr & 0xF0000000u;
+  uc_reg_write(uc_, UC_ARM_REG_APSR_NZCV, &nzcv);
+}
+
+void Cpu::reset() {
+  if (!uc_) return;
+  uint32_t sp = 0, pc = 0;
+  mem_.read32(0, sp);
+  mem_.read32(4, pc);
+  uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
+  const uint32_t lr = 0xFFFFFFFFu;  // the reset value of LR
+  uc_reg_write(uc_, UC_ARM_REG_LR, &lr);
+  writePc(pc);
+  if ((pc & 1u) == 0) {
+    // A reset vector without the Thumb bit faults on the first instruction:
+    // HardFault before any handler could be set up locks the core.
+    lockup_ = "reset vector without the Thumb bit";
+  }
+  hclk_ = board_.rcc.hclkHz();
+  prevEnd_ = pc & ~1u;
+}
+
+// ---- time -----------------------------------------------------------------
+
+sim::Cycles Cpu::toTimeBase(uint32_t cycles) const {
+  if (hclk_ == sim::kCyclesPerSecond || hclk_ == 0) return cycles;
+  return uint64_t{cycles} * sim::kCyclesPerSecond / hclk_;
+}
+
+void Cpu::charge(uint32_t cycles) {
+  cpuCycles_ += cycles;
+  sim::Cycles dt;
+  if (hclk_ == sim::kCyclesPerSecond || hclk_ == 0) {
+    dt = cycles;
+  } else {
+    // 50.4 MHz / HCLK time-base cycles per processor cycle (12.6 at the 4 MHz
+    // reset clock): keep the remainder so that no time is lost.
+    frac_ += uint64_t{cycles} * sim::kCyclesPerSecond;
+    dt = frac_ / hclk_;
+    frac_ %= hclk_;
+  }
+  t_ += dt;
+  if (excStack_.empty() && sleep_ == Sleep::Awake) threadTime_ += dt;
+}
+
+void Cpu::fireDue(sim::Cycles t) {
+  sim::Scheduler& s = board_.sched;
+  bool fired = false;
+  while (s.fireNext(t)) {
+    fired = true;
+    if (stats_) stats_->afterEvent(s.now());
+  }
+  if (t > s.now()) s.setNow(t);
+  if (fired) {
+    irqCheck_ = true;
+    hclk_ = board_.rcc.hclkHz();
+  }
+}
+
+// ---- blocks -----------------------------------------------------------------
+
+void Cpu::onBlock(uint32_t addr, uint32_t size) {
+  // After a stop the engine still announces the next block, which it then
+  // leaves unexecuted.
+  if (stopRequested_) return;
+  // A block that does not follow on from the previous one was reached by a
+  // taken branch: the pipeline refills.
+  if (addr != prevEnd_) charge(kTakenBranchExtra);
+  if (t_ >= board_.sched.nextDue() || irqCheck_) {
+    fireDue(t_);
+    if (stopRequested_) return;
+    const int exc = takeableNow();
+    if (exc != sim::InterruptController::kNone) {
+      enterException(exc, addr);
+      return;
+    }
+  }
+  if (t_ >= end_) {
+    stopAt(addr);
+    return;
+  }
+  const BlockInfo& b = costs_.block(addr, size, mem_.hostPtr(addr, size));
+  cur_ = &b;
+  blockT_ = t_;
+  memCursor_ = 0;
+  memUsed_ = 0;
+  prevEnd_ = addr + size;
+  charge(b.cycles);
+}
+
+void Cpu::stopAt(uint32_t addr) {
+  // Abandon the block before it runs, so that the next run starts with it.
+  writePc(addr);
+  stopWith(StopReason::TimeLimit);
+}
+
+void Cpu::stopWith(StopReason r) {
+  if (!stopRequested_) stopReason_ = r;
+  stopRequested_ = true;
+  uc_emu_stop(uc_);
+}
+
+// ---- accesses inside a block ------------------------------------------------
+
+// The engine does not tell which instruction of a block makes an access; the
+// registers are up to date, though. The first memory instruction (from the
+// one that made the previous access on) whose address, computed from the
+// registers now, covers the access is taken as the one.
+uint32_t Cpu::accessPc(uint32_t addr) {
+  if (!cur_ || cur_->memOps.empty()) return cur_ ? cur_->addr : pc();
+  const std::vector<MemOp>& ops = cur_->memOps;
+  size_t i = memCursor_;
+  unsigned used = memUsed_;
+  if (i < ops.size() && used >= ops[i].accesses) {
+    ++i;
+    used = 0;
+  }
+  for (; i < ops.size(); ++i, used = 0) {
+    const MemOp& op = ops[i];
+    uint32_t base = 0, index = 0;
+    uc_reg_read(uc_, ucReg(op.base), &base);
+    uint32_t lo, hi;
+    if (op.listDown != 0) {
+      const uint32_t span = 4u * op.accesses;
+      lo = op.listDown > 0 ? base : base - span;
+      hi = lo + span;
+    } else {
+      uint32_t ea = base;
+      if (!op.postIndex) {
+        if (op.index >= 0) {
+          uc_reg_read(uc_, ucReg(op.index), &index);
+          index <<= op.lshift;
+          ea = op.subtract ? base - index : base + index;
+        }
+        ea += static_cast<uint32_t>(op.disp);
+      }
+      lo = ea;
+      hi = ea + 4u * op.accesses;
+    }
+    if (addr - lo < hi - lo) {
+      memCursor_ = i;
+      memUsed_ = used + 1;
+      return op.addr;
+    }
+  }
+  // No instruction fits (an unusual addressing form): the one after the last match.
+  const size_t k = memCursor_ < ops.size() ? memCursor_ : ops.size() - 1;
+  return ops[k].addr;
+}
+
+sim::Cycles Cpu::accessTime(uint32_t addr) {
+  if (!cur_) return t_;
+  const sim::Cycles t = blockT_ + toTimeBase(cur_->prefixOf(accessPc(addr)));
+  return t < board_.sched.now() ? board_.sched.now() : t;
+}
+
+uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
+  fireDue(accessTime(addr));
+  uint32_t v = 0;
+  if (!board_.bus.read(addr, size, v)) {
+    unclaimed_ = UnclaimedAccessInfo{addr, size, false, cur_ ? accessPc(addr) : pc()};
+    stopWith(StopReason::UnclaimedAccess);
+    return 0;
+  }
+  return v;
+}
+
+void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
+  fireDue(accessTime(addr));
+  if (!board_.bus.write(addr, value, size)) {
+    unclaimed_ = UnclaimedAccessInfo{addr, size, true, cur_ ? accessPc(addr) : pc()};
+    stopWith(StopReason::UnclaimedAccess);
+    return;
+  }
+  // A write can enable or pend an interrupt, or change the clock.
+  irqCheck_ = true;
+  hclk_ = board_.rcc.hclkHz();
+}
+
+void Cpu::onInvalidMemory(uint32_t addr, unsigned, bool) {
+  invalidAddr_ = addr;
+  invalidSeen_ = true;
+}
+
+// ---- exceptions -------------------------------------------------------------
+
+int Cpu::takeableNow() {
+  irqCheck_ = false;
+  const int exc = board_.irq.takeable();
+  if (exc == sim::InterruptController::kNone) return exc;
+  // PRIMASK masks everything of configurable priority.
+  uint32_t primask = 0;
+  uc_reg_read(uc_, UC_ARM_REG_PRIMASK, &primask);
+  if ((primask & 1u) && board_.irq.priority(exc) >= 0) return sim::InterruptController::kNone;
+  return exc;
+}
+
+bool Cpu::readVector(int exc, uint32_t& handler) {
+  return mem_.read32(board_.irq.vtor + 4u * static_cast<uint32_t>(exc), handler) && (handler & 1u);
+}
+
+bool Cpu::enterException(int exc, uint32_t returnAddr) {
+  // Stack the basic frame (no floating-point context: the firmware executes
+  // no floating-point instruction) on the current stack, 8-byte aligned.
+  uint32_t r[6], xpsr = 0, sp = 0;
+  void* vals[6] = {&r[0], &r[1], &r[2], &r[3], &r[4], &r[5]};
+  uc_reg_read_batch(uc_, const_cast<int*>(kFrameRegs), vals, 6);
+  uc_reg_read(uc_, UC_ARM_REG_XPSR, &xpsr);
+  uc_reg_read(uc_, UC_ARM_REG_SP, &sp);
+  const uint32_t frame = (sp - 0x20u) & ~7u;
+  const uint32_t stackedXpsr = (xpsr & ~kXpsrAlignBit) | ((sp & 4u) ? kXpsrAlignBit : 0u);
+  const uint32_t words[8] = {r[0], r[1], r[2], r[3], r[4], r[5], returnAddr & ~1u, stackedXpsr};
+  uint8_t* dst = mem_.hostPtr(frame, 32);
+  uint32_t handler = 0;
+  if (!dst || !inRam(frame, 32)) {
+    lockup_ = "stacking fault: SP = " + std::to_string(sp);
+    stopWith(StopReason::Lockup);
+    return false;
+  }
+  if (!readVector(exc, handler)) {
+    if (exc == kHardFault) {
+      lockup_ = "HardFault vector unusable";
+      stopWith(StopReason::Lockup);
+      return false;
+    }
+    hardFault(returnAddr, "vector without the Thumb bit");
+    return false;
+  }
+  std::memcpy(dst, words, sizeof words);
+  sp = frame;
+  uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
+  const uint32_t lr = excStack_.empty() ? kExcReturnThreadMsp : kExcReturnHandler;
+  uc_reg_write(uc_, UC_ARM_REG_LR, &lr);
+  setIpsr(static_cast<uint32_t>(exc));
+  writePc(handler);
+  board_.irq.enter(exc);
+  excStack_.push_back(exc);
+  charge(kExceptionEntryCycles);
+  handlerStart_ = cpuCycles_;
+  prevEnd_ = handler & ~1u;
+  cur_ = nullptr;
+  if (stats_) stats_->exceptionEntered(exc, t_);
+  return true;
+}
+
+void Cpu::tailChain(int exc) {
+  // The frame stays on the stack; the next handler starts with the same
+  // EXC_RETURN in LR.
+  uint32_t handler = 0;
+  if (!readVector(exc, handler)) {
+    lockup_ = "vector without the Thumb bit";
+    stopWith(StopReason::Lockup);
+    return;
+  }
+  setIpsr(static_cast<uint32_t>(exc));
+  writePc(handler);
+  board_.irq.enter(exc);
+  excStack_.push_back(exc);
+  charge(kTailChainCycles);
+  handlerStart_ = cpuCycles_;
+  prevEnd_ = handler & ~1u;
+  cur_ = nullptr;
+  if (stats_) stats_->exceptionEntered(exc, t_);
+}
+
+void Cpu::hardFault(uint32_t faultPc, const char* why) {
+  if (!excStack_.empty() && excStack_.back() == kHardFault) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "fault inside HardFault at PC=0x%08X (%s)", faultPc, why);
+    lockup_ = buf;
+    stopWith(StopReason::Lockup);
+    return;
+  }
+  if (hardFaults_++ == 0) {
+    hardFaultPc_ = faultPc;
+    std::fprintf(stderr, "HardFault at PC=0x%08X (%s)\n", faultPc, why);
+  }
+  // HardFault is taken from thread or handler alike: its priority is above
+  // every configurable one.
+  board_.irq.pend(kHardFault);
+  enterException(kHardFault, faultPc);
+}
+
+void Cpu::onInterrupt(uint32_t intno) {
+  uint32_t pcNow = pc();
+  if (intno == kIntrExceptionExit) {
+    exceptionReturn(pcNow | 1u);
+    return;
+  }
+  if (intno == kIntrSwi) {
+    // SVC: taken at once if its priority allows, else it escalates.
+    board_.irq.pend(kSvCall);
+    const int exc = takeableNow();
+    if (exc == kSvCall) {
+      enterException(exc, pcNow);
+      return;
+    }
+    board_.irq.setPendingBit(kSvCall, false);
+    hardFault(pcNow, "SVC at a priority that cannot take it");
+    return;
+  }
+  char why[48];
+  std::snprintf(why, sizeof why, "processor exception %u", intno);
+  hardFault(pcNow, why);
+}
+
+void Cpu::exceptionReturn(uint32_t excReturn) {
+  if (excStack_.empty()) {
+    hardFault(excReturn, "exception return in thread mode");
+    return;
+  }
+  const int exc = excStack_.back();
+  if (stats_) stats_->handlerDone(exc, cpuCycles_ - handlerStart_);
+  excStack_.pop_back();
+  board_.irq.exit(exc);
+  const bool toThread = excReturn == kExcReturnThreadMsp;
+  // Only the basic-frame returns on the main stack are valid here: the
+  // firmware never uses the process stack or floating-point frames.
+  if (!(toThread && excStack_.empty()) && !(excReturn == kExcReturnHandler && !excStack_.empty())) {
+    hardFault(excReturn, "invalid EXC_RETURN");
+    return;
+  }
+  fireDue(t_);
+  if (stats_) stats_->exceptionReturned(t_, board_.irq.sleepOnExit(), threadTime_);
+  const int next = takeableNow();
+  if (next != sim::InterruptController::kNone) {
+    tailChain(next);
+    return;
+  }
+  if (toThread && board_.irq.sleepOnExit()) {
+    // Sleep-on-exit: the core sleeps with the frame still stacked, as if
+    // about to return; the next interrupt is entered without stacking.
+    sleep_ = Sleep::OnExit;
+    onExitReturn_ = excReturn;
+    const int wakeExc = sleepUntilWake();
+    if (wakeExc != sim::InterruptController::kNone) {
+      wake(wakeExc);
+    } else {
+      // The run ends with the core asleep: park PC on the thread's return
+      // address (the next run wakes the core before it executes anything).
+      uint32_t sp = 0, ret = 0;
+      uc_reg_read(uc_, UC_ARM_REG_SP, &sp);
+      if (mem_.read32(sp + 24, ret)) writePc(ret);
+    }
+    return;
+  }
+  charge(kExceptionReturnCycles);
+  unstack(excReturn);
+}
+
+bool Cpu::unstack(uint32_t) {
+  uint32_t sp = 0;
+  uc_reg_read(uc_, UC_ARM_REG_SP, &sp);
+  uint32_t w[8];
+  const uint8_t* src = mem_.hostPtr(sp, 32);
+  if (!src || !inRam(sp, 32)) {
+    lockup_ = "unstacking fault";
+    stopWith(StopReason::Lockup);
+    return false;
+  }
+  std::memcpy(w, src, sizeof w);
+  void* vals[6] = {&w[0], &w[1], &w[2], &w[3], &w[4], &w[5]};
+  uc_reg_write_batch(uc_, const_cast<int*>(kFrameRegs), vals, 6);
+  sp += 0x20u + ((w[7] & kXpsrAlignBit) ? 4u : 0u);
+  uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
+  const uint32_t ipsr = w[7] & 0x1FFu;
+  uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
+  const uint32_t nzcv = w[7] & 0xF0000000u;
+  uc_reg_write(uc_, UC_ARM_REG_APSR_NZCV, &nzcv);
+  writePc(w[6]);
+  prevEnd_ = w[6] & ~1u;
+  cur_ = nullptr;
+  return true;
+}
+
+// ---- sleep ------------------------------------------------------------------
+
+// Time jumps from event to event until an exception can be taken; returns it,
+// or kNone when the end of the run comes first (the core stays asleep).
+int Cpu::sleepUntilWake() {
+  sim::Scheduler& s = board_.sched;
+  for (;;) {
+    const int exc = takeableNow();
+    if (exc != sim::InterruptController::kNone) return exc;
+    const sim::Cycles next = s.nextDue();
+    if (next >= end_) {
+      if (end_ > t_) t_ = end_;
+      fireDue(t_);
+      stopWith(StopReason::TimeLimit);
+      return sim::InterruptController::kNone;
+    }
+    if (next > t_) t_ = next;
+    frac_ = 0;
+    fireDue(t_);
+  }
+}
+
+void Cpu::wake(int exc) {
+  const Sleep was = sleep_;
+  sleep_ = Sleep::Awake;
+  if (was == Sleep::OnExit)
+    tailChain(exc);
+  else
+    enterException(exc, wfiResume_);
+}
+
+void Cpu::onWfi(uint32_t addr) {
+  wfiResume_ = addr + 2;
+  // WFI does not sleep when an exception is already waiting to be taken.
+  sleep_ = Sleep::Wfi;
+  const int exc = sleepUntilWake();
+  if (exc != sim::InterruptController::kNone) {
+    wake(exc);
+    return;
+  }
+  writePc(wfiResume_);
+}
+
+// ---- the run loop -------------------------------------------------------------
+
+StopReason Cpu::run(sim::Cycles until) {
+  if (!uc_) return StopReason::EngineError;
+  if (!lockup_.empty()) return StopReason::Lockup;
+  end_ = until;
+  for (;;) {
+    stopRequested_ = false;
+    if (sleep_ != Sleep::Awake) {
+      const int exc = sleepUntilWake();
+      if (exc == sim::InterruptController::kNone) return StopReason::TimeLimit;
+      wake(exc);
+      if (stopRequested_) return stopReason_;
+    }
+    if (t_ >= end_) return StopReason::TimeLimit;
+    stopRequested_ = false;
+    invalidSeen_ = false;
+    const uint32_t start = pc();
+    // The end address 1 can never be a PC: the run ends only by a stop.
+    const uc_err err = uc_emu_start(uc_, start | 1u, 1, 0, 0);
+    if (stopRequested_) {
+      if (stopReason_ != StopReason::TimeLimit) return stopReason_;
+      if (t_ >= end_ && sleep_ == Sleep::Awake) return StopReason::TimeLimit;
+      continue;
+    }
+    const uint32_t at = pc();
+    switch (err) {
+      case UC_ERR_OK:
+        // The engine ends a run at a WFI that no hook caught (code outside
+        // the image's flash): sleep there.
+        wfiResume_ = at;
+        sleep_ = Sleep::Wfi;
+        break;
+      case UC_ERR_INSN_INVALID:
+        hardFault(at, "undefined instruction");
+        break;
+      case UC_ERR_READ_UNMAPPED:
+      case UC_ERR_WRITE_UNMAPPED:
+      case UC_ERR_FETCH_UNMAPPED:
+      case UC_ERR_READ_PROT:
+      case UC_ERR_WRITE_PROT:
+      case UC_ERR_FETCH_PROT:
+      case UC_ERR_READ_UNALIGNED:
+      case UC_ERR_WRITE_UNALIGNED:
+      case UC_ERR_FETCH_UNALIGNED: {
+        // The engine leaves PC at the start of the faulting block; the
+        // registers tell which of its instructions made the access.
+        const uint32_t faultPc = (invalidSeen_ && cur_ && err != UC_ERR_FETCH_UNMAPPED && err != UC_ERR_FETCH_PROT)
+                                     ? accessPc(invalidAddr_)
+                                     : at;
+        char why[64];
+        std::snprintf(why, sizeof why, "bad access at 0x%08X", invalidAddr_);
+        hardFault(faultPc, err == UC_ERR_FETCH_UNMAPPED || err == UC_ERR_FETCH_PROT ? "instruction fetch fault" : why);
+        break;
+      }
+      default:
+        error_ = std::string("engine error: ") + uc_strerror(err);
+        return StopReason::EngineError;
+    }
+    if (stopRequested_ && stopReason_ != StopReason::TimeLimit) return stopReason_;
+  }
+}
+
+}  // namespace emu

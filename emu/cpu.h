@@ -1,0 +1,140 @@
+// The emulated Cortex-M4: Unicorn runs the instructions, this class does what
+// the engine lacks for an M-profile core: exception entry and return as the
+// Armv7-M architecture performs them, tail-chaining, WFI and sleep-on-exit,
+// HardFault on faults, and time. Time is counted in time-base cycles
+// (sim::Scheduler, 50.4 MHz): each translated block advances it by its cost
+// (emu/cost_model.h), scaled by 50.4 MHz / HCLK while the core runs slower.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "cost_model.h"
+#include "memory_map.h"
+
+struct uc_struct;
+
+namespace emu {
+
+class RunStats;
+
+enum class StopReason {
+  TimeLimit,         // the requested time was reached
+  UnclaimedAccess,   // a register access that no model answers
+  Lockup,            // a fault while stacking or inside HardFault
+  EngineError,       // Unicorn refused to run
+};
+
+struct UnclaimedAccessInfo {
+  uint32_t addr = 0;
+  unsigned size = 0;
+  bool write = false;
+  uint32_t pc = 0;
+};
+
+class Cpu {
+ public:
+  Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses);
+  ~Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  bool ok() const { return uc_ != nullptr; }
+  const std::string& error() const { return error_; }
+  void setStats(RunStats* stats) { stats_ = stats; }
+
+  // Reset: MSP from word 0 of the vector table at address 0 (flash, as
+  // booted from main flash), PC from word 1.
+  void reset();
+  // Runs until the time base reaches `until` (time-base cycles) or the run
+  // has to stop; may be called again to go on.
+  StopReason run(sim::Cycles until);
+
+  sim::Cycles now() const { return t_; }
+  uint64_t cpuCycles() const { return cpuCycles_; }  // processor clock cycles executed
+  sim::Cycles threadTime() const { return threadTime_; }  // time-base cycles spent running thread code
+  const UnclaimedAccessInfo& unclaimed() const { return unclaimed_; }
+  bool hardFaulted() const { return hardFaults_ > 0; }
+  uint32_t hardFaultPc() const { return hardFaultPc_; }
+  const std::string& lockupReason() const { return lockup_; }
+  bool sleeping() const { return sleep_ != Sleep::Awake; }
+  uint32_t pc() const;
+  int currentException() const { return excStack_.empty() ? 0 : excStack_.back(); }
+  size_t blocksDecoded() const { return costs_.blocksDecoded(); }
+
+  // Engine callbacks (public for the C trampolines).
+  void onBlock(uint32_t addr, uint32_t size);
+  void onWfi(uint32_t addr);
+  void onInterrupt(uint32_t intno);
+  uint32_t onMmioRead(uint32_t addr, unsigned size);
+  void onMmioWrite(uint32_t addr, unsigned size, uint32_t value);
+  void onInvalidMemory(uint32_t addr, unsigned size, bool write);
+
+ private:
+  enum class Sleep { Awake, Wfi, OnExit };
+
+  void charge(uint32_t cycles);
+  sim::Cycles toTimeBase(uint32_t cycles) const;
+  void fireDue(sim::Cycles t);
+  int takeableNow();
+  bool enterException(int exc, uint32_t returnAddr);
+  void tailChain(int exc);
+  void exceptionReturn(uint32_t excReturn);
+  bool unstack(uint32_t excReturn);
+  void hardFault(uint32_t faultPc, const char* why);
+  int sleepUntilWake();
+  void wake(int exc);
+  void stopAt(uint32_t addr);
+  void stopWith(StopReason r);
+  uint32_t accessPc(uint32_t addr);
+  sim::Cycles accessTime(uint32_t addr);
+  bool readVector(int exc, uint32_t& handler);
+  void writePc(uint32_t pc);
+  void setIpsr(uint32_t ipsr);
+
+  Memory& mem_;
+  sim::Board& board_;
+  uc_struct* uc_ = nullptr;
+  std::string error_;
+  RunStats* stats_ = nullptr;
+  CostModel costs_;
+
+  // Time.
+  sim::Cycles t_ = 0;       // now, for the processor
+  uint64_t frac_ = 0;       // remainder of the HCLK scaling, in 1/HCLK of a time-base cycle
+  uint32_t hclk_ = 0;
+  uint64_t cpuCycles_ = 0;
+  sim::Cycles threadTime_ = 0;
+  sim::Cycles end_ = 0;
+
+  // The block being executed.
+  const BlockInfo* cur_ = nullptr;
+  sim::Cycles blockT_ = 0;
+  uint32_t prevEnd_ = 0;   // fall-through address of the previous block
+  size_t memCursor_ = 0;   // the block's memory instruction that made the last access
+  unsigned memUsed_ = 0;   // accesses it has made
+
+  // Exceptions.
+  std::vector<int> excStack_;
+  uint64_t handlerStart_ = 0;  // cpuCycles_ at the first instruction of the running handler
+  bool irqCheck_ = true;
+  Sleep sleep_ = Sleep::Awake;
+  uint32_t wfiResume_ = 0;
+  uint32_t onExitReturn_ = 0;  // EXC_RETURN kept while sleeping on exit
+
+  // Stopping.
+  bool stopRequested_ = false;
+  StopReason stopReason_ = StopReason::TimeLimit;
+  UnclaimedAccessInfo unclaimed_;
+  uint32_t invalidAddr_ = 0;
+  bool invalidSeen_ = false;
+  unsigned hardFaults_ = 0;
+  uint32_t hardFaultPc_ = 0;
+  std::string lockup_;
+
+  std::vector<size_t> hooks_;
+};
+
+}  // namespace emu

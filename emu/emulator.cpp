@@ -1,0 +1,99 @@
+#include "emulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace emu {
+
+namespace {
+constexpr size_t kFramebufferBytes = 480 * 79;
+}
+
+std::vector<uint32_t> Emulator::findWfi(const ElfImage& image) {
+  // Only inside functions: a literal pool word that happens to hold the
+  // encoding never runs, but a hook there would be harmless anyway.
+  std::vector<uint32_t> found;
+  for (const auto& [name, s] : image.symbols) {
+    if (!s.function || s.size == 0) continue;
+    const uint32_t start = s.value & ~1u;
+    if (!inFlash(start, s.size)) continue;
+    const uint8_t* code = image.flash.data() + (start - kFlashBase);
+    for (uint32_t off = 0; off + 1 < s.size; off += 2)
+      if (code[off] == 0x30 && code[off + 1] == 0xBF) found.push_back(start + off);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+Emulator::Emulator(const ElfImage& image)
+    : image_(image),
+      mem_(image.flash, image.ram),
+      dmaView_(mem_),
+      board_(dmaView_),
+      stats_(board_, mem_, kLineEventIrq),
+      cpu_(mem_, board_, findWfi(image)) {
+  dmaView_.attach(board_.bus);
+  board_.video.add(stats_);
+  cpu_.setStats(&stats_);
+  if (const ElfSymbol* ring = image_.symbol("serialdmaUSB")) stats_.watchRing(ring->value, kUsbRingCountReg);
+  cpu_.reset();
+}
+
+bool Emulator::framebuffer(std::vector<uint8_t>& out) const {
+  const ElfSymbol* fb = image_.symbol("fb");
+  if (!fb || !inRam(fb->value, kFramebufferBytes)) return false;
+  const uint8_t* p = mem_.ram() + (fb->value - kRamBase);
+  out.assign(p, p + kFramebufferBytes);
+  return true;
+}
+
+std::string Emulator::stopMessage(StopReason r) const {
+  char buf[160];
+  switch (r) {
+    case StopReason::TimeLimit:
+      return "";
+    case StopReason::UnclaimedAccess: {
+      const UnclaimedAccessInfo& u = cpu_.unclaimed();
+      std::snprintf(buf, sizeof buf, "%s of %u bytes at 0x%08X, which no peripheral answers, PC=0x%08X",
+                    u.write ? "write" : "read", u.size, u.addr, u.pc);
+      return buf;
+    }
+    case StopReason::Lockup:
+      return "processor locked up: " + cpu_.lockupReason();
+    case StopReason::EngineError:
+      return cpu_.error();
+  }
+  return "";
+}
+
+std::map<int, std::string> Emulator::handlerNames() const {
+  std::map<int, std::string> names;
+  for (const auto& [exc, d] : stats_.handlerCycles()) {
+    uint32_t vtor = board_.irq.vtor, handler = 0;
+    const uint32_t at = vtor + 4u * static_cast<uint32_t>(exc);
+    if (inFlash(at, 4))
+      std::memcpy(&handler, image_.flash.data() + (at - kFlashBase), 4);
+    else if (at + 4 <= kFlashSize)
+      std::memcpy(&handler, image_.flash.data() + at, 4);
+    names[exc] = image_.functionAt(handler);
+  }
+  return names;
+}
+
+void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) {
+  stats_.sampleRing();
+  ReportInput in;
+  in.stats = &stats_;
+  in.handlerNames = handlerNames();
+  in.seconds = static_cast<double>(now()) / sim::kCyclesPerSecond;
+  in.cpuCycles = cpu_.cpuCycles();
+  in.bytesFed = bytesFed;
+  in.hardFault = cpu_.hardFaulted();
+  in.hardFaultPc = cpu_.hardFaultPc();
+  in.stopMessage = stopMessage(r);
+  writeReport(out, in);
+}
+
+}  // namespace emu

@@ -1,0 +1,62 @@
+// The board emulator: a firmware image on the emulated Cortex-M4 (emu/cpu.h)
+// against the peripheral models of sim::Board, with the figures of the run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "cpu.h"
+#include "elf_loader.h"
+#include "memory_map.h"
+#include "report.h"
+
+namespace emu {
+
+// Device interrupt of the line event (TIM1 capture/compare) and the count
+// register of the DMA channel that fills the USB ring (DMA1 channel 6 CNDTR).
+constexpr int kLineEventIrq = 27;
+constexpr uint32_t kUsbRingCountReg = 0x40020000u + 0x08u + 20u * 5u + 4u;
+
+class Emulator {
+ public:
+  explicit Emulator(const ElfImage& image);
+
+  bool ok() const { return cpu_.ok(); }
+  const std::string& error() const { return cpu_.error(); }
+
+  const ElfImage& image() const { return image_; }
+  sim::Board& board() { return board_; }
+  Memory& memory() { return mem_; }
+  Cpu& cpu() { return cpu_; }
+  RunStats& stats() { return stats_; }
+
+  // Runs until the time base reaches `until` (absolute, time-base cycles).
+  StopReason runUntil(sim::Cycles until) { return cpu_.run(until); }
+  sim::Cycles now() const { return cpu_.now(); }
+
+  // A copy of the firmware's framebuffer `fb` (480 rows of 79 bytes); false
+  // when the image has no such symbol.
+  bool framebuffer(std::vector<uint8_t>& out) const;
+  // Addresses of the WFI instructions in the image's functions.
+  static std::vector<uint32_t> findWfi(const ElfImage& image);
+
+  // One line on why a run stopped early ("" for the time limit).
+  std::string stopMessage(StopReason r) const;
+  // Names of the handlers, by exception number, from the vector table.
+  std::map<int, std::string> handlerNames() const;
+  void report(std::ostream& out, uint64_t bytesFed, StopReason r);
+
+ private:
+  ElfImage image_;
+  Memory mem_;
+  DmaView dmaView_;
+  sim::Board board_;
+  RunStats stats_;
+  Cpu cpu_;
+};
+
+}  // namespace emu

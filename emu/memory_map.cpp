@@ -1,0 +1,70 @@
+#include "memory_map.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace emu {
+
+Memory::Memory(const std::vector<uint8_t>& flashImage, const std::vector<uint8_t>& ramImage)
+    : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0) {
+  std::memcpy(flash_.data(), flashImage.data(), std::min<size_t>(flashImage.size(), kFlashSize));
+  std::memcpy(ram_.data(), ramImage.data(), std::min<size_t>(ramImage.size(), kRamSize));
+}
+
+uint8_t* Memory::hostPtr(uint32_t addr, uint32_t n) {
+  if (inRam(addr, n)) return ram_.data() + (addr - kRamBase);
+  if (inFlash(addr, n)) return flash_.data() + (addr - kFlashBase);
+  // Booted from main flash, the chip shows flash at address 0 as well.
+  if (uint64_t{addr} + n <= kFlashSize) return flash_.data() + addr;
+  return nullptr;
+}
+
+bool Memory::read32(uint32_t addr, uint32_t& value) {
+  const uint8_t* p = hostPtr(addr, 4);
+  if (!p) return false;
+  std::memcpy(&value, p, 4);
+  return true;
+}
+
+bool Memory::write32(uint32_t addr, uint32_t value) {
+  if (!inRam(addr, 4)) return false;
+  std::memcpy(ram_.data() + (addr - kRamBase), &value, 4);
+  return true;
+}
+
+bool Memory::mapInto(uc_struct* uc) {
+  // Flash is not writable by stores: programming it needs the flash
+  // controller, which the firmware never uses; a store there faults.
+  return uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()) == UC_ERR_OK &&
+         uc_mem_map_ptr(uc, 0, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()) == UC_ERR_OK &&
+         uc_mem_map_ptr(uc, kRamBase, kRamSize, UC_PROT_ALL, ram_.data()) == UC_ERR_OK;
+}
+
+bool DmaView::load8(uint64_t addr, uint8_t& value) {
+  if (addr <= UINT32_MAX) {
+    if (uint8_t* p = mem_.hostPtr(static_cast<uint32_t>(addr), 1)) {
+      value = *p;
+      return true;
+    }
+    uint32_t v = 0;
+    if (bus_ && bus_->read(static_cast<uint32_t>(addr), 1, v)) {
+      value = static_cast<uint8_t>(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DmaView::store8(uint64_t addr, uint8_t value) {
+  if (addr > UINT32_MAX) return false;
+  const uint32_t a = static_cast<uint32_t>(addr);
+  if (inRam(a)) {
+    mem_.ram()[a - kRamBase] = value;
+    return true;
+  }
+  return bus_ && bus_->write(a, value, 1);
+}
+
+}  // namespace emu

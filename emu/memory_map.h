@@ -1,0 +1,64 @@
+// The STM32L432 address map as the emulated processor sees it: flash and
+// SRAM are host buffers mapped into Unicorn (so that DMA reaches the same
+// bytes without a call into the engine), the peripheral region and the
+// private peripheral bus are MMIO windows whose accesses go to sim::Bus.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "address_space.h"
+#include "bus.h"
+
+struct uc_struct;
+
+namespace emu {
+
+constexpr uint32_t kFlashBase = 0x08000000u;
+constexpr uint32_t kFlashSize = 256u * 1024u;
+constexpr uint32_t kRamBase = 0x20000000u;
+constexpr uint32_t kRamSize = 64u * 1024u;
+constexpr uint32_t kPeriphBase = 0x40000000u;  // APB1, APB2, AHB1, AHB2 up to 0x5FFFFFFF
+constexpr uint32_t kPeriphSize = 0x20000000u;
+constexpr uint32_t kPpbBase = 0xE0000000u;  // private peripheral bus: ITM, DWT, SCS, DBGMCU
+constexpr uint32_t kPpbSize = 0x00100000u;
+
+inline bool inFlash(uint64_t a, uint64_t n = 1) { return a >= kFlashBase && a + n <= uint64_t{kFlashBase} + kFlashSize; }
+inline bool inRam(uint64_t a, uint64_t n = 1) { return a >= kRamBase && a + n <= uint64_t{kRamBase} + kRamSize; }
+
+// The board's memories. The buffers never move once the object exists.
+class Memory {
+ public:
+  Memory(const std::vector<uint8_t>& flashImage, const std::vector<uint8_t>& ramImage);
+
+  uint8_t* flash() { return flash_.data(); }
+  uint8_t* ram() { return ram_.data(); }
+  const uint8_t* ram() const { return ram_.data(); }
+
+  // Host pointer of [addr, addr + n) in flash or RAM, or nullptr.
+  uint8_t* hostPtr(uint32_t addr, uint32_t n);
+  bool read32(uint32_t addr, uint32_t& value);
+  bool write32(uint32_t addr, uint32_t value);
+
+  // Maps flash (read and execute) and RAM (all access) into the engine.
+  bool mapInto(uc_struct* uc);
+
+ private:
+  std::vector<uint8_t> flash_;
+  std::vector<uint8_t> ram_;
+};
+
+// DMA1's view of the bus: RAM and flash directly, registers through the bus.
+class DmaView : public sim::AddressSpace {
+ public:
+  explicit DmaView(Memory& mem) : mem_(mem) {}
+  void attach(const sim::Bus& bus) { bus_ = &bus; }
+  bool load8(uint64_t addr, uint8_t& value) override;
+  bool store8(uint64_t addr, uint8_t value) override;
+
+ private:
+  Memory& mem_;
+  const sim::Bus* bus_ = nullptr;
+};
+
+}  // namespace emu

@@ -1,0 +1,110 @@
+// Figures of an emulator run: cycles per handler, the delay from the line
+// event's compare to the first pixel of the row, how much of each vertical
+// blanking interval the thread uses, and what became of the bytes received.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scheduler.h"
+#include "video_signals.h"
+
+namespace sim {
+class Board;
+}
+
+namespace emu {
+
+class Memory;
+
+// min / median / max of a set of whole numbers, kept as a histogram.
+class Distribution {
+ public:
+  void add(uint64_t v) {
+    ++counts_[v];
+    ++n_;
+  }
+  uint64_t count() const { return n_; }
+  uint64_t min() const { return n_ ? counts_.begin()->first : 0; }
+  uint64_t max() const { return n_ ? counts_.rbegin()->first : 0; }
+  uint64_t median() const;
+  // How many samples differ from the smallest.
+  uint64_t aboveMin() const { return n_ ? n_ - counts_.begin()->second : 0; }
+
+ private:
+  std::map<uint64_t, uint64_t> counts_;
+  uint64_t n_ = 0;
+};
+
+class RunStats : public sim::VideoSignals {
+ public:
+  // lineIrq: the device interrupt of the line event (TIM1 capture/compare).
+  RunStats(sim::Board& board, Memory& mem, int lineIrq);
+
+  // The reader state of the USB ring in RAM (rd_pointer and its bounds), and
+  // the DMA channel count register that fills it; without them the byte
+  // counts of the report are left out.
+  void watchRing(uint32_t readerAddr, uint32_t countRegAddr);
+
+  // From the processor model.
+  void afterEvent(sim::Cycles t);
+  void exceptionEntered(int exc, sim::Cycles t);
+  void handlerDone(int exc, uint64_t cycles);
+  void exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles threadTime);
+
+  // VideoSignals: the pixel stream, for the first pixel after each line event.
+  void hsync(sim::Cycles, bool) override {}
+  void vsync(sim::Cycles, bool) override {}
+  void pixels(sim::Cycles t, const uint8_t* bytes, size_t count, sim::Cycles cyclesPerBit) override;
+
+  // Brings the ring counts up to date (call before reading them).
+  void sampleRing();
+
+  const std::map<int, Distribution>& handlerCycles() const { return handlers_; }
+  const Distribution& pixelDelay() const { return pixelDelay_; }  // in pixel clocks
+  const Distribution& blankingShare() const { return blankingShare_; }  // per mille of each interval
+  uint64_t bytesStored() const { return stored_; }   // written into the ring by its DMA channel
+  uint64_t bytesHanded() const { return handed_; }   // taken out by the reader
+  uint64_t bytesWaiting() const;                     // in the ring, not yet read
+  bool ringWatched() const { return readerAddr_ != 0; }
+
+ private:
+  sim::Board& board_;
+  Memory& mem_;
+  int lineIrq_;
+  bool lineLevel_ = false;
+  bool awaitingPixel_ = false;
+  sim::Cycles lineEventT_ = 0;
+  std::map<int, Distribution> handlers_;
+  Distribution pixelDelay_;
+  Distribution blankingShare_;
+  bool windowOpen_ = false;
+  bool blankingStarted_ = false;
+  sim::Cycles blankingT_ = 0;
+  sim::Cycles blankingThread_ = 0;
+
+  uint32_t readerAddr_ = 0;
+  uint32_t countReg_ = 0;
+  uint32_t lastRd_ = 0;
+  uint32_t lastCount_ = 0;
+  uint64_t stored_ = 0;
+  uint64_t handed_ = 0;
+};
+
+struct ReportInput {
+  const RunStats* stats = nullptr;
+  std::map<int, std::string> handlerNames;  // by exception number
+  double seconds = 0;
+  uint64_t cpuCycles = 0;
+  uint64_t bytesFed = 0;         // bytes the serial source delivered to USART2 (its stop bit passed)
+  bool hardFault = false;
+  uint32_t hardFaultPc = 0;
+  std::string stopMessage;       // an abnormal end of the run, or ""
+};
+
+void writeReport(std::ostream& out, const ReportInput& in);
+
+}  // namespace emu
