@@ -17,11 +17,13 @@ void Bus::attach(Peripheral& p) {
     for (Region& r : regions_)
       if (r.first == regionFirst) region = &r;
     if (!region) {
-      regions_.push_back(Region{regionFirst, std::vector<Peripheral*>(kRegionPages, nullptr)});
+      regions_.push_back(
+          Region{regionFirst, std::vector<Peripheral*>(kRegionPages, nullptr), std::vector<bool>(kRegionPages, false)});
       region = &regions_.back();
     }
     Peripheral*& slot = region->pages[page - regionFirst];
     if (slot && slot != &p) {
+      region->shared[page - regionFirst] = true;
       for (Peripheral* q : {slot, &p}) {
         bool known = false;
         for (Peripheral* s : sharing_) known = known || s == q;
@@ -38,10 +40,11 @@ Peripheral* Bus::find(uint32_t addr) const {
   for (const Region& r : regions_) {
     if (page - r.first < kRegionPages) {
       Peripheral* p = r.pages[page - r.first];
-      if (p && addr - p->base() < p->size()) return p;
+      if (!r.shared[page - r.first]) return p && addr - p->base() < p->size() ? p : nullptr;
+      Peripheral* best = nullptr;
       for (Peripheral* s : sharing_)
-        if (addr - s->base() < s->size()) return s;
-      return nullptr;
+        if (addr - s->base() < s->size() && (!best || s->size() < best->size())) best = s;
+      return best;
     }
   }
   return nullptr;

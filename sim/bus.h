@@ -23,11 +23,13 @@ class Bus {
  private:
   // Most blocks are at least 1 KB aligned: a page table keyed by addr >> 10
   // over the regions in use keeps the lookup to two array reads. The core's
-  // system control space packs SysTick, NVIC and SCB into shared pages: a
-  // page claimed by several blocks falls back to a scan of those blocks.
+  // system control space packs SysTick, NVIC and SCB into shared pages (and
+  // the NVIC's range, which ends with STIR, spans the SCB's): a page claimed
+  // by several blocks falls back to the smallest of them that holds the address.
   struct Region {
     uint32_t first;  // addr >> 10 of the region's first page
     std::vector<Peripheral*> pages;
+    std::vector<bool> shared;
   };
   std::vector<Peripheral*> all_;
   std::vector<Region> regions_;
