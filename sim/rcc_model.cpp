@@ -23,7 +23,7 @@ constexpr uint32_t kCr = 0x00, kIcscr = 0x04, kCfgr = 0x08, kPllcfgr = 0x0C, kPl
 constexpr RegInfo kRegs[] = {
     {kCr, 0x00000063, 0x050D0BFD},  // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
     {kIcscr, 0x10000000, 0x1F00FF00},  // HSITRIM 16; the calibration bytes are factory values
-    {kCfgr, 0x00000000, 0x7700FBF3},   // MSI is the system clock
+    {kCfgr, 0x00000000, 0x7700BFF3},   // MSI is the system clock
     {kPllcfgr, 0x00001000, 0xFF737F73},  // PLLN 16, PLLM /1, no source
     {kPllsai1cfgr, 0x00001000, 0xFF737F00},
     {kCier, 0x00000000, 0x0000067F},
