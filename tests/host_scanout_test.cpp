@@ -1,0 +1,157 @@
+// The scan-out engine of the real program on the models: what the monitor
+// shows, and the state the engine leaves after each of its events.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "expected_screen.h"
+#include "host_run.h"
+#include "stm32l4xx_hal.h"
+#include "video.h"
+
+namespace {
+
+using hostrun::HostRun;
+using hostrun::kFrameCycles;
+using hostrun::kMs;
+
+uint32_t low32(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+TEST(HostScanout, FirstFramesShowTheTestPatternRowByRow) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  struct Seen {
+    std::vector<uint8_t> picture;
+    std::vector<int64_t> firstPixel;
+  };
+  std::vector<Seen> frames;
+  r.monitor.onFrame([&](const std::vector<uint8_t>& pic, uint64_t) {
+    frames.push_back({pic, r.monitor.rowFirstPixelCycles()});
+  });
+  r.system.run(200 * kMs);
+
+  // Frame 0 is the one the frame timer's output starts; the first window
+  // opens in it, 35 lines after the line timer starts.
+  ASSERT_GE(frames.size(), 5u);
+  const std::vector<uint8_t> want = expect::pictureOf(expect::testPattern().data());
+  const int width = sim::VgaMonitor::kWidth;
+  for (size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const Seen& s = frames[f];
+    for (int row = 1; row < 480; ++row)
+      ASSERT_EQ(s.firstPixel[row], s.firstPixel[1]) << "row " << row << " starts at another time than row 1";
+    if (f == 0) {
+      // The first row after reset goes out through the full start, later
+      // within its line than every later row: it shows shifted right.
+      const int64_t lateBy = s.firstPixel[0] - s.firstPixel[1];
+      ASSERT_GT(lateBy, 0);
+      const int shift = static_cast<int>(lateBy / 2);
+      for (int x = 0; x < width; ++x) {
+        const uint8_t w = x >= shift ? want[x - shift] : 0;
+        ASSERT_EQ(s.picture[x], w) << "row 0, column " << x;
+      }
+      const std::vector<uint8_t> rest(s.picture.begin() + width, s.picture.end());
+      const std::vector<uint8_t> wantRest(want.begin() + width, want.end());
+      EXPECT_TRUE(rest == wantRest) << expect::describeDifference(rest, wantRest, width);
+    } else {
+      EXPECT_EQ(s.firstPixel[0], s.firstPixel[1]);
+      EXPECT_TRUE(s.picture == want) << expect::describeDifference(s.picture, want, width);
+    }
+  }
+  const sim::VgaMonitor::SyncStats& st = r.monitor.stats();
+  EXPECT_EQ(st.linePeriodCycles.min, 1600u);
+  EXPECT_EQ(st.linePeriodCycles.max, 1600u);
+  EXPECT_EQ(st.hsyncLowCycles.min, 96u * 2);
+  EXPECT_EQ(st.hsyncLowCycles.max, 96u * 2);
+  EXPECT_EQ(st.linesPerFrame.min, 525u);
+  EXPECT_EQ(st.linesPerFrame.max, 525u);
+  EXPECT_EQ(st.vsyncLowCycles.min, 2u * 1600);
+  EXPECT_EQ(st.vsyncLowCycles.max, 2u * 1600);
+}
+
+TEST(HostScanout, EachRowCompleteArmsTheNextRowAndTheLastClosesTheWindow) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  vgaterm_host::HostSystem& sys = r.system;
+  int cparWrites = 0;
+  uint32_t cparValue = 0;
+  const uint32_t cparAddr = 0x40020000u + 0x38u;  // DMA1 channel 3 CPAR
+  sys.setAccessHook([&](uint32_t addr, uint64_t value, bool write) {
+    if (!write) return;
+    if (addr == cparAddr) {
+      ++cparWrites;
+      cparValue = static_cast<uint32_t>(value);
+    }
+  });
+  int framesOpened = 0;
+  int rowsThisWindow = 0;
+  std::vector<int> rowsPerWindow;
+  int failures = 0;
+  sys.setAfterHandler([&](int e) {
+    if (e == hostrun::kTim2) {
+      ++framesOpened;
+      EXPECT_EQ(rowsThisWindow, 0) << "a frame event found the window open";
+      EXPECT_TRUE(r.board().irq.sleepOnExit());
+      return;
+    }
+    if (e != hostrun::kDmaChannel3) return;
+    const int k = ++rowsThisWindow;
+    const uint32_t cndtr = sys.peek(&DMA1_Channel3->CNDTR);
+    const uint32_t cmar = sys.peek(&DMA1_Channel3->CMAR);
+    const uint32_t ccr = sys.peek(&DMA1_Channel3->CCR);
+    const uint32_t cr2 = sys.peek(&SPI1->CR2);
+    const uint32_t cr1 = sys.peek(&SPI1->CR1);
+    const uint8_t* next = k == 480 ? &fb[0][0] : &fb[0][0] + 79 * k;
+    const bool ok = cndtr == 79 && cmar == low32(next) && (ccr & DMA_CCR_EN) && !(cr2 & SPI_CR2_TXDMAEN) &&
+                    (cr1 & SPI_CR1_SPE) && r.board().irq.sleepOnExit() == (k < 480);
+    if (!ok && failures++ < 5)
+      ADD_FAILURE() << "after row " << k << ": CNDTR " << cndtr << ", CMAR 0x" << std::hex << cmar << " (want 0x"
+                    << low32(next) << "), CCR 0x" << ccr << ", SPI CR2 0x" << cr2 << ", CR1 0x" << cr1 << std::dec
+                    << ", sleep-on-exit " << r.board().irq.sleepOnExit();
+    if (k == 480) {
+      rowsPerWindow.push_back(rowsThisWindow);
+      rowsThisWindow = 0;
+    }
+  });
+  sys.run(6 * kFrameCycles);
+
+  EXPECT_GE(framesOpened, 5);
+  EXPECT_EQ(rowsPerWindow.size(), static_cast<size_t>(framesOpened - (rowsThisWindow > 0 ? 1 : 0)));
+  for (int n : rowsPerWindow) EXPECT_EQ(n, 480);
+  // The full start, the only write of the peripheral address, runs once.
+  EXPECT_EQ(cparWrites, 1);
+  EXPECT_EQ(cparValue, low32(&SPI1->DR));
+}
+
+TEST(HostScanout, MainLoopRunsOnlyWhileTheWindowIsClosed) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  vgaterm_host::HostSystem& sys = r.system;
+  uint64_t threadYields = 0, inWindow = 0;
+  uint32_t firstBadLine = 0;
+  std::vector<uint64_t> yieldsPerFrame;
+  sys.setThreadHook([&] {
+    if (sys.counters().perException[hostrun::kTim2] == 0) return;  // before the first window
+    const uint64_t frame = r.monitor.framesCompleted();
+    if (yieldsPerFrame.size() <= frame) yieldsPerFrame.resize(frame + 1, 0);
+    ++yieldsPerFrame[frame];
+    ++threadYields;
+    // TIM2 counts lines: rows 0..479 go out on lines 35..514, and the last
+    // row completes late in line 514. The frame event at the start of line
+    // 35 is taken at the thread's next yield point.
+    const uint32_t line = sys.peek(&TIM2->CNT);
+    if (line > 35 && line < 514) {
+      if (inWindow++ == 0) firstBadLine = line;
+    }
+  });
+  sys.run(10 * kFrameCycles);
+  EXPECT_GT(threadYields, 0u);
+  EXPECT_EQ(inWindow, 0u) << "thread code ran on line " << firstBadLine;
+  // Every blanking interval after the first window lets the loop run, and
+  // for a long time: 45 lines of 32 us at 18 cycles per pass.
+  ASSERT_GE(yieldsPerFrame.size(), 9u);
+  for (size_t f = 2; f + 1 < yieldsPerFrame.size(); ++f) EXPECT_GT(yieldsPerFrame[f], 1000u) << "frame " << f;
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// vgaterm-sim from the outside: the built program run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "expected_screen.h"
+#include "paths.h"
+#include "png_writer.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+struct Workdir {
+  std::string path;
+  Workdir() {
+    char tmpl[] = "/tmp/vgaterm-sim-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~Workdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+
+  // Runs vgaterm-sim with `args` (shell words) in this directory, with
+  // `stdinText` on its standard input.
+  Result run(const std::string& args, const std::string& stdinText = "") const {
+    std::ofstream(file("stdin.txt"), std::ios::binary) << stdinText;
+    const std::string cmd = "cd '" + path + "' && '" + testpaths::binaryDir() + "/vgaterm-sim' " + args +
+                            " <stdin.txt >stdout.txt 2>stderr.txt";
+    const int w = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    r.out = slurp(file("stdout.txt"));
+    r.err = slurp(file("stderr.txt"));
+    return r;
+  }
+};
+
+std::vector<uint8_t> readPng(const std::string& path) {
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  std::string error;
+  EXPECT_TRUE(sim::readGreyPng(path, pixels, w, h, error)) << error;
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  return pixels;
+}
+
+TEST(VgatermSim, HelloFromStandardInputLandsInTheFramebufferAndOnTheMonitor) {
+  Workdir dir;
+  const Result r = dir.run("--input - --png out.png --fb-out fb.bin", "Hello\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Start-up's test pattern with the five glyphs over its top-left cells;
+  // the line feed moves the cursor and draws nothing.
+  expect::Framebuffer want = expect::testPattern();
+  const std::string text = "Hello";
+  for (size_t i = 0; i < text.size(); ++i) expect::putGlyph(want, static_cast<int>(i), 0, expect::publishedGlyph(text[i]));
+  const std::string fbFile = slurp(dir.file("fb.bin"));
+  ASSERT_EQ(fbFile.size(), 37920u);
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), reinterpret_cast<const uint8_t*>(fbFile.data())));
+  // The monitor, locked to the steady rows, shows the framebuffer from column 0.
+  const std::vector<uint8_t> pic = readPng(dir.file("out.png"));
+  const std::vector<uint8_t> wantPic = expect::pictureOf(want.data());
+  EXPECT_TRUE(pic == wantPic) << expect::describeDifference(pic, wantPic, 640);
+}
+
+TEST(VgatermSim, AfterSeventyFiveIdleSecondsTheMonitorShowsTheBorderAndTheBanner) {
+  Workdir dir;
+  const Result r = dir.run("--seconds 75 --png out.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> pic = readPng(dir.file("out.png"));
+  auto lit = [&](int x, int y) { return pic[static_cast<size_t>(y) * 640 + x] == 255; };
+  // The border along the edges of the drawable area; the grid is gone.
+  for (int x = 0; x < 624; ++x) {
+    EXPECT_TRUE(lit(x, 0)) << x;
+    EXPECT_TRUE(lit(x, 479)) << x;
+  }
+  for (int y = 0; y < 480; ++y) EXPECT_TRUE(lit(623, y)) << y;
+  EXPECT_TRUE(lit(0, 200));  // a row without text: the left border is whole
+  EXPECT_FALSE(lit(16, 200)) << "the grid must have been cleared";
+  for (int x = 624; x < 640; ++x) EXPECT_FALSE(lit(x, 100));
+  // The banner's rows of asterisks: text rows 2, 4, 13 and 15, columns 8 to 57.
+  const expect::Glyph star = expect::publishedGlyph('*');
+  for (int row : {2, 4, 13, 15})
+    for (int col = 8; col < 58; ++col)
+      for (int k = 0; k < 8; ++k)
+        for (int bit = 0; bit < 8; ++bit) {
+          const bool want = star[k] & (1u << bit);  // published order: bit 0 leftmost
+          ASSERT_EQ(lit(col * 8 + bit, row * 8 + k), want) << "text row " << row << ", column " << col;
+        }
+}
+
+TEST(VgatermSim, BadCommandLinesFailWithOneLineAndWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"missing input file", "--input no-such-file.txt"},
+      {"unknown flag", "--colour green"},
+      {"bad number", "--seconds ten"},
+      {"negative number", "--seconds -1"},
+      {"number with trailing text", "--seconds 5s"},
+      {"missing value", "--seconds"},
+      {"bad horizontal position", "--h-position left"},
+      {"stray argument", "extra"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workdir dir;
+    const Result r = dir.run(c.args + " --png out.png --fb-out fb.bin");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("vgaterm-sim: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(exists(dir.file("out.png")));
+    EXPECT_FALSE(exists(dir.file("fb.bin")));
+  }
+}
+
+TEST(VgatermSim, HelpPrintsTheUsage) {
+  Workdir dir;
+  const Result r = dir.run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: vgaterm-sim", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("--h-position"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
