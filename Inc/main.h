@@ -38,7 +38,7 @@ void MX_USART2_UART_Init(void);
 
 void HAL_TIM_MspPostInit(TIM_HandleTypeDef *htim);
 void Error_Handler(void);
-void assert_failed(char *file, uint32_t line);
+void assert_failed(uint8_t *file, uint32_t line);
 
 #ifdef __cplusplus
 }

@@ -361,7 +361,7 @@ void Error_Handler(void)
 }
 
 // The platform's parameter checks report here and carry on.
-void assert_failed(char *file, uint32_t line)
+void assert_failed(uint8_t *file, uint32_t line)
 {
     (void)file;
     (void)line;
