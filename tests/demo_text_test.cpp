@@ -48,7 +48,9 @@ TEST(DemoText, SixteenLinesOfTheRightLengthAndIndent) {
     EXPECT_EQ(l.size(), want[n].length) << "line " << n;
     EXPECT_EQ(l.find_first_not_of(' ') == std::string::npos ? l.size() : l.find_first_not_of(' '), want[n].leadingSpaces)
         << "line " << n;
-    if (!l.empty()) EXPECT_NE(l.back(), ' ') << "trailing space on line " << n;
+    if (!l.empty()) {
+      EXPECT_NE(l.back(), ' ') << "trailing space on line " << n;
+    }
   }
   const std::string stars(50, '*');
   for (size_t n : {2, 4, 13, 15}) EXPECT_EQ(lines[n].substr(8), stars) << "line " << n;
