@@ -20,6 +20,9 @@ Board::Board(AddressSpace& dmaView)
       usart1("USART1", 0x40013800u, sched, irq, rcc, dma1),
       usart2("USART2", 0x40004400u, sched, irq, rcc, dma1) {
   tim1.connectSlave(tim2);  // TIM1 TRGO is TIM2's ITR0
+  // A pixel run reaches the monitor only after the sync edges before it.
+  spi1.addSyncTimer(tim1);
+  spi1.addSyncTimer(tim2);
   // Register blocks on a bus with a clock-enable bit answer only while it is set.
   for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) port->gateWith(rcc);
   pwr.gateWith(rcc);

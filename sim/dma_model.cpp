@@ -1,0 +1,348 @@
+#include "dma_model.h"
+
+#include <algorithm>
+
+namespace sim {
+
+namespace {
+// Offsets from 0x40020000 and reset values.
+constexpr uint32_t kIsr = 0x00;    // 0x00000000, read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
+constexpr uint32_t kIfcr = 0x04;   // write-only: 1 clears the flag; CGIFn clears all four of the channel
+constexpr uint32_t kCselr = 0xA8;  // 0x00000000: CnS at 4(n-1), the request that channel n serves
+// Channel n's block at 0x08 + 0x14 (n-1), all four 0 at reset.
+constexpr uint32_t kCcr = 0x0;
+constexpr uint32_t kCndtr = 0x4;  // 16 bits; live remaining count
+constexpr uint32_t kCpar = 0x8;
+constexpr uint32_t kCmar = 0xC;
+constexpr uint32_t kChannelStride = 0x14;
+constexpr uint32_t kSize = 0x400;
+
+constexpr uint32_t kEn = 1u << 0;
+constexpr uint32_t kTcie = 1u << 1;
+constexpr uint32_t kHtie = 1u << 2;
+constexpr uint32_t kTeie = 1u << 3;
+constexpr uint32_t kDir = 1u << 4;  // 1: read memory, write peripheral
+constexpr uint32_t kCirc = 1u << 5;
+constexpr uint32_t kPinc = 1u << 6;
+constexpr uint32_t kMinc = 1u << 7;
+constexpr uint32_t kMem2Mem = 1u << 14;
+constexpr uint32_t kCcrMask = 0x7FFFu;
+// Interrupt enables and EN stay writable while the channel runs; the
+// transfer configuration is read-only then.
+constexpr uint32_t kCcrLiveBits = kEn | kTcie | kHtie | kTeie;
+
+// Channel flags, in ISR order.
+constexpr uint32_t kGif = 1u << 0;
+constexpr uint32_t kTcif = 1u << 1;
+constexpr uint32_t kHtif = 1u << 2;
+constexpr uint32_t kTeif = 1u << 3;
+
+uint32_t sizeBytes(uint32_t field) { return field == 0 ? 1u : (field == 1 ? 2u : 4u); }
+}  // namespace
+
+uint32_t DmaPacing::takenBy(Cycles t) const {
+  if (t < start + gap) return 0;
+  const uint64_t inBurst = (t - start) / gap;
+  if (inBurst < burst) return static_cast<uint32_t>(inBurst);
+  if (t < steady) return burst;
+  return static_cast<uint32_t>(burst + (t - steady) / interval + 1);
+}
+
+DmaModel::DmaModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, AddressSpace& memory)
+    : Peripheral("DMA1", kBase, kSize), sched_(sched), irq_(irq), clocks_(clocks), memory_(memory) {}
+
+DmaModel::~DmaModel() { sched_.cancel(event_); }
+
+void DmaModel::connect(int channel, int requestId, DmaRequester& requester) {
+  ch(channel).requesters[requestId & 0xF] = &requester;
+}
+
+uint32_t DmaModel::read(uint32_t offset, unsigned size) {
+  if (!clocks_.clockEnabled(name())) return 0;
+  const uint32_t word = readReg(offset & ~3u);
+  if (size >= 4) return word;
+  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
+}
+
+void DmaModel::write(uint32_t offset, uint64_t value, unsigned size) {
+  if (!clocks_.clockEnabled(name())) return;
+  if (size >= 4) {
+    writeReg(offset & ~3u, value);
+    return;
+  }
+  // A narrow write changes its byte lanes; IFCR is a trigger register, so
+  // lanes not written hold zeros there.
+  const unsigned shift = (offset & 3u) * 8;
+  const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
+  const uint32_t lanes = static_cast<uint32_t>(value << shift) & mask;
+  const uint32_t word = offset >> 2 == kIfcr >> 2 ? 0 : readReg(offset & ~3u);
+  writeReg(offset & ~3u, (word & ~mask) | lanes);
+}
+
+uint32_t DmaModel::readReg(uint32_t offset) {
+  const Cycles now = sched_.now();
+  if (offset == kIsr) {
+    syncAll(now);
+    uint32_t v = 0;
+    for (int n = 1; n <= kChannels; ++n) v |= ch(n).flags << (4 * (n - 1));
+    return v;
+  }
+  if (offset == kCselr) return cselr_;
+  if (offset < channelOffset(1) || offset >= channelOffset(kChannels + 1)) return 0;
+  const int n = static_cast<int>((offset - channelOffset(1)) / kChannelStride) + 1;
+  Channel& c = ch(n);
+  switch ((offset - channelOffset(1)) % kChannelStride) {
+    case kCcr:
+      return c.ccr;
+    case kCndtr:
+      syncStream(n, now);
+      return c.remaining;
+    case kCpar:
+      return static_cast<uint32_t>(c.cpar);
+    case kCmar:
+      return static_cast<uint32_t>(c.cmar);
+    default:
+      return 0;
+  }
+}
+
+void DmaModel::writeReg(uint32_t offset, uint64_t value) {
+  const Cycles now = sched_.now();
+  const uint32_t v32 = static_cast<uint32_t>(value);
+  if (offset == kIfcr) {
+    syncAll(now);
+    for (int n = 1; n <= kChannels; ++n) {
+      const uint32_t bits = (v32 >> (4 * (n - 1))) & 0xFu;
+      if (!bits) continue;
+      Channel& c = ch(n);
+      c.flags &= (bits & kGif) ? 0u : ~bits;
+      updateLine(n);
+    }
+    reschedule();
+    return;
+  }
+  if (offset == kCselr) {
+    const uint32_t old = cselr_;
+    cselr_ = v32 & 0x0FFFFFFFu;
+    for (int n = 1; n <= kChannels; ++n)
+      if (((old ^ cselr_) >> (4 * (n - 1))) & 0xFu) notifyReady(n);
+    return;
+  }
+  if (offset < channelOffset(1) || offset >= channelOffset(kChannels + 1)) return;
+  const int n = static_cast<int>((offset - channelOffset(1)) / kChannelStride) + 1;
+  Channel& c = ch(n);
+  const bool enabled = (c.ccr & kEn) != 0;
+  switch ((offset - channelOffset(1)) % kChannelStride) {
+    case kCcr: {
+      syncStream(n, now);
+      const uint32_t old = c.ccr;
+      const uint32_t keep = enabled ? (kCcrMask & ~kCcrLiveBits) : 0u;
+      c.ccr = (old & keep) | (v32 & kCcrMask & ~keep);
+      const bool nowEnabled = (c.ccr & kEn) != 0;
+      if (nowEnabled && !enabled) {
+        // Enabling loads the internal address pointers from CPAR/CMAR.
+        c.lapStart = c.remaining;
+        if (c.ccr & kMem2Mem) {
+          while ((c.ccr & kEn) && c.remaining > 0)
+            if (!transferOne(n)) break;
+        } else {
+          notifyReady(n);
+        }
+      } else if (!nowEnabled && enabled && c.streaming) {
+        cutStream(n, now);
+      }
+      updateLine(n);
+      reschedule();
+      return;
+    }
+    case kCndtr:
+      // CNDTR, CPAR and CMAR are read-only while the channel is enabled.
+      if (!enabled) c.reload = c.remaining = v32 & 0xFFFFu;
+      return;
+    case kCpar:
+      if (!enabled) c.cpar = value;
+      return;
+    case kCmar:
+      if (!enabled) c.cmar = value;
+      return;
+    default:
+      return;
+  }
+}
+
+bool DmaModel::ready(int channel, int requestId) const {
+  const Channel& c = ch(channel);
+  return (c.ccr & kEn) && !(c.ccr & kMem2Mem) && selected(channel) == static_cast<uint32_t>(requestId) &&
+         c.remaining > 0 && !c.streaming;
+}
+
+bool DmaModel::request(int channel, int requestId) {
+  if (!ready(channel, requestId)) return false;
+  const bool moved = transferOne(channel);
+  updateLine(channel);
+  return moved;
+}
+
+bool DmaModel::transferOne(int channel) {
+  Channel& c = ch(channel);
+  const uint32_t k = c.lapStart - c.remaining;
+  const uint64_t periph = c.cpar + ((c.ccr & kPinc) ? uint64_t(k) * sizeBytes((c.ccr >> 8) & 3u) : 0);
+  const uint64_t mem = c.cmar + ((c.ccr & kMinc) ? uint64_t(k) * sizeBytes((c.ccr >> 10) & 3u) : 0);
+  const bool fromMemory = (c.ccr & kDir) != 0;
+  uint8_t byte = 0;
+  const bool ok = memory_.load8(fromMemory ? mem : periph, byte) && memory_.store8(fromMemory ? periph : mem, byte);
+  if (!ok) {
+    // A bus error disables the channel; CNDTR keeps the failed transfer.
+    c.flags |= kTeif | kGif;
+    c.ccr &= ~kEn;
+    return false;
+  }
+  // Only now, with the byte stored, does the count move.
+  --c.remaining;
+  counted(channel);
+  return true;
+}
+
+void DmaModel::counted(int channel) {
+  Channel& c = ch(channel);
+  if (c.reload >= 2 && c.remaining == c.reload - c.reload / 2) c.flags |= kHtif | kGif;
+  if (c.remaining == 0) {
+    c.flags |= kTcif | kGif;
+    if (c.ccr & kCirc) c.remaining = c.lapStart = c.reload;
+  }
+}
+
+bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (!ready(channel, requestId)) return false;
+  Channel& c = ch(channel);
+  if (!(c.ccr & kDir)) return false;
+  const uint32_t k0 = c.lapStart - c.remaining;
+  const uint32_t step = (c.ccr & kMinc) ? sizeBytes((c.ccr >> 10) & 3u) : 0;
+  bytes.resize(c.remaining);
+  uint32_t len = 0;
+  bool error = false;
+  for (; len < c.remaining; ++len) {
+    if (!memory_.load8(c.cmar + uint64_t(k0 + len) * step, bytes[len])) {
+      error = true;
+      break;
+    }
+  }
+  bytes.resize(len);
+  c.streaming = true;
+  c.pacing = pacing;
+  c.streamStart = c.remaining;
+  c.streamLen = len;
+  c.streamError = error;
+  c.streamOwner = c.requesters[requestId & 0xF];
+  reschedule();
+  return true;
+}
+
+uint32_t DmaModel::stopStream(int channel) {
+  const Cycles now = sched_.now();
+  syncStream(channel, now);
+  Channel& c = ch(channel);
+  if (!c.streaming) return 0;
+  const uint32_t taken = std::min(c.streamLen, c.pacing.takenBy(now));
+  c.streaming = false;
+  c.remaining = c.streamStart - taken;
+  reschedule();
+  return taken;
+}
+
+Cycles DmaModel::streamEnd(const Channel& c) const {
+  if (c.streamError) return c.pacing.takeTime(c.streamLen);
+  return c.streamLen == 0 ? c.pacing.start : c.pacing.takeTime(c.streamLen - 1);
+}
+
+// Time of the transfer that brings the lap to its half, or kNever when the
+// stream does not reach it (or has passed it).
+Cycles DmaModel::streamHalf(const Channel& c) const {
+  if (c.reload < 2) return kNever;
+  const uint32_t halfRemaining = c.reload - c.reload / 2;
+  if (c.remaining <= halfRemaining || c.streamStart < halfRemaining) return kNever;
+  const uint32_t k = c.streamStart - halfRemaining;  // transfers to get there
+  if (k == 0 || k > c.streamLen) return kNever;
+  return c.pacing.takeTime(k - 1);
+}
+
+void DmaModel::syncStream(int channel, Cycles t) {
+  Channel& c = ch(channel);
+  if (!c.streaming) return;
+  const uint32_t before = c.remaining;
+  const uint32_t done = std::min(c.streamLen, c.pacing.takenBy(t));
+  c.remaining = c.streamStart - done;
+  if (c.reload >= 2) {
+    const uint32_t half = c.reload - c.reload / 2;
+    if (before > half && c.remaining <= half) c.flags |= kHtif | kGif;
+  }
+  if (done < c.streamLen || t < streamEnd(c)) {
+    updateLine(channel);
+    return;
+  }
+  c.streaming = false;
+  if (c.streamError) {
+    c.flags |= kTeif | kGif;
+    c.ccr &= ~kEn;
+  } else if (c.remaining == 0) {
+    c.flags |= kTcif | kGif;
+    if (c.ccr & kCirc) c.remaining = c.lapStart = c.reload;
+  }
+  updateLine(channel);
+  if (c.streamOwner) c.streamOwner->dmaStreamEnded(channel, c.streamLen, streamEnd(c));
+  if ((c.ccr & kEn) && (c.ccr & kCirc)) notifyReady(channel);
+}
+
+// The channel was disabled under a running stream: what was taken by now
+// stays done, the requester hears of the end.
+void DmaModel::cutStream(int channel, Cycles t) {
+  Channel& c = ch(channel);
+  const uint32_t taken = std::min(c.streamLen, c.pacing.takenBy(t));
+  c.streaming = false;
+  c.remaining = c.streamStart - taken;
+  if (c.streamOwner) c.streamOwner->dmaStreamEnded(channel, taken, t);
+}
+
+void DmaModel::syncAll(Cycles t) {
+  for (int n = 1; n <= kChannels; ++n) syncStream(n, t);
+}
+
+void DmaModel::notifyReady(int channel) {
+  Channel& c = ch(channel);
+  if (!(c.ccr & kEn)) return;
+  if (DmaRequester* r = c.requesters[selected(channel)]) r->dmaReady(channel);
+}
+
+void DmaModel::updateLine(int channel) {
+  Channel& c = ch(channel);
+  const uint32_t enables = (c.ccr >> 1) & 7u;  // TCIE, HTIE, TEIE line up with TCIF, HTIF, TEIF
+  const bool high = ((c.flags >> 1) & enables) != 0;
+  if (high != c.line) {
+    c.line = high;
+    irq_.setLevel(kFirstIrq + channel - 1, high);
+  }
+}
+
+void DmaModel::onEvent(void* ctx, Cycles when) {
+  auto* self = static_cast<DmaModel*>(ctx);
+  self->syncAll(when);
+  self->reschedule();
+}
+
+// One event for the whole controller: the next stream end, or the next
+// half-transfer point whose interrupt is enabled.
+void DmaModel::reschedule() {
+  Cycles next = kNever;
+  for (const Channel& c : ch_) {
+    if (!c.streaming) continue;
+    next = std::min(next, streamEnd(c));
+    if ((c.ccr & kHtie) && !(c.flags & kHtif)) next = std::min(next, streamHalf(c));
+  }
+  if (next == kNever)
+    sched_.cancel(event_);
+  else if (!event_.armed() || event_.when != next)
+    sched_.schedule(event_, next);
+}
+
+}  // namespace sim

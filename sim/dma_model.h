@@ -1,0 +1,143 @@
+// DMA1 of the STM32L432: seven channels, each moving data between a
+// peripheral register (CPAR) and memory (CMAR) on the requests of the
+// peripheral that CSELR selects for it.
+//
+// Peripherals reach the controller in two ways:
+//  - request(): one transfer now (the USART receivers: one byte per frame).
+//    The byte is stored first and the remaining count lowered after, the
+//    order the receive rings rely on.
+//  - startStream(): a memory-to-peripheral run on a timetable that the
+//    requester computes (the SPI transmitter: FIFO fill, then one byte per
+//    frame time). The source bytes are read at once; CNDTR, HTIF and TCIF
+//    follow the timetable, and a single event marks the end of the run.
+//
+// CPAR/CMAR keep the full 64-bit value written (a host pointer in the host
+// build); reads give the low 32 bits. Transfers are byte-wide whatever
+// PSIZE/MSIZE say: only the low byte moves, addresses step by the size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "address_space.h"
+#include "clock_tree.h"
+#include "irq_lines.h"
+#include "peripheral.h"
+#include "scheduler.h"
+
+namespace sim {
+
+// When a paced requester takes transfer k (0-based) of a run: the first
+// `burst` back to back, `gap` cycles apart after `start`, then one every
+// `interval` cycles from `steady` on.
+struct DmaPacing {
+  Cycles start = 0;
+  uint32_t burst = 1;
+  Cycles gap = 1;
+  Cycles steady = 0;  // time of transfer number `burst`
+  Cycles interval = 1;
+
+  Cycles takeTime(uint32_t k) const {
+    return k < burst ? start + gap * (k + 1) : steady + interval * (k - burst);
+  }
+  // Number of transfers whose time is at or before t.
+  uint32_t takenBy(Cycles t) const;
+};
+
+// A peripheral whose DMA request line is wired to DMA1.
+class DmaRequester {
+ public:
+  virtual ~DmaRequester() = default;
+  // The channel has just become able to serve this requester (enabled, this
+  // request selected, transfers left): a request held high is served now.
+  virtual void dmaReady(int /*channel*/) {}
+  // A stream of this requester ended on the controller's side (last
+  // transfer done, transfer error, or channel disabled) with `taken`
+  // transfers done; `t` is the time of the end.
+  virtual void dmaStreamEnded(int /*channel*/, uint32_t /*taken*/, Cycles /*t*/) {}
+};
+
+class DmaModel : public Peripheral {
+ public:
+  static constexpr uint32_t kBase = 0x40020000u;
+  static constexpr int kChannels = 7;
+  static constexpr int kFirstIrq = 11;  // DMA1_Channel1_IRQn; channel n is 10 + n
+
+  DmaModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, AddressSpace& memory);
+  ~DmaModel() override;
+
+  uint32_t read(uint32_t offset, unsigned size) override;
+  void write(uint32_t offset, uint64_t value, unsigned size) override;
+
+  // channel: 1..7; requestId: the CSELR value that selects the requester.
+  void connect(int channel, int requestId, DmaRequester& requester);
+
+  // The channel is enabled, selects requestId, has transfers left and is not
+  // busy with a stream.
+  bool ready(int channel, int requestId) const;
+
+  // One transfer now, if ready(). False when nothing moved (not ready, or a
+  // bus error, which sets TEIF and disables the channel).
+  bool request(int channel, int requestId);
+
+  // Starts a memory-to-peripheral stream of all remaining transfers if
+  // ready() and the channel reads memory (DIR = 1). The source bytes are
+  // read now into `bytes` (resized to the run's length; a source address
+  // that does not answer cuts the run there and ends it with TEIF). Returns
+  // false when no stream started.
+  bool startStream(int channel, int requestId, const DmaPacing& pacing, std::vector<uint8_t>& bytes);
+  // The requester stops requesting now (its request line falls). Returns the
+  // transfers that were taken; the rest stay counted in CNDTR. No callback.
+  uint32_t stopStream(int channel);
+  bool streaming(int channel) const { return ch(channel).streaming; }
+
+  // Register offsets, for the tests and the requesters.
+  static constexpr uint32_t channelOffset(int channel) { return 0x08u + 0x14u * static_cast<uint32_t>(channel - 1); }
+
+ private:
+  struct Channel {
+    uint32_t ccr = 0;
+    uint32_t reload = 0;       // the count last written to CNDTR
+    uint32_t remaining = 0;    // CNDTR
+    uint32_t lapStart = 0;     // remaining when the address pointers were (re)loaded
+    uint64_t cpar = 0;
+    uint64_t cmar = 0;
+    uint32_t flags = 0;        // GIF, TCIF, HTIF, TEIF in ISR order
+    bool line = false;
+    DmaRequester* requesters[16] = {};
+    // Stream in progress.
+    bool streaming = false;
+    DmaPacing pacing;
+    uint32_t streamStart = 0;  // remaining at the start of the stream
+    uint32_t streamLen = 0;    // transfers that succeed
+    bool streamError = false;  // transfer number streamLen fails
+    DmaRequester* streamOwner = nullptr;
+  };
+
+  static void onEvent(void* ctx, Cycles when);
+  Channel& ch(int channel) { return ch_[channel - 1]; }
+  const Channel& ch(int channel) const { return ch_[channel - 1]; }
+  uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
+  uint32_t readReg(uint32_t offset);
+  void writeReg(uint32_t offset, uint64_t value);
+  bool transferOne(int channel);
+  void counted(int channel);  // after a transfer: HT, TC and the circular reload
+  void syncStream(int channel, Cycles t);
+  void cutStream(int channel, Cycles t);
+  Cycles streamEnd(const Channel& c) const;
+  Cycles streamHalf(const Channel& c) const;
+  void syncAll(Cycles t);
+  void notifyReady(int channel);
+  void updateLine(int channel);
+  void reschedule();
+
+  Scheduler& sched_;
+  IrqLines& irq_;
+  const ClockTree& clocks_;
+  AddressSpace& memory_;
+  Channel ch_[kChannels];
+  uint32_t cselr_ = 0;
+  Event event_{&DmaModel::onEvent, this};
+};
+
+}  // namespace sim

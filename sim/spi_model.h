@@ -1,0 +1,112 @@
+// SPI1 of the STM32L432 as the pixel shifter: master, 8-bit frames, MSB
+// first, MOSI = PB5 carries the pixels. Bit rate PCLK2 / 2^(BR+1).
+//
+// Transmission by DMA (DMA1 channel 3, request 1) is computed per burst,
+// not per byte. When SPE, MSTR and TXDMAEN are set and the channel is ready,
+// the burst's timetable is fixed at once:
+//   t0 = that moment (or the end of a run still leaving MOSI);
+//   byte 0 is taken at t0 + kDmaTransferCycles and goes straight into the
+//   shift register: its first bit leaves MOSI then (firstBit);
+//   bytes 1..4 follow back to back, kDmaTransferCycles apart, into the
+//   4-byte TX FIFO;
+//   byte j >= 5 is taken kDmaTransferCycles after byte j-4 enters the shift
+//   register, that is at firstBit + 8 bit-times * (j - 4) + kDmaTransferCycles.
+// The DMA reads the bytes from memory at the start, keeps CNDTR live from
+// the timetable and raises TC when the last byte is taken. The run is handed
+// to VideoSignals::pixels when it ends (last byte taken, TXDMAEN or SPE
+// cleared, or the channel disabled), cut to the bytes actually taken, after
+// every sync edge up to that moment has been reported (addSyncTimer).
+//
+// The receive side shifts in one (zero) byte per byte sent. Nobody reads it
+// while pixels go out, so the 4-byte RX FIFO fills and OVR is set; further
+// bytes are lost until DR and then SR are read. RXNE, FRLVL, TXE, FTLVL and
+// BSY are computed from the timetable when SR is read.
+//
+// Not modelled: slave mode, CRC, TI mode, frame sizes other than 8 bits,
+// NSS pin input (only SSM with SSI low gives a mode fault), and bytes
+// written to DR by the processor while a run is still leaving (dropped).
+// The interrupt line follows the flags at register accesses and burst
+// boundaries, not at the cycle an overrun happens.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "clock_tree.h"
+#include "dma_model.h"
+#include "irq_lines.h"
+#include "peripheral.h"
+#include "scheduler.h"
+#include "tim_model.h"
+#include "video_signals.h"
+
+namespace sim {
+
+class SpiModel : public Peripheral, public DmaRequester {
+ public:
+  static constexpr uint32_t kBase = 0x40013000u;
+  static constexpr int kIrq = 35;        // SPI1_IRQn
+  static constexpr int kTxChannel = 3;   // DMA1 channel 3 ...
+  static constexpr int kTxRequest = 1;   // ... request 1: SPI1_TX
+  static constexpr uint32_t kTxFifoBytes = 4;
+  // From a DMA request to the byte in the SPI: arbitration, memory read,
+  // peripheral write.
+  static constexpr Cycles kDmaTransferCycles = 2;
+
+  SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma, VideoSignals& video);
+
+  uint32_t read(uint32_t offset, unsigned size) override;
+  void write(uint32_t offset, uint64_t value, unsigned size) override;
+
+  // A timer whose sync edges must reach the monitor before a pixel run.
+  void addSyncTimer(TimModel& timer) { syncTimers_.push_back(&timer); }
+
+  // Bytes handed to the monitor so far.
+  uint64_t bytesSent() const { return bytesSent_; }
+
+  void dmaReady(int channel) override;
+  void dmaStreamEnded(int channel, uint32_t taken, Cycles t) override;
+
+ private:
+  Cycles cyclesPerBit() const;
+  uint32_t takenAt(Cycles t) const;
+  uint32_t receivedAt(Cycles t) const;
+  Cycles runEnd() const { return firstBit_ + Cycles(runLen_) * 8 * bitCycles_; }
+  uint32_t status(Cycles t) const;
+  void syncRx(Cycles t);
+  void tryStart();
+  void startRun();
+  void stopPulling();
+  void finishRun(uint32_t taken);
+  void handOver(const uint8_t* bytes, uint32_t count);
+  void updateIrq();
+  uint32_t readReg(uint32_t offset, unsigned size);
+  void writeReg(uint32_t offset, uint32_t value, unsigned size);
+
+  Scheduler& sched_;
+  IrqLines& irq_;
+  const ClockTree& clocks_;
+  DmaModel& dma_;
+  VideoSignals& video_;
+  std::vector<TimModel*> syncTimers_;
+
+  uint32_t cr1_ = 0, cr2_ = 0, crcpr_ = 0;
+  bool ovr_ = false, modf_ = false, crcerr_ = false;
+  bool ovrDrRead_ = false;  // DR read while OVR: the next SR read clears it
+  bool modfSeen_ = false;   // SR accessed while MODF: the next CR1 write clears it
+  uint32_t rxFifo_ = 0;
+  bool line_ = false;
+
+  // The current (or last) run on MOSI.
+  bool streamActive_ = false;
+  DmaPacing pacing_;
+  uint32_t streamLen_ = 0;
+  uint32_t runLen_ = 0;  // bytes of the run, once it has ended
+  Cycles firstBit_ = 0;
+  Cycles bitCycles_ = 0;  // 0: nothing sent yet
+  uint32_t rxAccounted_ = 0;
+  std::vector<uint8_t> runBytes_;
+  uint64_t bytesSent_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,133 @@
+// TIM1 (advanced control, 16-bit) and TIM2 (general purpose, 32-bit) of the
+// STM32L432, as far as this board uses them: up-counting from the internal
+// clock or, in external clock mode 1, from the master timer's trigger
+// output on ITR0; the update event with its preloads, UIF and TRGO; compare
+// flags; frozen, forced and PWM 1/2 output modes; channel 1's pin, which is
+// HSYNC (PA8) for TIM1 and VSYNC (PA0) for TIM2.
+//
+// Nothing is stepped per count. The counter is a function of time between
+// the moments where something happens (a compare match, an overflow, a
+// register access), and the model catches up to the present lazily. It
+// schedules an event only where an effect must appear at its own time: an
+// interrupt flag whose enable is set, an overflow while a slave counts this
+// timer's updates or while channel 1 drives its pin. With the video timing
+// that is two events per scan line on TIM1 (update and channel 2 compare)
+// and none on TIM2, which counts TIM1's updates as they are pushed to it.
+//
+// Sync edges are reported to VideoSignals with their exact times, in time
+// order, at the latest when the timer next catches up (an event, a register
+// access, or sync()). The SPI calls sync() before it hands a pixel run on,
+// so every edge up to that moment is out first.
+//
+// A channel 1 output that is not enabled (CC1E clear, or MOE clear on TIM1)
+// leaves the pin undriven: it is reported high, as the monitor's sync input
+// pulls it (both wires idle high).
+//
+// Not modelled: down and centre-aligned counting, input capture, the other
+// slave modes, external clock mode 2, DMA requests, break inputs, dead
+// time, complementary outputs, output modes 1-3 (treated as frozen), the
+// CEN and trigger resynchronisation delays of a few kernel clocks.
+#pragma once
+
+#include <cstdint>
+
+#include "clock_tree.h"
+#include "irq_lines.h"
+#include "peripheral.h"
+#include "scheduler.h"
+#include "video_signals.h"
+
+namespace sim {
+
+class TimModel : public Peripheral {
+ public:
+  enum class Kind { Advanced /* TIM1 */, General32 /* TIM2 */ };
+
+  TimModel(const char* name, uint32_t base, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Kind kind,
+           VideoSignals& video);
+  ~TimModel() override;
+
+  uint32_t read(uint32_t offset, unsigned size) override;
+  void write(uint32_t offset, uint64_t value, unsigned size) override;
+
+  // This timer's TRGO is `slave`'s internal trigger ITR0.
+  void connectSlave(TimModel& slave);
+
+  // Catches up to the scheduler's present: counter, flags, interrupt lines,
+  // and every channel 1 edge up to now reported.
+  void sync();
+
+  // Channel 1's pin level as last reported.
+  bool pinLevel() const { return pin_; }
+
+ private:
+  static void onEvent(void* ctx, Cycles when);
+
+  uint32_t readReg(uint32_t offset);
+  void writeReg(uint32_t offset, uint32_t value);
+
+  // Counting.
+  bool extClock() const;
+  uint32_t top() const { return cnt_ <= arrA_ ? arrA_ : maxCount_; }
+  Cycles tickTime(uint64_t idx) const;
+  int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
+  void advanceTo(Cycles t);
+  void startCounting(Cycles t);
+  void stopCounting(Cycles t);
+  void setCountingFromRegs(Cycles t);
+  void overflow(Cycles t);
+  void updateEvent(Cycles t, bool software);
+  void matchesAt(Cycles t);
+  void stepExternal(Cycles t);
+  void onTrigger(Cycles t);  // a rising edge on ITR0
+  bool wantsTrigger() const;
+  void trgo(Cycles t);
+
+  // Outputs and interrupts.
+  int ocMode(int ch) const;
+  bool isOutput(int ch) const;
+  bool preloaded(int ch) const;
+  void updateRefs();
+  void updatePin(Cycles t);
+  void updateIrq();
+  void reschedule();
+  Cycles timeOfCount(uint64_t count) const;  // in the current period, count > cnt_
+
+  Scheduler& sched_;
+  IrqLines& irq_;
+  const ClockTree& clocks_;
+  const Kind kind_;
+  VideoSignals& video_;
+  const uint32_t maxCount_;
+  Event event_{&TimModel::onEvent, this};
+  TimModel* slave_ = nullptr;
+  TimModel* master_ = nullptr;
+
+  // Registers as written (preload side where there is one).
+  uint32_t cr1_ = 0, cr2_ = 0, smcr_ = 0, dier_ = 0, sr_ = 0;
+  uint32_t ccmr_[3] = {};
+  uint32_t ccer_ = 0, psc_ = 0, arr_ = 0, rcr_ = 0, bdtr_ = 0, dcr_ = 0;
+  uint32_t ccr_[6] = {};
+  uint32_t or1_ = 0, or2_ = 0, or3_ = 0;
+  // Active (shadow) values, loaded at the update event.
+  uint32_t pscA_ = 0, arrA_ = 0, rep_ = 0;
+  uint32_t ccrA_[4] = {};
+
+  // Time base. While counting from the internal clock, kernel tick i comes
+  // at anchor_ + i / kernelHz and the next increment is at tick nextIdx_.
+  uint32_t cnt_ = 0;
+  bool counting_ = false;
+  Cycles anchor_ = 0;
+  uint64_t hz_ = 0;
+  uint64_t ratio_ = 0;  // cycles per kernel tick when whole, else 0
+  uint64_t nextIdx_ = 0;
+  uint32_t pscPhase_ = 0;  // prescaler clocks already counted while stopped
+  Cycles syncTime_ = 0;
+
+  bool ref_[4] = {};
+  bool pin_ = true;
+  Cycles lastEdge_ = 0;
+  bool line_[4] = {};
+};
+
+}  // namespace sim

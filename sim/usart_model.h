@@ -1,0 +1,95 @@
+// USART1 / USART2 of the STM32L432 as receivers of 8N1 frames, with
+// reception by DMA (USART1_RX on DMA1 channel 5, USART2_RX on channel 6,
+// both request 2).
+//
+// The line side is frame by frame: a serial source calls lineFrame() when a
+// whole frame has arrived at the RX pin at the sender's bit rate. The
+// receiver samples it as the chip does with 16x oversampling: the middle
+// three samples of each of its own bit times (7/16, 8/16, 9/16; only the
+// middle one with ONEBIT), majority vote, counted from the start edge. At
+// equal rates every bit is read in its middle; the further the two rates
+// differ, the further the samples drift, and from about 4.5 % on the stop
+// bit or data bits are read from the wrong place. So:
+//   - an invalid start bit (its samples read high) gives nothing;
+//   - a stop bit read low gives the byte as sampled, with FE;
+//   - samples that disagree set NF.
+// The receiver sees the line idle (high) after the sender's stop bit.
+// A frame that would follow a misread one is not re-framed: one frame in,
+// at most one frame out.
+//
+// Received data goes to RDR with RXNE; with DMAR the channel takes it at
+// once through request() (its read of RDR clears RXNE). Without a taker and
+// with RXNE still set, the next frame is lost with ORE (unless OVRDIS).
+// With DDRE an error flag masks the DMA request until it is cleared.
+//
+// Nothing is transmitted: TDR writes with UE and TE are counted and leave at
+// once (TXE and TC stay set). TEACK and REACK follow TE and RE while UE is
+// set, without delay. BRR is writable only while UE is clear, as on the chip.
+#pragma once
+
+#include <cstdint>
+
+#include "clock_tree.h"
+#include "dma_model.h"
+#include "irq_lines.h"
+#include "peripheral.h"
+#include "scheduler.h"
+
+namespace sim {
+
+class UsartModel : public Peripheral, public DmaRequester {
+ public:
+  static constexpr uint32_t kUsart1Base = 0x40013800u;
+  static constexpr uint32_t kUsart2Base = 0x40004400u;
+  static constexpr int kRxRequest = 2;
+
+  // base selects the wiring: USART1 -> channel 5, IRQ 37 and the USART1
+  // kernel clock; USART2 -> channel 6, IRQ 38 and the USART2 kernel clock.
+  UsartModel(const char* name, uint32_t base, Scheduler& sched, IrqLines& irq, const ClockTree& clocks,
+             DmaModel& dma);
+
+  uint32_t read(uint32_t offset, unsigned size) override;
+  void write(uint32_t offset, uint64_t value, unsigned size) override;
+
+  // The line side.
+  // UE and RE set and reception by DMA on (DMAR): bytes sent now are kept.
+  bool receiverReady() const;
+  // The receiver's bit rate: kernel clock / BRR (16x oversampling) or
+  // 2 x kernel clock / USARTDIV (8x); 0 while BRR is below 16.
+  uint32_t baud() const;
+  // A whole 8N1 frame carrying `byte` has arrived at the RX pin, sent at
+  // `lineBaud` bits per second.
+  void lineFrame(uint8_t byte, uint32_t lineBaud);
+  // TDR writes that were sent (the firmware never sends).
+  uint64_t bytesTransmitted() const { return transmitted_; }
+
+  int dmaChannel() const { return channel_; }
+  int irqNumber() const { return irqn_; }
+
+  void dmaReady(int channel) override;
+
+ private:
+  double rxBaud() const;
+  uint32_t isr() const;
+  void serveDma();
+  void updateIrq();
+  uint32_t readReg(uint32_t offset);
+  void writeReg(uint32_t offset, uint32_t value);
+
+  Scheduler& sched_;
+  IrqLines& irq_;
+  const ClockTree& clocks_;
+  DmaModel& dma_;
+  bool usart1_;
+  int channel_;
+  int irqn_;
+
+  uint32_t cr1_ = 0, cr2_ = 0, cr3_ = 0, brr_ = 0, gtpr_ = 0, rtor_ = 0;
+  uint32_t rdr_ = 0, tdr_ = 0;
+  bool pe_ = false, fe_ = false, nf_ = false, ore_ = false, idle_ = false, rxne_ = false;
+  bool tc_ = true, txe_ = true;
+  bool line_ = false;
+  uint64_t transmitted_ = 0;
+};
+
+}  // namespace sim
