@@ -723,22 +723,25 @@ TEST_F(Hal, CircularReceptionRaisesOneInterruptPerLapAndKeepsRunning) {
   EXPECT_NE(USART2->CR1 & USART_CR1_PEIE, 0u);
   EXPECT_EQ(h.RxState, HAL_UART_STATE_BUSY_RX);
 
-  std::vector<uint8_t> bytes(300);
+  // Two full laps and 44 bytes of a third.
+  std::vector<uint8_t> bytes(2 * 256 + 44);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
   sim::SerialSource line(board.sched, board.usart2, bytes, sys.now());
-  while (line.bytesSent() < 256) HAL_GetTick();
-  sys.busy(kMs / 10);  // the last byte's DMA transfer and its interrupt
-  EXPECT_EQ(g_rxComplete, 1);
-  EXPECT_EQ(DMA1_Channel6->CNDTR, 256u);
-  EXPECT_EQ(DMA1->ISR & DMA_ISR_TCIF6, 0u);
-  EXPECT_NE(DMA1_Channel6->CCR & DMA_CCR_EN, 0u);
+  for (int lap = 1; lap <= 2; ++lap) {
+    while (line.bytesSent() < 256u * lap) HAL_GetTick();
+    sys.busy(kMs / 50);  // the lap's last transfer and its interrupt, well before the next frame ends
+    EXPECT_EQ(g_rxComplete, lap);
+    EXPECT_EQ(DMA1_Channel6->CNDTR, 256u) << "lap " << lap;
+    EXPECT_EQ(DMA1->ISR & DMA_ISR_TCIF6, 0u) << "lap " << lap;
+    EXPECT_EQ(DMA1_Channel6->CCR & (DMA_CCR_EN | DMA_CCR_TCIE), DMA_CCR_EN | DMA_CCR_TCIE) << "lap " << lap;
+  }
 
   while (!line.drained()) HAL_GetTick();
   sys.busy(kMs / 10);
-  EXPECT_EQ(g_rxComplete, 1);
+  EXPECT_EQ(g_rxComplete, 2);
   EXPECT_EQ(DMA1_Channel6->CNDTR, 256u - 44u);
   for (size_t i = 0; i < 256; ++i) {
-    const size_t k = i < 44 ? 256 + i : i;  // the second lap overwrote the first 44 bytes
+    const size_t k = i < 44 ? 512 + i : 256 + i;  // the latest byte stored at each position
     ASSERT_EQ(ring[i], bytes[k]) << "ring position " << i;
   }
   EXPECT_EQ(h.RxState, HAL_UART_STATE_BUSY_RX);
