@@ -80,6 +80,10 @@ class VgaMonitor : public VideoSignals {
     Range vsyncLowCycles;     // VSYNC fall to rise
   };
   const SyncStats& stats() const { return stats_; }
+  // Starts the measurements afresh (to leave out the start of the signal:
+  // the first line begins when the line timer's output is switched on, a
+  // few cycles before its counter runs).
+  void resetStats() { stats_ = SyncStats{}; }
 
   // Line count since the last VSYNC fall (0 = the line of the VSYNC edge),
   // -1 before the first line of a frame.

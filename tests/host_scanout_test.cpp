@@ -26,8 +26,12 @@ TEST(HostScanout, FirstFramesShowTheTestPatternRowByRow) {
     std::vector<int64_t> firstPixel;
   };
   std::vector<Seen> frames;
-  r.monitor.onFrame([&](const std::vector<uint8_t>& pic, uint64_t) {
+  r.monitor.onFrame([&](const std::vector<uint8_t>& pic, uint64_t index) {
     frames.push_back({pic, r.monitor.rowFirstPixelCycles()});
+    // The sync timing is measured from the second frame on: the first line
+    // starts when the line timer's output is switched on, a few cycles
+    // before its counter runs.
+    if (index == 1) r.monitor.resetStats();
   });
   r.system.run(200 * kMs);
 

@@ -36,10 +36,11 @@ expect::Framebuffer borderOnly() {
 bool gridShown() { return fb[1][2] & 0x80; }
 
 // The text of one screen row, read back through the program's glyphs
-// (blank cells read as spaces; a cell that matches no glyph as '?').
+// (blank cells read as spaces; a cell that matches no glyph as '?'). The
+// last column, which holds the border's right line, is left out.
 std::string textRow(int row) {
   std::string s;
-  for (int col = 0; col < expect::kCols; ++col) {
+  for (int col = 0; col < expect::kCols - 1; ++col) {
     const expect::Glyph cell = expect::cellAt(fbBytes(), col, row);
     char found = '?';
     for (int c = 0x20; c < 0x7F && found == '?'; ++c) {
@@ -144,8 +145,12 @@ TEST(MainLoop, ABytePrintsWhileTheDemoTypesAndStopsItUntilTheNextIdleMinute) {
   uint32_t drawnTick = 0, lastChecked = 0;
   expect::Framebuffer afterByte;
   bool changedDuringPause = false;
-  expect::Glyph z;
-  for (int k = 0; k < 8; ++k) z[k] = static_cast<uint8_t>(font8x8_basic['Z'][k]);
+  // The program's glyph, read once start-up has converted the table.
+  auto zGlyph = [] {
+    expect::Glyph z;
+    for (int k = 0; k < 8; ++k) z[k] = static_cast<uint8_t>(font8x8_basic['Z'][k]);
+    return z;
+  };
   r.system.setThreadHook([&] {
     watch.observe();
     const uint32_t t = hostrun::tick();
@@ -161,7 +166,7 @@ TEST(MainLoop, ABytePrintsWhileTheDemoTypesAndStopsItUntilTheNextIdleMinute) {
       return;
     }
     if (!drawn) {
-      if (tState.x > 0 && expect::cellAt(fbBytes(), tState.x - 1, tState.y) == z) {
+      if (tState.x > 0 && expect::cellAt(fbBytes(), tState.x - 1, tState.y) == zGlyph()) {
         drawn = true;
         sentX = tState.x - 1;
         sentY = tState.y;
