@@ -216,6 +216,47 @@ TEST_F(Hal, FlashWaitStatesRiseBeforeTheClockDoes) {
   EXPECT_NE(writes[msi24].value & RCC_CR_MSIRGSEL, 0u) << "the range of CR must be the one in use";
 }
 
+// What would stop or change the running system clock is refused, and the
+// clock stays as it was.
+TEST_F(Hal, ClockOperationsRefuseToPullTheSystemClockAway) {
+  ASSERT_EQ(HAL_Init(), HAL_OK);
+
+  RCC_OscInitTypeDef msiOff = {};
+  msiOff.OscillatorType = RCC_OSCILLATORTYPE_MSI;
+  msiOff.MSIState = RCC_MSI_OFF;
+  EXPECT_EQ(HAL_RCC_OscConfig(&msiOff), HAL_ERROR);
+  EXPECT_TRUE(board.rcc.msiReady());
+
+  RCC_OscInitTypeDef hse = {};
+  hse.OscillatorType = RCC_OSCILLATORTYPE_HSE;  // not fitted on this board, not handled here
+  EXPECT_EQ(HAL_RCC_OscConfig(&hse), HAL_ERROR);
+
+  RCC_ClkInitTypeDef toHse = {};
+  toHse.ClockType = RCC_CLOCKTYPE_SYSCLK;
+  toHse.SYSCLKSource = RCC_SYSCLKSOURCE_HSE;
+  EXPECT_EQ(HAL_RCC_ClockConfig(&toHse, FLASH_LATENCY_0), HAL_ERROR);
+  EXPECT_EQ(board.rcc.systemClockSource(), 0u);
+  EXPECT_EQ(SystemCoreClock, 4000000u);
+
+  configureClocks();
+  // The running PLL can be confirmed but not reprogrammed or stopped.
+  RCC_OscInitTypeDef pll = {};
+  pll.PLL.PLLState = RCC_PLL_ON;
+  pll.PLL.PLLSource = RCC_PLLSOURCE_MSI;
+  pll.PLL.PLLM = 5;
+  pll.PLL.PLLN = 21;
+  pll.PLL.PLLP = RCC_PLLP_DIV7;
+  pll.PLL.PLLQ = RCC_PLLQ_DIV2;
+  pll.PLL.PLLR = RCC_PLLR_DIV2;
+  EXPECT_EQ(HAL_RCC_OscConfig(&pll), HAL_OK);
+  pll.PLL.PLLN = 40;
+  EXPECT_EQ(HAL_RCC_OscConfig(&pll), HAL_ERROR);
+  pll.PLL.PLLState = RCC_PLL_OFF;
+  EXPECT_EQ(HAL_RCC_OscConfig(&pll), HAL_ERROR);
+  EXPECT_TRUE(board.rcc.pllReady());
+  EXPECT_EQ(board.rcc.sysclkHz(), 50400000u);
+}
+
 TEST_F(Hal, VoltageScalingToTheRangeInUseWritesNothing) {
   ASSERT_EQ(HAL_Init(), HAL_OK);
   recordWrites();
