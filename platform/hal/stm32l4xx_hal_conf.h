@@ -46,8 +46,16 @@ void assert_failed(uint8_t* file, uint32_t line);
 }
 #endif
 
+// The check reports the source file by its name alone: the image carries no
+// build machine's paths.
+#ifdef __FILE_NAME__
+#define VGATERM_ASSERT_FILE __FILE_NAME__
+#else
+#define VGATERM_ASSERT_FILE __FILE__
+#endif
+
 #ifdef USE_FULL_ASSERT
-#define assert_param(expr) ((expr) ? (void)0U : assert_failed((uint8_t*)__FILE__, __LINE__))
+#define assert_param(expr) ((expr) ? (void)0U : assert_failed((uint8_t*)VGATERM_ASSERT_FILE, __LINE__))
 #else
 #define assert_param(expr) ((void)0U)
 #endif
