@@ -27,6 +27,14 @@ uint32_t deviceAddr(const void* reg) {
 // firmware is not booted, the test calls the platform layer as thread code.
 class Hal : public ::testing::Test {
  protected:
+  // The platform's globals as after reset, also when several tests share a
+  // process (the models are new with every board).
+  Hal() {
+    SystemCoreClock = 4000000u;
+    uwTick = 0;
+    uwTickPrio = 16;
+  }
+
   vgaterm_host::HostSystem sys;
   sim::Board& board = sys.board();
 
@@ -137,7 +145,6 @@ TEST_F(Hal, SetPriorityChangesOnlyItsOwnByteOfTheRegister) {
 // Tick and clocks
 
 TEST_F(Hal, InitStartsTheTickAtTheResetClockThenTheClockSetUpReprogramsIt) {
-  EXPECT_EQ(uwTickPrio, 16u);
   ASSERT_EQ(HAL_Init(), HAL_OK);
   // 4 MHz MSI: 4000 processor clocks per ms. The program's HAL_MspInit has
   // switched to grouping 0 since, which leaves the field alone.
