@@ -194,9 +194,10 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   charge(b.cycles);
 }
 
-void Cpu::stopAt(uint32_t addr) {
-  // Abandon the block before it runs, so that the next run starts with it.
-  writePc(addr);
+void Cpu::stopAt(uint32_t) {
+  // A stop requested from the block hook leaves the block unexecuted with PC
+  // at its start, where the next run begins. (Writing PC here as well would
+  // turn the stop into a restart.)
   stopWith(StopReason::TimeLimit);
 }
 
@@ -349,15 +350,17 @@ bool Cpu::enterException(int exc, uint32_t returnAddr) {
   return true;
 }
 
-void Cpu::tailChain(int exc) {
-  // The frame stays on the stack; the next handler starts with the same
-  // EXC_RETURN in LR.
+void Cpu::tailChain(int exc, uint32_t excReturn) {
+  // The frame stays on the stack; the next handler gets the EXC_RETURN that
+  // the last one returned with (LR itself may hold anything by now: the
+  // return may have been a POP into PC).
   uint32_t handler = 0;
   if (!readVector(exc, handler)) {
     lockup_ = "vector without the Thumb bit";
     stopWith(StopReason::Lockup);
     return;
   }
+  uc_reg_write(uc_, UC_ARM_REG_LR, &excReturn);
   setIpsr(static_cast<uint32_t>(exc));
   writePc(handler);
   board_.irq.enter(exc);
@@ -430,7 +433,7 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
   if (stats_) stats_->exceptionReturned(t_, board_.irq.sleepOnExit(), threadTime_);
   const int next = takeableNow();
   if (next != sim::InterruptController::kNone) {
-    tailChain(next);
+    tailChain(next, excReturn);
     return;
   }
   if (toThread && board_.irq.sleepOnExit()) {
@@ -439,15 +442,8 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
     sleep_ = Sleep::OnExit;
     onExitReturn_ = excReturn;
     const int wakeExc = sleepUntilWake();
-    if (wakeExc != sim::InterruptController::kNone) {
-      wake(wakeExc);
-    } else {
-      // The run ends with the core asleep: park PC on the thread's return
-      // address (the next run wakes the core before it executes anything).
-      uint32_t sp = 0, ret = 0;
-      uc_reg_read(uc_, UC_ARM_REG_SP, &sp);
-      if (mem_.read32(sp + 24, ret)) writePc(ret);
-    }
+    // Otherwise the run ends with the core asleep; the next run wakes it.
+    if (wakeExc != sim::InterruptController::kNone) wake(wakeExc);
     return;
   }
   charge(kExceptionReturnCycles);
@@ -505,7 +501,7 @@ void Cpu::wake(int exc) {
   const Sleep was = sleep_;
   sleep_ = Sleep::Awake;
   if (was == Sleep::OnExit)
-    tailChain(exc);
+    tailChain(exc, onExitReturn_);
   else
     enterException(exc, wfiResume_);
 }
@@ -515,11 +511,9 @@ void Cpu::onWfi(uint32_t addr) {
   // WFI does not sleep when an exception is already waiting to be taken.
   sleep_ = Sleep::Wfi;
   const int exc = sleepUntilWake();
-  if (exc != sim::InterruptController::kNone) {
-    wake(exc);
-    return;
-  }
-  writePc(wfiResume_);
+  // Otherwise the run ends with the core asleep; the next run wakes it and
+  // stacks wfiResume_ as the return address.
+  if (exc != sim::InterruptController::kNone) wake(exc);
 }
 
 // ---- the run loop -------------------------------------------------------------

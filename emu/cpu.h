@@ -80,7 +80,7 @@ class Cpu {
   void fireDue(sim::Cycles t);
   int takeableNow();
   bool enterException(int exc, uint32_t returnAddr);
-  void tailChain(int exc);
+  void tailChain(int exc, uint32_t excReturn);
   void exceptionReturn(uint32_t excReturn);
   bool unstack(uint32_t excReturn);
   void hardFault(uint32_t faultPc, const char* why);
