@@ -49,7 +49,7 @@ class SerialSource {
   std::function<bool()> ready_;
   std::function<void(uint8_t)> deliver_;
   std::vector<uint8_t> bytes_;
-  uint32_t baud_;
+  [[maybe_unused]] uint32_t baud_;
   Cycles frameCycles_;
   size_t sent_ = 0;
   Cycles drainedAt_;

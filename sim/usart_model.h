@@ -76,7 +76,7 @@ class UsartModel : public Peripheral, public DmaRequester {
   uint32_t readReg(uint32_t offset);
   void writeReg(uint32_t offset, uint32_t value);
 
-  Scheduler& sched_;
+  [[maybe_unused]] Scheduler& sched_;
   IrqLines& irq_;
   const ClockTree& clocks_;
   DmaModel& dma_;

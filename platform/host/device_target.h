@@ -41,7 +41,7 @@ class HostReg32 {
   HostReg32& operator^=(uint32_t v) { return *this = static_cast<uint64_t>(static_cast<uint32_t>(*this) ^ v); }
 
  private:
-  uint32_t placeholder_;  // keeps the register 4 bytes wide in its block
+  [[maybe_unused]] uint32_t placeholder_;  // keeps the register 4 bytes wide in its block
 };
 typedef HostReg32 reg32_t;
 #endif
