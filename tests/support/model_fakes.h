@@ -79,9 +79,12 @@ class FakeMemory : public sim::AddressSpace {
   std::vector<uint8_t> ram = std::vector<uint8_t>(kRamSize, 0);
   std::function<void(uint64_t addr, uint8_t value)> onStore;
   uint64_t loads = 0, stores = 0;
+  // A second, 64-bit view of the same RAM, as host pointers give one.
+  uint64_t hostAlias = 0x7F0000000000u;
 
   bool load8(uint64_t addr, uint8_t& value) override {
     ++loads;
+    if (addr - hostAlias < kRamSize) addr = addr - hostAlias + kRamBase;
     if (addr - kRamBase < kRamSize) {
       value = ram[addr - kRamBase];
       return true;
@@ -94,6 +97,7 @@ class FakeMemory : public sim::AddressSpace {
   bool store8(uint64_t addr, uint8_t value) override {
     ++stores;
     if (onStore) onStore(addr, value);
+    if (addr - hostAlias < kRamSize) addr = addr - hostAlias + kRamBase;
     if (addr - kRamBase < kRamSize) {
       ram[addr - kRamBase] = value;
       return true;
