@@ -18,6 +18,11 @@ void InterruptController::setPendingBit(int exception, bool on) {
   if (pending_[exception] == on) return;
   pending_[exception] = on;
   pendingCount_ += on ? 1 : -1;
+  const uint64_t bit = uint64_t{1} << (exception % 64);
+  if (on)
+    pendingMask_[exception / 64] |= bit;
+  else
+    pendingMask_[exception / 64] &= ~bit;
 }
 
 void InterruptController::setLevel(int irqn, bool high) {
@@ -102,12 +107,15 @@ int InterruptController::highestPending() const {
   int best = kNone;
   int bestPriority = 0;
   // Ascending numbers: on equal priority the first one found (lowest number) wins.
-  for (int e = kNmi; e < kExceptions; ++e) {
-    if (!pending_[e] || !isEnabled(e)) continue;
-    const int p = priority(e);
-    if (best == kNone || p < bestPriority) {
-      best = e;
-      bestPriority = p;
+  for (int word = 0; word < static_cast<int>(sizeof pendingMask_ / sizeof pendingMask_[0]); ++word) {
+    for (uint64_t bits = pendingMask_[word]; bits != 0; bits &= bits - 1) {
+      const int e = word * 64 + __builtin_ctzll(bits);
+      if (e < kNmi || !isEnabled(e)) continue;
+      const int p = priority(e);
+      if (best == kNone || p < bestPriority) {
+        best = e;
+        bestPriority = p;
+      }
     }
   }
   return best;

@@ -105,6 +105,9 @@ class InterruptController : public IrqLines {
   int stack_[kExceptions] = {};  // active exceptions in the order entered
   int activeCount_ = 0;
   int pendingCount_ = 0;
+  // The pending bits again, 64 exceptions per word: the search for the
+  // next exception to take visits only the pending ones.
+  uint64_t pendingMask_[(kExceptions + 63) / 64] = {};
 };
 
 }  // namespace sim

@@ -239,8 +239,19 @@ uint32_t RccModel::usart2KernelHz() const {
 }
 
 bool RccModel::clockEnabled(const char* peripheralName) const {
-  for (const EnableBit& e : kEnableBits)
-    if (std::strcmp(e.name, peripheralName) == 0) return (reg_[e.offset / 4] >> e.bit) & 1u;
+  EnableCacheEntry& c = enableCache_[(reinterpret_cast<uintptr_t>(peripheralName) >> 3) % 16];
+  if (c.name == peripheralName) {
+    const EnableBit& e = kEnableBits[c.index];
+    return (reg_[e.offset / 4] >> e.bit) & 1u;
+  }
+  for (unsigned i = 0; i < sizeof kEnableBits / sizeof kEnableBits[0]; ++i) {
+    const EnableBit& e = kEnableBits[i];
+    if (std::strcmp(e.name, peripheralName) == 0) {
+      c.name = peripheralName;
+      c.index = i;
+      return (reg_[e.offset / 4] >> e.bit) & 1u;
+    }
+  }
   std::fprintf(stderr, "RccModel::clockEnabled: no clock-enable bit is known for \"%s\"\n", peripheralName);
   std::abort();
 }

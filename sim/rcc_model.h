@@ -79,6 +79,14 @@ class RccModel : public Peripheral, public ClockTree {
   Osc osc_[kOscCount];
   uint32_t reg_[kSize / 4] = {};  // plain storage, indexed by offset / 4
   mutable unsigned sws_ = 0;      // source in use (0 MSI after reset)
+  // clockEnabled() is asked on every register access of every model, each
+  // passing its own name(): the name's address finds its enable bit without
+  // a string compare. Entries: index into the enable-bit table, by address.
+  struct EnableCacheEntry {
+    const char* name = nullptr;
+    unsigned index = 0;
+  };
+  mutable EnableCacheEntry enableCache_[16];
 };
 
 }  // namespace sim
