@@ -139,34 +139,49 @@ sim::Peripheral* HostSystem::resolve(const void* reg, uint32_t& addr, const char
   return p;
 }
 
+inline sim::Peripheral* HostSystem::lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what,
+                                           uint64_t value) {
+  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
+  Translation& t = translations_[(h >> 2) % kTranslations];
+  if (t.host != h || !t.peripheral) {
+    sim::Peripheral* p = resolve(reg, t.addr, what, value);
+    t.host = h;
+    t.peripheral = p;
+    t.offset = t.addr - p->base();
+  }
+  addr = t.addr;
+  offset = t.offset;
+  return t.peripheral;
+}
+
 uint32_t HostSystem::regRead(const void* reg) {
-  uint32_t addr;
-  sim::Peripheral* p = resolve(reg, addr, "read", 0);
+  uint32_t addr, offset;
+  sim::Peripheral* p = lookup(reg, addr, offset, "read", 0);
   ++counters_.registerAccesses;
   // The read is the instruction after the yield: it sees every event due by then.
   if (inHandler_)
     handlerPoint(regCost_);
   else
     threadPoint(regCost_);
-  const uint32_t v = p->read(addr - p->base(), 4);
+  const uint32_t v = p->read(offset, 4);
   if (accessHook_) accessHook_(addr, v, false);
   return v;
 }
 
 void HostSystem::regWrite(void* reg, uint64_t value) {
-  uint32_t addr;
-  sim::Peripheral* p = resolve(reg, addr, "write", value);
+  uint32_t addr, offset;
+  sim::Peripheral* p = lookup(reg, addr, offset, "write", value);
   ++counters_.registerAccesses;
   if (inHandler_) {
     handlerPoint(regCost_);
-    p->write(addr - p->base(), value, 4);
+    p->write(offset, value, 4);
     irqDirty_ = true;
     if (p == &board_.rcc) refreshCosts();
     if (accessHook_) accessHook_(addr, value, true);
     return;
   }
   threadPoint(regCost_);
-  p->write(addr - p->base(), value, 4);
+  p->write(offset, value, 4);
   irqDirty_ = true;
   if (p == &board_.rcc) refreshCosts();
   if (accessHook_) accessHook_(addr, value, true);
@@ -273,7 +288,7 @@ void HostSystem::dispatch(sim::Cycles target, bool sleeping) {
   for (;;) {
     fireDue(target);
     checkStop();
-    if (irqDirty_) {
+    if (irqDirty_ && irq.anyPending()) {
       const int e = irq.takeable();
       if (e != sim::InterruptController::kNone) {
         takeException(e);
@@ -283,8 +298,8 @@ void HostSystem::dispatch(sim::Cycles target, bool sleeping) {
         target = now();
         continue;
       }
-      irqDirty_ = false;
     }
+    irqDirty_ = false;
     if (!sleeping) return;
     // Asleep: nothing runs until the next event.
     const sim::Cycles next = board_.sched.nextDue();

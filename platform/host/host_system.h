@@ -95,6 +95,8 @@ class HostSystem final : public sim::AddressSpace {
 
  private:
   sim::Peripheral* resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value);
+  // resolve() through a small cache: the firmware touches a few dozen registers.
+  sim::Peripheral* lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what, uint64_t value);
   void threadPoint(sim::Cycles cost);
   void handlerPoint(sim::Cycles cost);
   void dispatch(sim::Cycles target, bool sleeping);
@@ -105,6 +107,15 @@ class HostSystem final : public sim::AddressSpace {
   void updateLimit();
 
   sim::Board board_;
+
+  struct Translation {
+    uintptr_t host = 0;
+    sim::Peripheral* peripheral = nullptr;
+    uint32_t addr = 0;
+    uint32_t offset = 0;
+  };
+  static constexpr unsigned kTranslations = 256;
+  Translation translations_[kTranslations];
 
   // Costs in time-base cycles at the current HCLK.
   uint32_t hclkHz_ = 0;
