@@ -212,11 +212,13 @@ HAL_StatusTypeDef HAL_TIM_OC_Start(TIM_HandleTypeDef* htim, uint32_t Channel) {
     return HAL_ERROR;
   }
   TIM_TypeDef* tim = htim->Instance;
+  const uint32_t sms = tim->SMCR & TIM_SMCR_SMS;
   tim->CCER |= TIM_CCER_CC1E << Channel;
+  // The output drives its pin from MOE on; the counter starts right after,
+  // so the first pulse is longer only by the CR1 update.
   if (isAdvanced(tim)) {
     tim->BDTR |= TIM_BDTR_MOE;
   }
-  const uint32_t sms = tim->SMCR & TIM_SMCR_SMS;
   if (sms != TIM_SLAVEMODE_TRIGGER && sms != TIM_SLAVEMODE_COMBINED_RESETTRIGGER) {
     tim->CR1 |= TIM_CR1_CEN;
   }
