@@ -239,16 +239,28 @@ uint32_t RccModel::usart2KernelHz() const {
 }
 
 bool RccModel::clockEnabled(const char* peripheralName) const {
-  EnableCacheEntry& c = enableCache_[(reinterpret_cast<uintptr_t>(peripheralName) >> 3) % 16];
-  if (c.name == peripheralName) {
-    const EnableBit& e = kEnableBits[c.index];
-    return (reg_[e.offset / 4] >> e.bit) & 1u;
+  constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
+  const unsigned home =
+      static_cast<unsigned>((reinterpret_cast<uintptr_t>(peripheralName) * 0x9E3779B97F4A7C15ull) >> 59) % kSlots;
+  for (unsigned probe = 0; probe < kSlots; ++probe) {
+    const EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
+    if (c.name == peripheralName) {
+      const EnableBit& e = kEnableBits[c.index];
+      return (reg_[e.offset / 4] >> e.bit) & 1u;
+    }
+    if (!c.name) break;
   }
   for (unsigned i = 0; i < sizeof kEnableBits / sizeof kEnableBits[0]; ++i) {
     const EnableBit& e = kEnableBits[i];
     if (std::strcmp(e.name, peripheralName) == 0) {
-      c.name = peripheralName;
-      c.index = i;
+      for (unsigned probe = 0; probe < kSlots; ++probe) {
+        EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
+        if (!c.name) {
+          c.name = peripheralName;
+          c.index = i;
+          break;
+        }
+      }
       return (reg_[e.offset / 4] >> e.bit) & 1u;
     }
   }

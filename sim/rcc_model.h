@@ -81,12 +81,12 @@ class RccModel : public Peripheral, public ClockTree {
   mutable unsigned sws_ = 0;      // source in use (0 MSI after reset)
   // clockEnabled() is asked on every register access of every model, each
   // passing its own name(): the name's address finds its enable bit without
-  // a string compare. Entries: index into the enable-bit table, by address.
+  // a string compare (an open-addressed table keyed by the address).
   struct EnableCacheEntry {
     const char* name = nullptr;
     unsigned index = 0;
   };
-  mutable EnableCacheEntry enableCache_[16];
+  mutable EnableCacheEntry enableCache_[32];
 };
 
 }  // namespace sim

@@ -34,6 +34,10 @@ struct CpuCycleCosts {
 };
 constexpr CpuCycleCosts kCpuCosts = {6, 12, 12, 10};
 
+// How long after an RCC write the clock may still change (oscillator and
+// PLL start-up, clock switch): 10 ms, far above their few hundred microseconds.
+constexpr sim::Cycles kClockWatchCycles = sim::kCyclesPerSecond / 100;
+
 using Handler = void (*)(void);
 struct Vector {
   const char* name;
@@ -96,6 +100,11 @@ void HostSystem::refreshCosts() {
   tickCost_ = sim::periodsToCycles(kCpuCosts.tickRead, hz);
   entryCost_ = sim::periodsToCycles(kCpuCosts.exceptionEntry, hz);
   exitCost_ = sim::periodsToCycles(kCpuCosts.exceptionReturn, hz);
+}
+
+void HostSystem::rccWritten() {
+  refreshCosts();
+  watchClockUntil_ = now() + kClockWatchCycles;
 }
 
 void HostSystem::updateLimit() { limit_ = stopAt_ < nextStopCheck_ ? stopAt_ : nextStopCheck_; }
@@ -176,14 +185,14 @@ void HostSystem::regWrite(void* reg, uint64_t value) {
     handlerPoint(regCost_);
     p->write(offset, value, 4);
     irqDirty_ = true;
-    if (p == &board_.rcc) refreshCosts();
+    if (p == &board_.rcc) rccWritten();
     if (accessHook_) accessHook_(addr, value, true);
     return;
   }
   threadPoint(regCost_);
   p->write(offset, value, 4);
   irqDirty_ = true;
-  if (p == &board_.rcc) refreshCosts();
+  if (p == &board_.rcc) rccWritten();
   if (accessHook_) accessHook_(addr, value, true);
   // An interrupt that the write makes pending is taken after this instruction.
   dispatch(now(), false);
@@ -246,7 +255,7 @@ void HostSystem::fireDue(sim::Cycles target) {
   if (s.now() < target) s.setNow(target);
   if (fired) {
     irqDirty_ = true;
-    refreshCosts();
+    if (s.now() <= watchClockUntil_) refreshCosts();
   }
 }
 

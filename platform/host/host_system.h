@@ -104,6 +104,7 @@ class HostSystem final : public sim::AddressSpace {
   void fireDue(sim::Cycles target);
   void checkStop();
   void refreshCosts();
+  void rccWritten();
   void updateLimit();
 
   sim::Board board_;
@@ -119,6 +120,10 @@ class HostSystem final : public sim::AddressSpace {
 
   // Costs in time-base cycles at the current HCLK.
   uint32_t hclkHz_ = 0;
+  // The clock tree changes only through RCC writes, but a switch of the
+  // system clock completes a little after its write: the costs are
+  // re-read at every slow yield until this time.
+  sim::Cycles watchClockUntil_ = 0;
   sim::Cycles regCost_ = 0, tickCost_ = 0, entryCost_ = 0, exitCost_ = 0;
 
   bool booted_ = false;
