@@ -20,6 +20,8 @@ constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
 // QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
 constexpr uint32_t kIntrSwi = 2;
 constexpr uint32_t kIntrExceptionExit = 8;
+// No memory answers here: a fetch from it ends the engine's run.
+constexpr uint32_t kParkAddr = 0x3FFFFF00u;
 
 Cpu* self(void* user) { return static_cast<Cpu*>(user); }
 
@@ -182,7 +184,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
     }
   }
   if (t_ >= end_) {
-    stopAt(addr);
+    park(addr);
     return;
   }
   const BlockInfo& b = costs_.block(addr, size, mem_.hostPtr(addr, size));
@@ -194,11 +196,17 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   charge(b.cycles);
 }
 
-void Cpu::stopAt(uint32_t) {
-  // A stop requested from the block hook leaves the block unexecuted with PC
-  // at its start, where the next run begins. (Writing PC here as well would
-  // turn the stop into a restart.)
-  stopWith(StopReason::TimeLimit);
+void Cpu::park(uint32_t resume) {
+  // uc_emu_stop from a hook does not stop at a clean instruction boundary
+  // (part of the next block may already have run, with PC left at its
+  // start). Sending PC to an address with no memory does: the write abandons
+  // the block, the fetch there ends the run, and the next run starts at
+  // `resume` (0: the wake-up of a sleeping core decides).
+  resumePc_ = resume;
+  parked_ = true;
+  stopRequested_ = true;
+  stopReason_ = StopReason::TimeLimit;
+  writePc(kParkAddr);
 }
 
 void Cpu::stopWith(StopReason r) {
@@ -443,7 +451,10 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
     onExitReturn_ = excReturn;
     const int wakeExc = sleepUntilWake();
     // Otherwise the run ends with the core asleep; the next run wakes it.
-    if (wakeExc != sim::InterruptController::kNone) wake(wakeExc);
+    if (wakeExc != sim::InterruptController::kNone)
+      wake(wakeExc);
+    else
+      park(0);
     return;
   }
   charge(kExceptionReturnCycles);
@@ -488,7 +499,6 @@ int Cpu::sleepUntilWake() {
     if (next >= end_) {
       if (end_ > t_) t_ = end_;
       fireDue(t_);
-      stopWith(StopReason::TimeLimit);
       return sim::InterruptController::kNone;
     }
     if (next > t_) t_ = next;
@@ -513,7 +523,10 @@ void Cpu::onWfi(uint32_t addr) {
   const int exc = sleepUntilWake();
   // Otherwise the run ends with the core asleep; the next run wakes it and
   // stacks wfiResume_ as the return address.
-  if (exc != sim::InterruptController::kNone) wake(exc);
+  if (exc != sim::InterruptController::kNone)
+    wake(exc);
+  else
+    park(0);
 }
 
 // ---- the run loop -------------------------------------------------------------
@@ -536,11 +549,13 @@ StopReason Cpu::run(sim::Cycles until) {
     const uint32_t start = pc();
     // The end address 1 can never be a PC: the run ends only by a stop.
     const uc_err err = uc_emu_start(uc_, start | 1u, 1, 0, 0);
-    if (stopRequested_) {
+    if (parked_) {
+      parked_ = false;
+      if (resumePc_) writePc(resumePc_);
       if (stopReason_ != StopReason::TimeLimit) return stopReason_;
-      if (t_ >= end_ && sleep_ == Sleep::Awake) return StopReason::TimeLimit;
       continue;
     }
+    if (stopRequested_) return stopReason_;
     const uint32_t at = pc();
     switch (err) {
       case UC_ERR_OK:

@@ -86,7 +86,7 @@ class Cpu {
   void hardFault(uint32_t faultPc, const char* why);
   int sleepUntilWake();
   void wake(int exc);
-  void stopAt(uint32_t addr);
+  void park(uint32_t resume);
   void stopWith(StopReason r);
   uint32_t accessPc(uint32_t addr);
   sim::Cycles accessTime(uint32_t addr);
@@ -126,6 +126,8 @@ class Cpu {
 
   // Stopping.
   bool stopRequested_ = false;
+  bool parked_ = false;
+  uint32_t resumePc_ = 0;
   StopReason stopReason_ = StopReason::TimeLimit;
   UnclaimedAccessInfo unclaimed_;
   uint32_t invalidAddr_ = 0;
