@@ -48,7 +48,7 @@ class SysTickModel : public Peripheral {
   Cycles timeOfTick(uint64_t n) const;
   // Counter clock (since start_) at which the k-th wrap (k >= 1) happens.
   uint64_t tickOfWrap(uint64_t k) const;
-  uint32_t valueAtTicks(uint64_t ticks) const;
+  uint32_t valueAtTicks(uint64_t n) const;
   // Starts counting afresh from the counter clock that last passed, keeping
   // the phase of the count; LOAD, the clock source and HCLK are re-read.
   void reanchor();

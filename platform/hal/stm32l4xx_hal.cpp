@@ -14,6 +14,7 @@ uint32_t uwTickPrio = (1UL << __NVIC_PRIO_BITS);
 HAL_StatusTypeDef HAL_Init(void) {
   // The flash accelerator is left as reset leaves it (prefetch off, both
   // caches on), which is what the build configuration asks for.
+  // NOLINTNEXTLINE(misc-redundant-expression): equal constants once expanded, as they must be
   static_assert(PREFETCH_ENABLE == 0U && INSTRUCTION_CACHE_ENABLE == 1U && DATA_CACHE_ENABLE == 1U,
                 "HAL_Init keeps the reset state of FLASH ACR");
 

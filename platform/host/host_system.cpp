@@ -53,7 +53,7 @@ struct VectorTable {
       Handler handler;
     };
     static const Entry entries[] = {
-#define VGATERM_VECTOR(position, name) {position, #name, &name},
+#define VGATERM_VECTOR(position, name) {position, #name, &(name)},
 #include "stm32l432xx_vectors.def"
 #undef VGATERM_VECTOR
     };
