@@ -58,14 +58,13 @@ void DmaModel::connect(int channel, int requestId, DmaRequester& requester) {
 }
 
 uint32_t DmaModel::read(uint32_t offset, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return 0;
   const uint32_t word = readReg(offset & ~3u);
   if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 
 void DmaModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;
+  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
   if (size >= 4) {
     writeReg(offset & ~3u, value);
     return;
@@ -229,7 +228,7 @@ bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, 
     }
   }
   bytes.resize(len);
-  c.streaming = true;
+  setStreaming(channel, true);
   c.pacing = pacing;
   c.streamStart = c.remaining;
   c.streamLen = len;
@@ -245,7 +244,7 @@ uint32_t DmaModel::stopStream(int channel) {
   Channel& c = ch(channel);
   if (!c.streaming) return 0;
   const uint32_t taken = std::min(c.streamLen, c.pacing.takenBy(now));
-  c.streaming = false;
+  setStreaming(channel, false);
   c.remaining = c.streamStart - taken;
   reschedule();
   return taken;
@@ -281,7 +280,7 @@ void DmaModel::syncStream(int channel, Cycles t) {
     updateLine(channel);
     return;
   }
-  c.streaming = false;
+  setStreaming(channel, false);
   if (c.streamError) {
     c.flags |= kTeif | kGif;
     c.ccr &= ~kEn;
@@ -299,13 +298,21 @@ void DmaModel::syncStream(int channel, Cycles t) {
 void DmaModel::cutStream(int channel, Cycles t) {
   Channel& c = ch(channel);
   const uint32_t taken = std::min(c.streamLen, c.pacing.takenBy(t));
-  c.streaming = false;
+  setStreaming(channel, false);
   c.remaining = c.streamStart - taken;
   if (c.streamOwner) c.streamOwner->dmaStreamEnded(channel, taken, t);
 }
 
 void DmaModel::syncAll(Cycles t) {
-  for (int n = 1; n <= kChannels; ++n) syncStream(n, t);
+  for (uint32_t m = streamingMask_; m; m &= m - 1) syncStream(__builtin_ctz(m) + 1, t);
+}
+
+void DmaModel::setStreaming(int channel, bool on) {
+  ch(channel).streaming = on;
+  if (on)
+    streamingMask_ |= 1u << (channel - 1);
+  else
+    streamingMask_ &= ~(1u << (channel - 1));
 }
 
 void DmaModel::notifyReady(int channel) {
@@ -333,6 +340,10 @@ void DmaModel::onEvent(void* ctx, Cycles when) {
 // One event for the whole controller: the next stream end, or the next
 // half-transfer point whose interrupt is enabled.
 void DmaModel::reschedule() {
+  if (!streamingMask_) {
+    if (event_.armed()) sched_.cancel(event_);
+    return;
+  }
   Cycles next = kNever;
   for (const Channel& c : ch_) {
     if (!c.streaming) continue;

@@ -127,6 +127,7 @@ class DmaModel : public Peripheral {
   Cycles streamEnd(const Channel& c) const;
   Cycles streamHalf(const Channel& c) const;
   void syncAll(Cycles t);
+  void setStreaming(int channel, bool on);
   void notifyReady(int channel);
   void updateLine(int channel);
   void reschedule();
@@ -137,6 +138,7 @@ class DmaModel : public Peripheral {
   AddressSpace& memory_;
   Channel ch_[kChannels];
   uint32_t cselr_ = 0;
+  uint32_t streamingMask_ = 0;  // bit n-1: channel n runs a stream
   Event event_{&DmaModel::onEvent, this};
 };
 

@@ -53,14 +53,13 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
 }
 
 uint32_t SpiModel::read(uint32_t offset, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return 0;
   const uint32_t word = readReg(offset & ~3u, size);
   if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 
 void SpiModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;
+  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
   const uint32_t word = offset & ~3u;
   if (size >= 4 || word == kDr) {
     writeReg(word, static_cast<uint32_t>(value), size);
@@ -122,6 +121,7 @@ void SpiModel::writeReg(uint32_t offset, uint32_t v, unsigned size) {
       break;
     }
     case kCr2: {
+      syncRx(now);
       const uint32_t old = cr2_;
       cr2_ = v & 0x7FFFu;
       if (((cr2_ & kDsMask) >> 8) < 3) cr2_ = (cr2_ & ~kDsMask) | kCr2Reset;  // unused sizes mean 8 bits
@@ -265,9 +265,11 @@ void SpiModel::handOver(const uint8_t* bytes, uint32_t count) {
 }
 
 void SpiModel::updateIrq() {
-  const uint32_t sr = status(sched_.now());
-  const bool high = ((cr2_ & kErrie) && (sr & (kOvr | kModf | kCrcErr))) || ((cr2_ & kRxneie) && (sr & kRxne)) ||
-                    ((cr2_ & kTxeie) && (sr & kTxe));
+  bool high = (cr2_ & kErrie) && (ovr_ || modf_ || crcerr_);
+  if (!high && (cr2_ & (kRxneie | kTxeie))) {
+    const uint32_t sr = status(sched_.now());
+    high = ((cr2_ & kRxneie) && (sr & kRxne)) || ((cr2_ & kTxeie) && (sr & kTxe));
+  }
   if (high == line_) return;
   line_ = high;
   irq_.setLevel(kIrq, high);

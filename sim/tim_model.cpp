@@ -84,14 +84,13 @@ void TimModel::connectSlave(TimModel& slave) {
 // ---------------------------------------------------------------- registers
 
 uint32_t TimModel::read(uint32_t offset, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return 0;
   const uint32_t word = readReg(offset & ~3u);
   if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 
 void TimModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;
+  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
   const uint32_t word = offset & ~3u;
   if (size >= 4) {
     writeReg(word, static_cast<uint32_t>(value));
@@ -180,6 +179,7 @@ void TimModel::writeReg(uint32_t offset, uint32_t v) {
     case kCcmr1:
     case kCcmr2:
       ccmr_[(offset - kCcmr1) / 4] = v & 0x0101FFFFu;
+      decodeChannels();
       updateRefs();
       updatePin(now);
       break;
@@ -233,6 +233,7 @@ void TimModel::writeReg(uint32_t offset, uint32_t v) {
       }
       break;
   }
+  planNextPoint();
   updateIrq();
   reschedule();
   if (master_) master_->reschedule();  // the slave's wish for triggers may have changed
@@ -250,6 +251,7 @@ Cycles TimModel::tickTime(uint64_t idx) const {
 int64_t TimModel::lastTick(Cycles t) const {
   if (t < anchor_) return -1;
   const Cycles d = t - anchor_;
+  if (ratio_ == 1) return static_cast<int64_t>(d);  // the usual case: kernel clock = time base
   if (ratio_) return static_cast<int64_t>(d / ratio_);
   return static_cast<int64_t>(((Wide(d) + 1) * hz_ - 1) / kCyclesPerSecond);
 }
@@ -278,29 +280,43 @@ void TimModel::setCountingFromRegs(Cycles t) {
     stopCounting(t);
 }
 
-// Walks from one moment of interest to the next (compare match, overflow)
-// up to t; between them the counter only counts.
-void TimModel::advanceTo(Cycles t) {
-  if (t < syncTime_) return;
-  while (counting_) {
-    const uint64_t period = uint64_t(pscA_) + 1;
-    const uint32_t last = top();
-    uint64_t target = uint64_t(last) + 1;  // the overflow
-    for (int ch = 0; ch < 4; ++ch)
-      if (isOutput(ch) && ccrA_[ch] > cnt_ && ccrA_[ch] <= last) target = std::min<uint64_t>(target, ccrA_[ch]);
-    const uint64_t idx = nextIdx_ + (target - cnt_ - 1) * period;
-    const Cycles when = tickTime(idx);
-    if (when > t) break;
-    if (target > last) {
+// The next moment of interest while counting from the internal clock: the
+// nearest compare match of this period, or the overflow.
+void TimModel::planNextPoint() {
+  if (!counting_) {
+    pointTime_ = kNever;
+    return;
+  }
+  const uint32_t last = top();
+  uint64_t target = uint64_t(last) + 1;  // the overflow
+  for (int ch = 0; ch < 4; ++ch)
+    if (isOutput(ch) && ccrA_[ch] > cnt_ && ccrA_[ch] <= last) target = std::min<uint64_t>(target, ccrA_[ch]);
+  pointOverflow_ = target > last;
+  pointTarget_ = static_cast<uint32_t>(target);
+  pointIdx_ = nextIdx_ + (target - cnt_ - 1) * (uint64_t(pscA_) + 1);
+  pointTime_ = tickTime(pointIdx_);
+}
+
+// Walks from one moment of interest to the next up to t; between them the
+// counter only counts. True when any moment was passed.
+bool TimModel::advanceTo(Cycles t) {
+  if (t < syncTime_) return false;
+  bool passed = false;
+  while (counting_ && pointTime_ <= t) {
+    passed = true;
+    const Cycles when = pointTime_;
+    const uint64_t idx = pointIdx_;
+    if (pointOverflow_) {
       overflow(when);
       nextIdx_ = idx + uint64_t(pscA_) + 1;  // the prescaler restarts with the value just loaded
     } else {
-      cnt_ = static_cast<uint32_t>(target);
-      nextIdx_ = idx + period;
+      cnt_ = pointTarget_;
+      nextIdx_ = idx + uint64_t(pscA_) + 1;
       matchesAt(when);
       updateRefs();
       updatePin(when);
     }
+    planNextPoint();
   }
   if (counting_) {
     const int64_t lastIdx = lastTick(t);
@@ -312,6 +328,7 @@ void TimModel::advanceTo(Cycles t) {
     }
   }
   syncTime_ = t;
+  return passed;
 }
 
 void TimModel::overflow(Cycles t) {
@@ -367,7 +384,7 @@ void TimModel::trgo(Cycles t) {
 }
 
 void TimModel::onTrigger(Cycles t) {
-  advanceTo(t);
+  const bool passed = advanceTo(t);
   const uint32_t sms = (smcr_ & 7u) | ((smcr_ >> 13) & 8u);
   const uint32_t ts = ((smcr_ >> 4) & 7u) | ((smcr_ >> 17) & 0x18u);
   if (ts != 0 || sms == 0) return;  // only ITR0 is wired, to the master
@@ -377,6 +394,7 @@ void TimModel::onTrigger(Cycles t) {
     stepExternal(t);
   }
   updateIrq();
+  if (passed) reschedule();
 }
 
 bool TimModel::wantsTrigger() const {
@@ -388,9 +406,10 @@ bool TimModel::wantsTrigger() const {
 
 void TimModel::sync() {
   if (master_) master_->sync();
-  advanceTo(sched_.now());
-  updateIrq();
-  reschedule();
+  if (advanceTo(sched_.now())) {
+    updateIrq();
+    reschedule();
+  }
 }
 
 void TimModel::onEvent(void* ctx, Cycles when) {
@@ -434,20 +453,22 @@ void TimModel::reschedule() {
 
 // ---------------------------------------------------------------- outputs
 
-int TimModel::ocMode(int ch) const {
-  const uint32_t ccmr = ccmr_[ch >> 1];
-  const unsigned shift = (ch & 1) ? 8 : 0;
-  return static_cast<int>(((ccmr >> (4 + shift)) & 7u) | (((ccmr >> (16 + shift)) & 1u) << 3));
+// Channel modes are decoded once per CCMR write: they are looked at on
+// every compare match.
+void TimModel::decodeChannels() {
+  for (int ch = 0; ch < 4; ++ch) {
+    const uint32_t ccmr = ccmr_[ch >> 1];
+    const unsigned shift = (ch & 1) ? 8 : 0;
+    const bool output = ((ccmr >> shift) & 3u) == 0;
+    mode_[ch] = output ? static_cast<int8_t>(((ccmr >> (4 + shift)) & 7u) | (((ccmr >> (16 + shift)) & 1u) << 3)) : -1;
+    preload_[ch] = (ccmr >> (3 + shift)) & 1u;
+  }
 }
-
-bool TimModel::isOutput(int ch) const { return ((ccmr_[ch >> 1] >> ((ch & 1) ? 8 : 0)) & 3u) == 0; }
-
-bool TimModel::preloaded(int ch) const { return (ccmr_[ch >> 1] >> ((ch & 1) ? 11 : 3)) & 1u; }
 
 void TimModel::updateRefs() {
   for (int ch = 0; ch < 4; ++ch) {
     if (!isOutput(ch)) continue;
-    switch (ocMode(ch)) {
+    switch (mode_[ch]) {
       case 4: ref_[ch] = false; break;                  // forced inactive
       case 5: ref_[ch] = true; break;                   // forced active
       case 6: ref_[ch] = cnt_ < ccrA_[ch]; break;       // PWM mode 1

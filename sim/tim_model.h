@@ -71,7 +71,8 @@ class TimModel : public Peripheral {
   uint32_t top() const { return cnt_ <= arrA_ ? arrA_ : maxCount_; }
   Cycles tickTime(uint64_t idx) const;
   int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
-  void advanceTo(Cycles t);
+  void planNextPoint();
+  bool advanceTo(Cycles t);
   void startCounting(Cycles t);
   void stopCounting(Cycles t);
   void setCountingFromRegs(Cycles t);
@@ -84,9 +85,9 @@ class TimModel : public Peripheral {
   void trgo(Cycles t);
 
   // Outputs and interrupts.
-  int ocMode(int ch) const;
-  bool isOutput(int ch) const;
-  bool preloaded(int ch) const;
+  void decodeChannels();
+  bool isOutput(int ch) const { return mode_[ch] >= 0; }
+  bool preloaded(int ch) const { return preload_[ch]; }
   void updateRefs();
   void updatePin(Cycles t);
   void updateIrq();
@@ -123,7 +124,14 @@ class TimModel : public Peripheral {
   uint64_t nextIdx_ = 0;
   uint32_t pscPhase_ = 0;  // prescaler clocks already counted while stopped
   Cycles syncTime_ = 0;
+  // The next compare match or overflow, planned whenever the state changes.
+  Cycles pointTime_ = kNever;
+  uint64_t pointIdx_ = 0;
+  uint32_t pointTarget_ = 0;
+  bool pointOverflow_ = false;
 
+  int8_t mode_[4] = {};  // OCxM of an output channel (0 frozen ... 7 PWM 2), -1 for an input
+  bool preload_[4] = {};  // OCxPE
   bool ref_[4] = {};
   bool pin_ = true;
   Cycles lastEdge_ = 0;

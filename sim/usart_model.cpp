@@ -96,14 +96,13 @@ UsartModel::UsartModel(const char* name, uint32_t base, Scheduler& sched, IrqLin
 }
 
 uint32_t UsartModel::read(uint32_t offset, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return 0;
   const uint32_t word = readReg(offset & ~3u);
   if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 
 void UsartModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;
+  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
   const uint32_t word = offset & ~3u;
   if (size >= 4) {
     writeReg(word, static_cast<uint32_t>(value));
