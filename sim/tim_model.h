@@ -19,6 +19,10 @@
 // access, or sync()). The SPI calls sync() before it hands a pixel run on,
 // so every edge up to that moment is out first.
 //
+// The kernel clock (TIM1: ClockTree::timerApb2Hz, TIM2: timerApb1Hz) is read
+// when counting starts (CEN, or UG while counting); the firmware sets the
+// clock tree before it starts the timers.
+//
 // A channel 1 output that is not enabled (CC1E clear, or MOE clear on TIM1)
 // leaves the pin undriven: it is reported high, as the monitor's sync input
 // pulls it (both wires idle high).
