@@ -3,6 +3,7 @@
 // maps host pointers, the emulator maps the emulated RAM at 0x20000000.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -15,6 +16,14 @@ class AddressSpace {
   // host build. Returns false for an address that nothing answers.
   virtual bool load8(uint64_t addr, uint8_t& value) = 0;
   virtual bool store8(uint64_t addr, uint8_t value) = 0;
+  // Reads count bytes at addr, addr + step, addr + 2 * step, ... into out;
+  // returns how many were read before an address that nothing answers. A
+  // runner may override it to copy a run of plain memory at once.
+  virtual size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) {
+    size_t n = 0;
+    while (n < count && load8(addr + n * step, out[n])) ++n;
+    return n;
+  }
 };
 
 }  // namespace sim

@@ -219,14 +219,9 @@ bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, 
   const uint32_t k0 = c.lapStart - c.remaining;
   const uint32_t step = (c.ccr & kMinc) ? sizeBytes((c.ccr >> 10) & 3u) : 0;
   bytes.resize(c.remaining);
-  uint32_t len = 0;
-  bool error = false;
-  for (; len < c.remaining; ++len) {
-    if (!memory_.load8(c.cmar + uint64_t(k0 + len) * step, bytes[len])) {
-      error = true;
-      break;
-    }
-  }
+  const uint32_t len =
+      static_cast<uint32_t>(memory_.loadRun(c.cmar + uint64_t(k0) * step, step, bytes.data(), c.remaining));
+  const bool error = len < c.remaining;
   bytes.resize(len);
   setStreaming(channel, true);
   c.pacing = pacing;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host_windows.h"
 
@@ -361,6 +362,22 @@ bool HostSystem::load8(uint64_t addr, uint8_t& value) {
   if (addr < 0x10000u) return false;  // a null or unset address register
   value = *reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addr));
   return true;
+}
+
+size_t HostSystem::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) {
+  // A run of the firmware's own memory (a framebuffer row) is one copy.
+  const uintptr_t first = static_cast<uintptr_t>(addr);
+  const uintptr_t end = first + count;
+  auto overlaps = [&](const unsigned char* window, uint32_t size) {
+    const uintptr_t w = reinterpret_cast<uintptr_t>(window);
+    return first < w + size && end > w;
+  };
+  if (step == 1 && count > 0 && first >= 0x10000u && end > first && !overlaps(vgaterm_host_periph_window, kPeriphWindowSize) &&
+      !overlaps(vgaterm_host_ppb_window, kPpbWindowSize)) {
+    std::memcpy(out, reinterpret_cast<const void*>(first), count);
+    return count;
+  }
+  return AddressSpace::loadRun(addr, step, out, count);
 }
 
 bool HostSystem::store8(uint64_t addr, uint8_t value) {

@@ -84,6 +84,7 @@ class HostSystem final : public sim::AddressSpace {
   // the bus; any other value is the firmware's own memory.
   bool load8(uint64_t addr, uint8_t& value) override;
   bool store8(uint64_t addr, uint8_t value) override;
+  size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) override;
 
   // The binding's entry points (device_target.h).
   uint32_t regRead(const void* reg);
