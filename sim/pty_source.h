@@ -113,7 +113,7 @@ class PtySerialFeed {
   Cycles frameCycles_;
   bool receiverSeen_ = false;
   bool sending_ = false;  // a frame is on the line; it ends at the next tick
-  uint8_t buf_[256];
+  uint8_t buf_[256] = {};
   size_t next_ = 0, end_ = 0;
   uint64_t delivered_ = 0;
   Event tick_{&PtySerialFeed::onTick, this};

@@ -166,7 +166,7 @@ uint32_t RccModel::pllClkHz() const {
   const uint32_t cfg = reg_[kPllcfgr / 4];
   const uint64_t m = ((cfg >> 4) & 7u) + 1;
   const uint64_t n = (cfg >> 8) & 0x7Fu;
-  const uint64_t r = 2 * (((cfg >> 25) & 3u) + 1);  // field 0..3: /2, /4, /6, /8
+  const uint64_t r = 2 * (uint64_t{(cfg >> 25) & 3u} + 1);  // field 0..3: /2, /4, /6, /8
   return static_cast<uint32_t>(uint64_t(pllInputHz()) * n / (m * r));
 }
 

@@ -460,7 +460,8 @@ void TimModel::decodeChannels() {
     const uint32_t ccmr = ccmr_[ch >> 1];
     const unsigned shift = (ch & 1) ? 8 : 0;
     const bool output = ((ccmr >> shift) & 3u) == 0;
-    mode_[ch] = output ? static_cast<int8_t>(((ccmr >> (4 + shift)) & 7u) | (((ccmr >> (16 + shift)) & 1u) << 3)) : -1;
+    mode_[ch] = output ? static_cast<int8_t>(((ccmr >> (4 + shift)) & 7u) | (((ccmr >> (16 + shift)) & 1u) << 3))
+                       : int8_t{-1};
     preload_[ch] = (ccmr >> (3 + shift)) & 1u;
   }
 }
