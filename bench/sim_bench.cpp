@@ -71,19 +71,27 @@ bool inChild(bool withInput, double seconds, Figures& out) {
 
 }  // namespace
 
+// sim_bench [SECONDS [RUNS]]: each scenario runs RUNS times (default 3) and
+// the fastest run is reported, the others being slowed by whatever else the
+// machine does meanwhile.
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   struct Scenario {
     const char* name;
     bool withInput;
     double target;
   } scenarios[] = {{"idle", false, 50}, {"full-rate input", true, 25}};
-  std::printf("vgaterm-sim speed, %.0f simulated seconds per scenario\n", seconds);
+  std::printf("vgaterm-sim speed, %.0f simulated seconds per scenario, best of %d runs\n", seconds, runs);
   for (const Scenario& s : scenarios) {
     Figures f{};
-    if (!inChild(s.withInput, seconds, f)) {
-      std::printf("%-16s failed\n", s.name);
-      return 1;
+    for (int run = 0; run < runs; ++run) {
+      Figures one{};
+      if (!inChild(s.withInput, seconds, one)) {
+        std::printf("%-16s failed\n", s.name);
+        return 1;
+      }
+      if (run == 0 || one.wallSeconds < f.wallSeconds) f = one;
     }
     const double wall = f.wallSeconds > 0 ? f.wallSeconds : 1e-9;
     std::printf("%-16s %6.1f x real time (%.2f s wall for %.1f s; target %.0f x)  %.1f M register accesses/s, "
