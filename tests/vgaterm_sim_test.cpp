@@ -113,6 +113,26 @@ TEST(VgatermSim, AfterSeventyFiveIdleSecondsTheMonitorShowsTheBorderAndTheBanner
         }
 }
 
+TEST(VgatermSim, AFixedHorizontalPositionMovesThePicture) {
+  Workdir dir;
+  ASSERT_EQ(dir.run("--seconds 0.2 --png auto.png").status, 0);
+  const Result r = dir.run("--seconds 0.2 --h-position 0 --png zero.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> locked = readPng(dir.file("auto.png"));
+  const std::vector<uint8_t> zero = readPng(dir.file("zero.png"));
+  // Column 0 now shows the pixel clock of the HSYNC edge: the picture moves
+  // right by the first pixel's delay, the border's left line at its column.
+  int d = 0;
+  while (d < 640 && zero[5 * 640 + d] != 255) ++d;
+  ASSERT_GT(d, 84) << "the first pixel comes after the line event at count 84";
+  ASSERT_LT(d, 144);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t want = x < d ? 0 : locked[static_cast<size_t>(y) * 640 + x - d];
+      ASSERT_EQ(zero[static_cast<size_t>(y) * 640 + x], want) << "(" << x << ", " << y << ")";
+    }
+}
+
 TEST(VgatermSim, BadCommandLinesFailWithOneLineAndWriteNothing) {
   struct Case {
     const char* name;
