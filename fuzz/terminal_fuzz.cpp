@@ -9,7 +9,8 @@
 // After every byte the harness checks what must always hold and aborts with
 // a message when it does not:
 //   - the reader delivers exactly the bytes sent, in order (it keeps up, so
-//     nothing is lapped), and its state matches the channel's count;
+//     nothing is lapped), and its state matches the channel's count, which
+//     interrupts once per lap;
 //   - the cursor stays inside the 78 x 60 grid and lands where the byte
 //     sends it;
 //   - the cells the byte draws hold the right glyph, FF leaves the whole
@@ -130,6 +131,7 @@ class Harness {
     DMA1_Channel6->CCR |= DMA_CCR_EN;
     initSerialDmasStructs(&serialdmaUSB, &hdma_usart2_rx, serialBufferUSB, kRing);
     received_ = delivered_ = 0;
+    lapsBefore_ = sys_.counters().perException[16 + DMA1_Channel6_IRQn];
   }
 
   // One burst on the line, at the line's pace, while the reader stands still.
@@ -141,6 +143,12 @@ class Harness {
       sys_.busy(line.frameCycles());
     }
     received_ += n;
+    // One transfer-complete interrupt per lap, taken and cleared (a flag
+    // left set would take the handler again and again).
+    const uint64_t laps = sys_.counters().perException[16 + DMA1_Channel6_IRQn] - lapsBefore_;
+    if (laps != received_ / kRing)
+      violation("after %zu bytes DMA1 channel 6 interrupted %llu times, not %zu", received_,
+                static_cast<unsigned long long>(laps), received_ / kRing);
     const uint32_t count = sys_.peek(&DMA1_Channel6->CNDTR);
     const uint32_t want = kRing - static_cast<uint32_t>(received_ % kRing);
     if (count != want) violation("after %zu bytes CNDTR reads %u, not %u", received_, count, want);
@@ -224,6 +232,7 @@ class Harness {
   dmasinfos cmosReader_;
   ExpectedScreen want_;
   size_t received_ = 0, delivered_ = 0;
+  uint64_t lapsBefore_ = 0;
 };
 
 }  // namespace
