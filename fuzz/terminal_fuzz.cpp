@@ -15,7 +15,8 @@
 //     sends it;
 //   - the cells the byte draws hold the right glyph, FF leaves the whole
 //     framebuffer black, and byte 78 of every row stays dark;
-//   - the glyph tables, the CMOS ring and its reader are left alone.
+//   - the glyph tables, the scan-out row pointers, the CMOS ring and its
+//     reader are left alone.
 // After every burst the whole framebuffer is compared with the expected
 // screen, which catches a store into any cell the byte should not touch.
 // Stores outside fb land in ASan's red zones around the global.
@@ -209,6 +210,8 @@ class Harness {
           if (fb[r][b] != 0) violation("FF left byte %d of row %d at 0x%02X", b, r, fb[r][b]);
     for (int r = 0; r < VID_ROWS; r++)
       if (fb[r][VID_ROW_BYTES - 1] != 0) violation("byte 0x%02X lit byte 78 of row %d", c, r);
+    // The scan-out engine's row pointers belong to the video handlers alone.
+    if (framep != &fb[0][0] || curlinep != &fb[0][0]) violation("byte 0x%02X moved the scan-out row pointers", c);
     if (std::memcmp(font8x8_basic, basic_, sizeof basic_) != 0 ||
         std::memcmp(font8x8_ext_latin, latin_, sizeof latin_) != 0)
       violation("byte 0x%02X changed a glyph table", c);
