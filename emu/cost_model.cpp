@@ -115,6 +115,7 @@ Decoded classify(const cs_insn& insn) {
 }  // namespace
 
 CostModel::CostModel() : flashBlocks_(kFlashSize / 2) {
+  static_assert(kFlashStart == kFlashBase && kFlashBytes == kFlashSize, "flash geometry");
   csh h = 0;
   if (cs_open(CS_ARCH_ARM, static_cast<cs_mode>(CS_MODE_THUMB | CS_MODE_MCLASS), &h) == CS_ERR_OK) {
     cs_option(h, CS_OPT_DETAIL, CS_OPT_ON);
@@ -149,6 +150,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
       const uint32_t off = static_cast<uint32_t>(insn[i].address) - addr;
       for (uint32_t h = off / 2; h < (off + insn[i].size) / 2 && h < info->prefixAt.size(); ++h)
         info->prefixAt[h] = static_cast<uint16_t>(cycles);
+      if (insn[i].id == ARM_INS_WFI) newWfi_.push_back(static_cast<uint32_t>(insn[i].address));
       Decoded d = classify(insn[i]);
       if (d.memory) {
         d.op.addr = static_cast<uint32_t>(insn[i].address);

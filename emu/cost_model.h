@@ -77,10 +77,12 @@ class CostModel {
 
   // The block of `size` bytes at `addr`; `code` points at its bytes.
   const BlockInfo& block(uint32_t addr, uint32_t size, const uint8_t* code) {
-    BlockInfo* b = lookup(addr);
+    BlockInfo* b = addr - kFlashStart < kFlashBytes ? flashBlocks_[(addr - kFlashStart) / 2].get() : lookup(addr);
     if (b && b->size == size) return *b;
     return decode(addr, size, code);
   }
+  // WFI instructions seen in decoded blocks since the last call.
+  std::vector<uint32_t> takeNewWfi() { return std::move(newWfi_); }
 
   // Cost of one instruction given as bytes (for tests and for faults).
   uint32_t instructionCycles(uint32_t addr, const uint8_t* code, uint32_t size);
@@ -95,6 +97,9 @@ class CostModel {
   std::vector<std::unique_ptr<BlockInfo>> flashBlocks_;
   std::unordered_map<uint32_t, std::unique_ptr<BlockInfo>> otherBlocks_;
   size_t decoded_ = 0;
+  std::vector<uint32_t> newWfi_;
+  static constexpr uint32_t kFlashStart = 0x08000000u;
+  static constexpr uint32_t kFlashBytes = 256u * 1024u;
 };
 
 }  // namespace emu

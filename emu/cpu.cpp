@@ -71,17 +71,23 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   // The engine treats WFI as the end of the run; a code hook on each WFI of
   // the image (found when it was loaded) lets the processor model sleep
   // there instead. A hook bound to one address costs nothing elsewhere.
-  for (uint32_t a : wfiAddresses) {
-    hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(wfiCb), this, a, a) == UC_ERR_OK;
-    hooks_.push_back(h);
-  }
   if (!hooked) {
     error_ = "cannot install the engine hooks";
     uc_close(uc);
     return;
   }
   uc_ = uc;
+  for (uint32_t a : wfiAddresses) hookWfi(a);
   hclk_ = board_.rcc.hclkHz();
+}
+
+void Cpu::hookWfi(uint32_t addr) {
+  if (!wfiHooked_.insert(addr).second) return;
+  uc_hook h;
+  if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(wfiCb), this, addr, addr) == UC_ERR_OK)
+    hooks_.push_back(h);
+  // Code translated before the hook existed would not call it.
+  uc_ctl_remove_cache(uc_, addr, addr + 2);
 }
 
 Cpu::~Cpu() {
@@ -546,6 +552,9 @@ StopReason Cpu::run(sim::Cycles until) {
     if (t_ >= end_) return StopReason::TimeLimit;
     stopRequested_ = false;
     invalidSeen_ = false;
+    // A WFI outside the functions scanned at load time is hooked once a
+    // decoded block shows it (the engine ends the run at it meanwhile).
+    for (uint32_t a : costs_.takeNewWfi()) hookWfi(a);
     const uint32_t start = pc();
     // The end address 1 can never be a PC: the run ends only by a stop.
     const uc_err err = uc_emu_start(uc_, start | 1u, 1, 0, 0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,7 @@ class Cpu {
   sim::Cycles accessTime(uint32_t addr);
   bool readVector(int exc, uint32_t& handler);
   void writePc(uint32_t pc);
+  void hookWfi(uint32_t addr);
   void setIpsr(uint32_t ipsr);
 
   Memory& mem_;
@@ -137,6 +139,7 @@ class Cpu {
   std::string lockup_;
 
   std::vector<size_t> hooks_;
+  std::set<uint32_t> wfiHooked_;
 };
 
 }  // namespace emu

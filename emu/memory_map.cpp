@@ -13,8 +13,7 @@ Memory::Memory(const std::vector<uint8_t>& flashImage, const std::vector<uint8_t
   std::memcpy(ram_.data(), ramImage.data(), std::min<size_t>(ramImage.size(), kRamSize));
 }
 
-uint8_t* Memory::hostPtr(uint32_t addr, uint32_t n) {
-  if (inRam(addr, n)) return ram_.data() + (addr - kRamBase);
+uint8_t* Memory::otherPtr(uint32_t addr, uint32_t n) {
   if (inFlash(addr, n)) return flash_.data() + (addr - kFlashBase);
   // Booted from main flash, the chip shows flash at address 0 as well.
   if (uint64_t{addr} + n <= kFlashSize) return flash_.data() + addr;
@@ -55,6 +54,16 @@ bool DmaView::load8(uint64_t addr, uint8_t& value) {
     }
   }
   return false;
+}
+
+size_t DmaView::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) {
+  if (step == 1 && addr <= UINT32_MAX && count <= UINT32_MAX) {
+    if (const uint8_t* p = mem_.hostPtr(static_cast<uint32_t>(addr), static_cast<uint32_t>(count))) {
+      std::memcpy(out, p, count);
+      return count;
+    }
+  }
+  return AddressSpace::loadRun(addr, step, out, count);
 }
 
 bool DmaView::store8(uint64_t addr, uint8_t value) {

@@ -36,7 +36,10 @@ class Memory {
   const uint8_t* ram() const { return ram_.data(); }
 
   // Host pointer of [addr, addr + n) in flash or RAM, or nullptr.
-  uint8_t* hostPtr(uint32_t addr, uint32_t n);
+  uint8_t* hostPtr(uint32_t addr, uint32_t n) {
+    if (addr - kRamBase < kRamSize && kRamSize - (addr - kRamBase) >= n) return ram_.data() + (addr - kRamBase);
+    return otherPtr(addr, n);
+  }
   bool read32(uint32_t addr, uint32_t& value);
   bool write32(uint32_t addr, uint32_t value);
 
@@ -44,6 +47,8 @@ class Memory {
   bool mapInto(uc_struct* uc);
 
  private:
+  uint8_t* otherPtr(uint32_t addr, uint32_t n);
+
   std::vector<uint8_t> flash_;
   std::vector<uint8_t> ram_;
 };
@@ -55,6 +60,8 @@ class DmaView : public sim::AddressSpace {
   void attach(const sim::Bus& bus) { bus_ = &bus; }
   bool load8(uint64_t addr, uint8_t& value) override;
   bool store8(uint64_t addr, uint8_t value) override;
+  // A row of the framebuffer in one copy.
+  size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) override;
 
  private:
   Memory& mem_;

@@ -8,15 +8,25 @@
 
 namespace emu {
 
+uint64_t Distribution::countOf(uint64_t v) const {
+  if (v < kSmall) return small_.empty() ? 0 : small_[v];
+  auto it = large_.find(v);
+  return it == large_.end() ? 0 : it->second;
+}
+
 uint64_t Distribution::median() const {
   if (!n_) return 0;
   const uint64_t half = (n_ - 1) / 2;
   uint64_t seen = 0;
-  for (const auto& [v, c] : counts_) {
+  for (uint64_t v = 0; v < small_.size(); ++v) {
+    seen += small_[v];
+    if (seen > half) return v;
+  }
+  for (const auto& [v, c] : large_) {
     seen += c;
     if (seen > half) return v;
   }
-  return counts_.rbegin()->first;
+  return max_;
 }
 
 RunStats::RunStats(sim::Board& board, Memory& mem, int lineIrq) : board_(board), mem_(mem), lineIrq_(lineIrq) {}
@@ -43,9 +53,15 @@ void RunStats::pixels(sim::Cycles t, const uint8_t*, size_t count, sim::Cycles c
   pixelDelay_.add((t - lineEventT_) / cyclesPerBit);
 }
 
-void RunStats::exceptionEntered(int, sim::Cycles) {
+void RunStats::exceptionEntered(int, sim::Cycles t) {
   lineLevel_ = board_.irq.lineLevel(lineIrq_);
-  sampleRing();
+  // The reader cannot take 256 bytes in a quarter of a millisecond (each
+  // costs well over 100 cycles), so one look per 0.25 ms keeps the counts,
+  // taken modulo the ring size, unambiguous.
+  if (t - lastSample_ >= sim::kCyclesPerSecond / 4000) {
+    lastSample_ = t;
+    sampleRing();
+  }
 }
 
 void RunStats::handlerDone(int exc, uint64_t cycles) { handlers_[exc].add(cycles); }

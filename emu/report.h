@@ -20,23 +20,34 @@ namespace emu {
 
 class Memory;
 
-// min / median / max of a set of whole numbers, kept as a histogram.
+// min / median / max of a set of whole numbers, kept as a histogram (an
+// array for the small values that handlers and delays take, a map beyond).
 class Distribution {
  public:
   void add(uint64_t v) {
-    ++counts_[v];
+    if (v < kSmall) {
+      if (small_.empty()) small_.assign(kSmall, 0);
+      ++small_[v];
+    } else {
+      ++large_[v];
+    }
+    if (n_ == 0 || v < min_) min_ = v;
+    if (v > max_) max_ = v;
     ++n_;
   }
   uint64_t count() const { return n_; }
-  uint64_t min() const { return n_ ? counts_.begin()->first : 0; }
-  uint64_t max() const { return n_ ? counts_.rbegin()->first : 0; }
+  uint64_t min() const { return min_; }
+  uint64_t max() const { return max_; }
   uint64_t median() const;
   // How many samples differ from the smallest.
-  uint64_t aboveMin() const { return n_ ? n_ - counts_.begin()->second : 0; }
+  uint64_t aboveMin() const { return n_ ? n_ - countOf(min_) : 0; }
 
  private:
-  std::map<uint64_t, uint64_t> counts_;
-  uint64_t n_ = 0;
+  static constexpr uint64_t kSmall = 4096;
+  uint64_t countOf(uint64_t v) const;
+  std::vector<uint64_t> small_;
+  std::map<uint64_t, uint64_t> large_;
+  uint64_t n_ = 0, min_ = 0, max_ = 0;
 };
 
 class RunStats : public sim::VideoSignals {
@@ -90,6 +101,7 @@ class RunStats : public sim::VideoSignals {
   uint32_t countReg_ = 0;
   uint32_t lastRd_ = 0;
   uint32_t lastCount_ = 0;
+  sim::Cycles lastSample_ = 0;
   uint64_t stored_ = 0;
   uint64_t handed_ = 0;
 };
