@@ -152,8 +152,9 @@ sim::Peripheral* HostSystem::resolve(const void* reg, uint32_t& addr, const char
 inline sim::Peripheral* HostSystem::lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what,
                                            uint64_t value) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
-  // Registers at the same offset of different blocks differ only above bit 9.
-  Translation& t = translations_[((h >> 2) ^ (h >> 9) ^ (h >> 15)) % kTranslations];
+  // Word index within 16 KB of the window: the blocks the program uses in
+  // its handlers (DMA1, SPI1, TIM1, the core blocks) fall on different slots.
+  Translation& t = translations_[(h >> 2) % kTranslations];
   if (t.host != h || !t.peripheral) {
     sim::Peripheral* p = resolve(reg, t.addr, what, value);
     t.host = h;

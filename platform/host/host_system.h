@@ -116,7 +116,7 @@ class HostSystem final : public sim::AddressSpace {
     uint32_t addr = 0;
     uint32_t offset = 0;
   };
-  static constexpr unsigned kTranslations = 512;
+  static constexpr unsigned kTranslations = 4096;
   Translation translations_[kTranslations];
 
   // Costs in time-base cycles at the current HCLK.
