@@ -79,43 +79,87 @@ void DmaModel::write(uint32_t offset, uint64_t value, unsigned size) {
 }
 
 uint32_t DmaModel::readReg(uint32_t offset) {
-  const Cycles now = sched_.now();
+  // The channel registers first: the receive rings poll CNDTR all the time.
+  const uint32_t rel = offset - channelOffset(1);
+  if (rel < kChannels * kChannelStride) {
+    const uint32_t idx = rel / kChannelStride;
+    Channel& c = ch_[idx];
+    switch (rel - idx * kChannelStride) {
+      case kCcr:
+        return c.ccr;
+      case kCndtr:
+        if (c.streaming) syncStream(static_cast<int>(idx) + 1, sched_.now());
+        return c.remaining;
+      case kCpar:
+        return static_cast<uint32_t>(c.cpar);
+      case kCmar:
+        return static_cast<uint32_t>(c.cmar);
+      default:
+        return 0;
+    }
+  }
   if (offset == kIsr) {
-    syncAll(now);
+    syncAll(sched_.now());
     uint32_t v = 0;
     for (int n = 1; n <= kChannels; ++n) v |= ch(n).flags << (4 * (n - 1));
     return v;
   }
-  if (offset == kCselr) return cselr_;
-  if (offset < channelOffset(1) || offset >= channelOffset(kChannels + 1)) return 0;
-  const int n = static_cast<int>((offset - channelOffset(1)) / kChannelStride) + 1;
-  Channel& c = ch(n);
-  switch ((offset - channelOffset(1)) % kChannelStride) {
-    case kCcr:
-      return c.ccr;
-    case kCndtr:
-      syncStream(n, now);
-      return c.remaining;
-    case kCpar:
-      return static_cast<uint32_t>(c.cpar);
-    case kCmar:
-      return static_cast<uint32_t>(c.cmar);
-    default:
-      return 0;
-  }
+  return offset == kCselr ? cselr_ : 0;
 }
 
 void DmaModel::writeReg(uint32_t offset, uint64_t value) {
-  const Cycles now = sched_.now();
   const uint32_t v32 = static_cast<uint32_t>(value);
+  const uint32_t rel = offset - channelOffset(1);
+  if (rel < kChannels * kChannelStride) {
+    const uint32_t idx = rel / kChannelStride;
+    const int n = static_cast<int>(idx) + 1;
+    Channel& c = ch_[idx];
+    const bool enabled = (c.ccr & kEn) != 0;
+    switch (rel - idx * kChannelStride) {
+      case kCcr: {
+        if (c.streaming) syncStream(n, sched_.now());
+        const uint32_t keep = enabled ? (kCcrMask & ~kCcrLiveBits) : 0u;
+        c.ccr = (c.ccr & keep) | (v32 & kCcrMask & ~keep);
+        const bool nowEnabled = (c.ccr & kEn) != 0;
+        if (nowEnabled && !enabled) {
+          // Enabling loads the internal address pointers from CPAR/CMAR.
+          c.lapStart = c.remaining;
+          if (c.ccr & kMem2Mem) {
+            while ((c.ccr & kEn) && c.remaining > 0)
+              if (!transferOne(n)) break;
+          } else {
+            notifyReady(n);
+          }
+        } else if (!nowEnabled && enabled && c.streaming) {
+          cutStream(n, sched_.now());
+        }
+        updateLine(n);
+        reschedule();
+        return;
+      }
+      case kCndtr:
+        // CNDTR, CPAR and CMAR are read-only while the channel is enabled.
+        if (!enabled) c.reload = c.remaining = v32 & 0xFFFFu;
+        return;
+      case kCpar:
+        if (!enabled) c.cpar = value;
+        return;
+      case kCmar:
+        if (!enabled) c.cmar = value;
+        return;
+      default:
+        return;
+    }
+  }
   if (offset == kIfcr) {
-    syncAll(now);
-    for (int n = 1; n <= kChannels; ++n) {
-      const uint32_t bits = (v32 >> (4 * (n - 1))) & 0xFu;
-      if (!bits) continue;
-      Channel& c = ch(n);
+    syncAll(sched_.now());
+    for (uint32_t m = v32 & 0x0FFFFFFFu; m;) {
+      const int group = __builtin_ctz(m) / 4;  // a channel with a bit to clear
+      const uint32_t bits = (v32 >> (4 * group)) & 0xFu;
+      m &= ~(0xFu << (4 * group));
+      Channel& c = ch_[group];
       c.flags &= (bits & kGif) ? 0u : ~bits;
-      updateLine(n);
+      updateLine(group + 1);
     }
     reschedule();
     return;
@@ -125,47 +169,6 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value) {
     cselr_ = v32 & 0x0FFFFFFFu;
     for (int n = 1; n <= kChannels; ++n)
       if (((old ^ cselr_) >> (4 * (n - 1))) & 0xFu) notifyReady(n);
-    return;
-  }
-  if (offset < channelOffset(1) || offset >= channelOffset(kChannels + 1)) return;
-  const int n = static_cast<int>((offset - channelOffset(1)) / kChannelStride) + 1;
-  Channel& c = ch(n);
-  const bool enabled = (c.ccr & kEn) != 0;
-  switch ((offset - channelOffset(1)) % kChannelStride) {
-    case kCcr: {
-      syncStream(n, now);
-      const uint32_t old = c.ccr;
-      const uint32_t keep = enabled ? (kCcrMask & ~kCcrLiveBits) : 0u;
-      c.ccr = (old & keep) | (v32 & kCcrMask & ~keep);
-      const bool nowEnabled = (c.ccr & kEn) != 0;
-      if (nowEnabled && !enabled) {
-        // Enabling loads the internal address pointers from CPAR/CMAR.
-        c.lapStart = c.remaining;
-        if (c.ccr & kMem2Mem) {
-          while ((c.ccr & kEn) && c.remaining > 0)
-            if (!transferOne(n)) break;
-        } else {
-          notifyReady(n);
-        }
-      } else if (!nowEnabled && enabled && c.streaming) {
-        cutStream(n, now);
-      }
-      updateLine(n);
-      reschedule();
-      return;
-    }
-    case kCndtr:
-      // CNDTR, CPAR and CMAR are read-only while the channel is enabled.
-      if (!enabled) c.reload = c.remaining = v32 & 0xFFFFu;
-      return;
-    case kCpar:
-      if (!enabled) c.cpar = value;
-      return;
-    case kCmar:
-      if (!enabled) c.cmar = value;
-      return;
-    default:
-      return;
   }
 }
 

@@ -116,7 +116,9 @@ uint32_t TimModel::readReg(uint32_t offset) {
     case kCcmr1: return ccmr_[0];
     case kCcmr2: return ccmr_[1];
     case kCcer: return ccer_;
-    case kCnt: return cnt_ | ((adv && (cr1_ & kUifRemap) && (sr_ & kUif)) ? 1u << 31 : 0u);
+    case kCnt:
+      catchUpCount(sched_.now());
+      return cnt_ | ((adv && (cr1_ & kUifRemap) && (sr_ & kUif)) ? 1u << 31 : 0u);
     case kPsc: return psc_;
     case kArr: return arr_;
     case kRcr: return adv ? rcr_ : 0;
@@ -141,6 +143,7 @@ void TimModel::writeReg(uint32_t offset, uint32_t v) {
   // A slave first takes the triggers that came under its old settings.
   if (master_) master_->sync();
   advanceTo(now);
+  catchUpCount(now);
   switch (offset) {
     case kCr1: {
       const uint32_t old = cr1_;
@@ -291,16 +294,20 @@ void TimModel::planNextPoint() {
   uint64_t target = uint64_t(last) + 1;  // the overflow
   for (int ch = 0; ch < 4; ++ch)
     if (isOutput(ch) && ccrA_[ch] > cnt_ && ccrA_[ch] <= last) target = std::min<uint64_t>(target, ccrA_[ch]);
+  const uint64_t period = uint64_t(pscA_) + 1;
   pointOverflow_ = target > last;
   pointTarget_ = static_cast<uint32_t>(target);
-  pointIdx_ = nextIdx_ + (target - cnt_ - 1) * (uint64_t(pscA_) + 1);
+  pointIdx_ = nextIdx_ + (target - cnt_ - 1) * period;
   pointTime_ = tickTime(pointIdx_);
+  overflowTime_ = pointOverflow_ ? pointTime_ : tickTime(nextIdx_ + (uint64_t(last) - cnt_) * period);
 }
 
-// Walks from one moment of interest to the next up to t; between them the
-// counter only counts. True when any moment was passed.
+// Walks from one moment of interest to the next up to t. Between them the
+// counter only counts, which catchUpCount() works out when it is looked at.
+// True when any moment was passed.
 bool TimModel::advanceTo(Cycles t) {
   if (t < syncTime_) return false;
+  syncTime_ = t;
   bool passed = false;
   while (counting_ && pointTime_ <= t) {
     passed = true;
@@ -318,17 +325,19 @@ bool TimModel::advanceTo(Cycles t) {
     }
     planNextPoint();
   }
-  if (counting_) {
-    const int64_t lastIdx = lastTick(t);
-    if (lastIdx >= int64_t(nextIdx_)) {
-      const uint64_t period = uint64_t(pscA_) + 1;
-      const uint64_t n = (uint64_t(lastIdx) - nextIdx_) / period + 1;
-      cnt_ += static_cast<uint32_t>(n);
-      nextIdx_ += n * period;
-    }
-  }
-  syncTime_ = t;
   return passed;
+}
+
+// The counts since the last moment of interest, up to t (which must not pass
+// the next one: advanceTo(t) first).
+void TimModel::catchUpCount(Cycles t) {
+  if (!counting_) return;
+  const int64_t lastIdx = lastTick(t);
+  if (lastIdx < int64_t(nextIdx_)) return;
+  const uint64_t period = uint64_t(pscA_) + 1;
+  const uint64_t n = (uint64_t(lastIdx) - nextIdx_) / period + 1;
+  cnt_ += static_cast<uint32_t>(n);
+  nextIdx_ += n * period;
 }
 
 void TimModel::overflow(Cycles t) {
@@ -431,7 +440,7 @@ void TimModel::reschedule() {
     return;
   }
   const uint32_t last = top();
-  const Cycles overflowAt = timeOfCount(uint64_t(last) + 1);
+  const Cycles overflowAt = overflowTime_;
   Cycles next = kNever;
   const bool pinDriven = (ccer_ & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
   const bool slaveCounts = slave_ && ((cr2_ >> 4) & 7u) == kMmsUpdate && slave_->wantsTrigger();
@@ -464,11 +473,14 @@ void TimModel::decodeChannels() {
                        : int8_t{-1};
     preload_[ch] = (ccmr >> (3 + shift)) & 1u;
   }
+  refMask_ = 0;  // channels whose reference follows the count: forced and PWM modes
+  for (int ch = 0; ch < 4; ++ch)
+    if (mode_[ch] >= 4 && mode_[ch] <= 7) refMask_ |= 1u << ch;
 }
 
 void TimModel::updateRefs() {
-  for (int ch = 0; ch < 4; ++ch) {
-    if (!isOutput(ch)) continue;
+  for (uint32_t m = refMask_; m; m &= m - 1) {
+    const int ch = __builtin_ctz(m);
     switch (mode_[ch]) {
       case 4: ref_[ch] = false; break;                  // forced inactive
       case 5: ref_[ch] = true; break;                   // forced active

@@ -77,6 +77,7 @@ class TimModel : public Peripheral {
   int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
   void planNextPoint();
   bool advanceTo(Cycles t);
+  void catchUpCount(Cycles t);
   void startCounting(Cycles t);
   void stopCounting(Cycles t);
   void setCountingFromRegs(Cycles t);
@@ -130,12 +131,14 @@ class TimModel : public Peripheral {
   Cycles syncTime_ = 0;
   // The next compare match or overflow, planned whenever the state changes.
   Cycles pointTime_ = kNever;
+  Cycles overflowTime_ = kNever;
   uint64_t pointIdx_ = 0;
   uint32_t pointTarget_ = 0;
   bool pointOverflow_ = false;
 
   int8_t mode_[4] = {};  // OCxM of an output channel (0 frozen ... 7 PWM 2), -1 for an input
   bool preload_[4] = {};  // OCxPE
+  uint32_t refMask_ = 0;
   bool ref_[4] = {};
   bool pin_ = true;
   Cycles lastEdge_ = 0;
