@@ -1,0 +1,544 @@
+// The board emulator: ELF loading, the Armv7-M exception model on Unicorn
+// (checked with small images of our own), and the firmware image itself
+// against the host simulator.
+#include <gtest/gtest.h>
+
+#include <elf.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "emulator.h"
+#include "expected_screen.h"
+#include "host_run.h"
+#include "paths.h"
+#include "serial_source.h"
+#include "vga_monitor.h"
+#include "video.h"
+
+namespace {
+
+constexpr sim::Cycles kSecond = sim::kCyclesPerSecond;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The firmware image is built by the board preset, not by this build.
+#define REQUIRE_FIRMWARE()                                                                             \
+  do {                                                                                                 \
+    if (!exists(testpaths::firmwareElf()))                                                             \
+      FAIL() << testpaths::firmwareElf()                                                               \
+             << " is missing: build the board preset first (cmake --preset board && cmake --build "   \
+                "--preset board)";                                                                     \
+  } while (0)
+
+std::string testImage(const char* name) {
+#ifdef VGATERM_EMU_IMAGE_DIR
+  return std::string(VGATERM_EMU_IMAGE_DIR) + "/" + name + ".elf";
+#else
+  (void)name;
+  return "";
+#endif
+}
+
+#define REQUIRE_TEST_IMAGES()                                                                  \
+  do {                                                                                         \
+    if (testImage("exceptions").empty())                                                       \
+      GTEST_SKIP() << "arm-none-eabi-gcc was not found: the emulator's test images were not built"; \
+  } while (0)
+
+emu::ElfImage load(const std::string& path) {
+  emu::ElfImage image;
+  std::string error;
+  EXPECT_TRUE(emu::loadElf(path, image, error)) << error;
+  return image;
+}
+
+uint32_t word(emu::Emulator& e, const char* symbol) {
+  const emu::ElfSymbol* s = e.image().symbol(symbol);
+  EXPECT_NE(s, nullptr) << "no symbol " << symbol;
+  uint32_t v = 0;
+  if (s) {
+    EXPECT_TRUE(e.memory().read32(s->value, v)) << symbol;
+  }
+  return v;
+}
+
+uint32_t address(const emu::ElfImage& image, const char* symbol) {
+  const emu::ElfSymbol* s = image.symbol(symbol);
+  EXPECT_NE(s, nullptr) << "no symbol " << symbol;
+  return s ? s->value & ~1u : 0;
+}
+
+std::string hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+// ---- a program run from the outside ------------------------------------------------
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+struct Workdir {
+  std::string path;
+  Workdir() {
+    char tmpl[] = "/tmp/vgaterm-emu-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~Workdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(file(name), std::ios::binary) << bytes;
+  }
+  Result run(const std::string& tool, const std::string& args) const {
+    const std::string cmd = "cd '" + path + "' && '" + testpaths::binaryDir() + "/" + tool + "' " + args +
+                            " </dev/null >stdout.txt 2>stderr.txt";
+    const int w = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    r.out = slurp(file("stdout.txt"));
+    r.err = slurp(file("stderr.txt"));
+    return r;
+  }
+};
+
+// ---- a minimal ELF file, built here ------------------------------------------------------
+
+struct Segment {
+  uint32_t vaddr, paddr;
+  std::vector<uint8_t> bytes;
+  uint32_t memsz;  // >= bytes.size()
+};
+
+std::vector<uint8_t> makeElf(const std::vector<Segment>& segs) {
+  Elf32_Ehdr eh{};
+  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS32;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_EXEC;
+  eh.e_machine = EM_ARM;
+  eh.e_version = EV_CURRENT;
+  eh.e_entry = 0x08000009;
+  eh.e_phoff = sizeof(Elf32_Ehdr);
+  eh.e_ehsize = sizeof(Elf32_Ehdr);
+  eh.e_phentsize = sizeof(Elf32_Phdr);
+  eh.e_phnum = static_cast<Elf32_Half>(segs.size());
+  std::vector<uint8_t> f(sizeof eh + segs.size() * sizeof(Elf32_Phdr));
+  std::vector<Elf32_Phdr> ph(segs.size());
+  for (size_t i = 0; i < segs.size(); ++i) {
+    ph[i].p_type = PT_LOAD;
+    ph[i].p_offset = static_cast<Elf32_Off>(f.size());
+    ph[i].p_vaddr = segs[i].vaddr;
+    ph[i].p_paddr = segs[i].paddr;
+    ph[i].p_filesz = static_cast<Elf32_Word>(segs[i].bytes.size());
+    ph[i].p_memsz = segs[i].memsz;
+    f.insert(f.end(), segs[i].bytes.begin(), segs[i].bytes.end());
+  }
+  std::memcpy(f.data(), &eh, sizeof eh);
+  std::memcpy(f.data() + sizeof eh, ph.data(), ph.size() * sizeof(Elf32_Phdr));
+  return f;
+}
+
+std::vector<uint8_t> goodElf() {
+  return makeElf({{0x08000000, 0x08000000, {0x00, 0x00, 0x01, 0x20, 0x09, 0x00, 0x00, 0x08}, 8},
+                  {0x20000000, 0x08000100, {0xAA, 0xBB, 0xCC, 0xDD}, 64},
+                  {0x20000400, 0x20000400, {0x11, 0x22}, 2}});
+}
+
+}  // namespace
+
+// ---- ELF loading -------------------------------------------------------------------------
+
+TEST(EmuElfLoader, FlashGetsLoadAddressesAndRamGetsSegmentsThatLiveThere) {
+  emu::ElfImage image;
+  std::string error;
+  ASSERT_TRUE(emu::loadElfBytes(goodElf(), "good", image, error)) << error;
+  EXPECT_EQ(image.flash[0x002], 0x01);
+  EXPECT_EQ(image.flash[0x007], 0x08);
+  // Initialised data is programmed at its load address; the reset path
+  // copies it, so RAM holds nothing of it before the first instruction.
+  EXPECT_EQ(image.flash[0x100], 0xAA);
+  EXPECT_EQ(image.flash[0x103], 0xDD);
+  EXPECT_EQ(image.ram[0x000], 0x00);
+  EXPECT_EQ(image.ram[0x400], 0x11);
+  EXPECT_EQ(image.ram[0x401], 0x22);
+  EXPECT_EQ(image.flash[0x200], 0xFF) << "erased flash reads 0xFF";
+}
+
+TEST(EmuElfLoader, RefusesWhatIsNotALoadableImageWithOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  const std::vector<uint8_t> good = goodElf();
+  std::vector<uint8_t> elf64 = good, bigEndian = good, x86 = good, truncated = good;
+  elf64[EI_CLASS] = ELFCLASS64;
+  bigEndian[EI_DATA] = ELFDATA2MSB;
+  x86[18] = EM_X86_64;
+  truncated.resize(truncated.size() - 3);
+  const Case cases[] = {
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not an ELF file"},
+      {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 20), "truncated"},
+      {"64-bit", elf64, "32-bit little-endian"},
+      {"big-endian", bigEndian, "32-bit little-endian"},
+      {"x86 machine", x86, "not an ARM"},
+      {"segment cut short", truncated, "truncated segment"},
+      {"segment in no memory", makeElf({{0x30000000, 0x30000000, {1, 2, 3, 4}, 4}}), "outside flash and RAM"},
+      {"segment past the end of flash", makeElf({{0x0803FFFE, 0x0803FFFE, {1, 2, 3, 4}, 4}}),
+       "outside flash and RAM"},
+      {"RAM segment past the end of RAM", makeElf({{0x2000FFFC, 0x2000FFFC, {1, 2, 3, 4}, 8}}),
+       "outside flash and RAM"},
+  };
+  for (const Case& c : cases) {
+    emu::ElfImage image;
+    std::string error;
+    EXPECT_FALSE(emu::loadElfBytes(c.bytes, "f.elf", image, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+    EXPECT_EQ(error.rfind("f.elf: ", 0), 0u) << c.name << ": the message names the file";
+  }
+}
+
+TEST(EmuTool, FilesThatAreNoFirmwareImageGiveStatus2) {
+  Workdir w;
+  w.write("notes.txt", "not firmware\n");
+  const std::vector<uint8_t> elf64 = [] {
+    std::vector<uint8_t> e = goodElf();
+    e[EI_CLASS] = ELFCLASS64;
+    return e;
+  }();
+  w.write("wide.elf", std::string(elf64.begin(), elf64.end()));
+  for (const char* args : {"notes.txt", "wide.elf", "missing.elf", "", "notes.txt --seconds=-1"}) {
+    const Result r = w.run("vgaterm-emu", args);
+    EXPECT_EQ(r.status, 2) << "vgaterm-emu " << args << "\n" << r.err;
+    EXPECT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+// ---- the exception model, on images of our own -------------------------------------------
+
+class EmuExceptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_IMAGES();
+    image_ = load(testImage("exceptions"));
+    emu_ = std::make_unique<emu::Emulator>(image_);
+    ASSERT_TRUE(emu_->ok()) << emu_->error();
+    // SysTick every 100 cycles of the 4 MHz reset clock: 8000 ticks.
+    ASSERT_EQ(emu_->runUntil(kSecond / 5), emu::StopReason::TimeLimit);
+    ASSERT_EQ(word(*emu_, "unexpected_exception"), 0u) << "an exception without a handler was taken";
+  }
+  emu::ElfImage image_;
+  std::unique_ptr<emu::Emulator> emu_;
+};
+
+TEST_F(EmuExceptions, PendingInterruptsAreTakenByPriorityOneAfterAnother) {
+  // IRQ0..2 pended by one write, priority values 2, 0, 1 and no pre-emption.
+  ASSERT_EQ(word(*emu_, "order_count"), 3u);
+  const uint32_t log = address(image_, "order_log"), loops = address(image_, "order_thread_loops");
+  uint32_t order[3], seen[3];
+  for (int i = 0; i < 3; ++i) {
+    emu_->memory().read32(log + 4 * i, order[i]);
+    emu_->memory().read32(loops + 4 * i, seen[i]);
+  }
+  EXPECT_EQ(order[0], 1u);
+  EXPECT_EQ(order[1], 2u);
+  EXPECT_EQ(order[2], 0u);
+  // Tail-chained: the thread made no progress between the three handlers.
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[1], seen[2]);
+}
+
+TEST_F(EmuExceptions, ThreadRegistersAndFlagsSurviveEveryTick) {
+  EXPECT_EQ(word(*emu_, "reg_failures"), 0u);
+  EXPECT_GE(word(*emu_, "tick_count"), 1000u);
+}
+
+TEST_F(EmuExceptions, SleepOnExitKeepsTheThreadAsleepUntilTheHandlerClearsIt) {
+  EXPECT_EQ(word(*emu_, "resume_ticks"), 2000u);
+}
+
+TEST_F(EmuExceptions, WfiSleepsUntilTheNextInterruptAndTheClockStops) {
+  const uint32_t ticks = word(*emu_, "tick_count");
+  EXPECT_NEAR(ticks, 8000u, 3u) << "one tick per 100 cycles of 4 MHz over 0.2 s";
+  EXPECT_NEAR(word(*emu_, "wfi_wakes"), ticks - 2000u, 1u);
+  // Asleep most of the time: far fewer cycles executed than elapsed.
+  EXPECT_LT(emu_->cpu().cpuCycles(), 800000u * 6 / 10);
+  const auto& handlers = emu_->stats().handlerCycles();
+  ASSERT_TRUE(handlers.count(15));
+  EXPECT_EQ(handlers.at(15).count(), ticks);
+}
+
+TEST(EmuFaults, UndefinedInstructionEntersHardFaultWhileTimeGoesOn) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("fault"));
+  emu::Emulator e(image);
+  ASSERT_TRUE(e.ok()) << e.error();
+  EXPECT_EQ(e.runUntil(kSecond / 20), emu::StopReason::TimeLimit);
+  EXPECT_GE(e.now(), kSecond / 20) << "the run reaches its limit";
+  EXPECT_LT(e.now(), kSecond / 20 + 100) << "and ends within a block of it";
+  ASSERT_TRUE(e.cpu().hardFaulted());
+  EXPECT_EQ(e.cpu().hardFaultPc(), address(image, "fault_here"));
+  // HardFault outranks the tick, which is never taken again.
+  EXPECT_EQ(word(e, "tick_count"), 10u);
+  EXPECT_GT(word(e, "fault_loops"), 10000u);
+  EXPECT_EQ(word(e, "unexpected_exception"), 0u);
+
+  Workdir w;
+  const Result r = w.run("vgaterm-emu", "'" + testImage("fault") + "' --seconds 0.01 --report");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string line = "HardFault at PC=" + hex(address(image, "fault_here"));
+  EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+}
+
+TEST(EmuTool, AnAddressNoPeripheralAnswersStopsTheRunWithStatus3) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("bad_peripheral"));
+  Workdir w;
+  const Result r = w.run("vgaterm-emu", "'" + testImage("bad_peripheral") + "' --seconds 1 --report");
+  EXPECT_EQ(r.status, 3) << r.err;
+  for (const std::string& part : {std::string("write of 4 bytes at 0x40005400"),
+                                  "PC=" + hex(address(image, "bad_store"))}) {
+    EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(part), std::string::npos) << r.out;
+  }
+  EXPECT_NE(r.out.find("emulated time: 0.000 s"), std::string::npos) << "stopped at once: " << r.out;
+}
+
+TEST(EmuTiming, AnAccessInsideABlockHappensAtItsInstructionsCycle) {
+  REQUIRE_TEST_IMAGES();
+  emu::Emulator e(load(testImage("access_timing")));
+  ASSERT_TRUE(e.ok()) << e.error();
+  e.runUntil(kSecond / 100);
+  // The counter falls once per processor cycle; between the reads lie the
+  // first read itself (2 cycles) and ten single-cycle additions. Both reads
+  // are in one translated block, so only the per-instruction offset tells
+  // them apart. (12.6 time-base cycles per processor cycle: allow one.)
+  const int diff = static_cast<int>(word(e, "first_read")) - static_cast<int>(word(e, "second_read"));
+  EXPECT_NEAR(diff, 12, 1);
+}
+
+// ---- the firmware image ------------------------------------------------------------------
+
+namespace {
+
+// The emulator with a monitor and the two serial lines.
+struct EmuRun {
+  emu::ElfImage image;
+  std::unique_ptr<emu::Emulator> emu;
+  sim::VgaMonitor monitor;
+  std::unique_ptr<sim::SerialSource> usb, cmos;
+  EmuRun(std::vector<uint8_t> usbBytes = {}, std::vector<uint8_t> cmosBytes = {}) {
+    image = load(testpaths::firmwareElf());
+    emu = std::make_unique<emu::Emulator>(image);
+    emu->board().video.add(monitor);
+    usb = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart2, std::move(usbBytes));
+    cmos = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart1, std::move(cmosBytes));
+  }
+  std::vector<uint8_t> fb() {
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(emu->framebuffer(out));
+    return out;
+  }
+};
+
+// The bytes each scan line carried, counted from the VSYNC falling edge (the
+// line that starts with it is line 0), as the monitor counts them.
+class LineRecorder : public sim::VideoSignals {
+ public:
+  void hsync(sim::Cycles t, bool level) override {
+    if (!level) hsyncFalls_.push_back(t);
+  }
+  void vsync(sim::Cycles t, bool level) override {
+    if (!level) vsyncFalls_.push_back(t);
+  }
+  void pixels(sim::Cycles t, const uint8_t* bytes, size_t count, sim::Cycles) override {
+    runs_.push_back({t, std::vector<uint8_t>(bytes, bytes + count)});
+  }
+  // 525 lines of the last frame that ended with a VSYNC fall.
+  std::vector<std::vector<uint8_t>> lastFrame() const {
+    std::vector<std::vector<uint8_t>> out;
+    if (vsyncFalls_.size() < 2) return out;
+    const sim::Cycles begin = vsyncFalls_[vsyncFalls_.size() - 2], end = vsyncFalls_.back();
+    std::vector<sim::Cycles> starts;
+    for (sim::Cycles h : hsyncFalls_)
+      if (h >= begin && h < end) starts.push_back(h);
+    out.resize(starts.size());
+    for (const auto& [t, bytes] : runs_) {
+      if (t < begin || t >= end) continue;
+      size_t line = 0;
+      while (line + 1 < starts.size() && starts[line + 1] <= t) ++line;
+      out[line].insert(out[line].end(), bytes.begin(), bytes.end());
+    }
+    return out;
+  }
+
+ private:
+  std::vector<sim::Cycles> hsyncFalls_, vsyncFalls_;
+  std::vector<std::pair<sim::Cycles, std::vector<uint8_t>>> runs_;
+};
+
+}  // namespace
+
+TEST(EmuFirmware, BootsToTheTestPatternOnTheSameScanLinesAsTheHostSimulator) {
+  REQUIRE_FIRMWARE();
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  EmuRun e;
+  ASSERT_TRUE(e.emu->ok()) << e.emu->error();
+  LineRecorder emuLines;
+  e.emu->board().video.add(emuLines);
+  ASSERT_EQ(e.emu->runUntil(kSecond), emu::StopReason::TimeLimit);
+  EXPECT_FALSE(e.emu->cpu().hardFaulted());
+  hostrun::HostRun host;
+  LineRecorder hostLines;
+  host.board().video.add(hostLines);
+  host.system.run(kSecond);
+
+  // Of the last complete frame, what each scan line carried: rows 0..479 of
+  // the test pattern on lines 35..514, nothing elsewhere, on both runners.
+  const std::vector<std::vector<uint8_t>> lines = emuLines.lastFrame();
+  ASSERT_EQ(lines.size(), 525u);
+  const expect::Framebuffer pattern = expect::testPattern();
+  for (int line = 0; line < 525; ++line) {
+    const bool visible = line >= 35 && line < 35 + 480;
+    const std::vector<uint8_t> want =
+        visible ? std::vector<uint8_t>(pattern.begin() + (line - 35) * 79, pattern.begin() + (line - 34) * 79)
+                : std::vector<uint8_t>{};
+    ASSERT_EQ(lines[line], want) << "scan line " << line;
+  }
+  EXPECT_EQ(hostLines.lastFrame(), lines);
+  // Every row starts at the same moment of its line: no row is late.
+  ASSERT_TRUE(e.monitor.hasCompleteFrame());
+  const std::vector<int64_t> first = e.monitor.rowFirstPixelCycles();
+  for (size_t r = 1; r < first.size(); ++r) ASSERT_EQ(first[r], first[0]) << "row " << r;
+  EXPECT_EQ(e.monitor.stats().linesPerFrame.min, 525u);
+  EXPECT_EQ(e.monitor.stats().linesPerFrame.max, 525u);
+}
+
+TEST(EmuFirmware, TextGivesTheSameFramebufferAsTheHostSimulator) {
+  REQUIRE_FIRMWARE();
+  Workdir w;
+  // Printable ASCII and Latin-1, tab, carriage return, line feed, an
+  // ignored control code, a line longer than the 78 columns, a form feed
+  // part way (the screen clears), and text after it.
+  std::string text = "Emulated board\r\n\tTab\x01 stop\r\n\xE9t\xE9 \xC0 la plage\n";
+  text += std::string(100, 'x') + "\r\n";
+  text += "before the clear\f";
+  text += "after the clear: 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\r\nend";
+  w.write("in.txt", text);
+  const Result emu = w.run("vgaterm-emu", "'" + std::string(testpaths::firmwareElf()) +
+                                              "' --input in.txt --fb-out emu.bin --report");
+  ASSERT_EQ(emu.status, 0) << emu.err;
+  const Result sim = w.run("vgaterm-sim", "--input in.txt --fb-out sim.bin");
+  ASSERT_EQ(sim.status, 0) << sim.err;
+  const std::string a = slurp(w.file("emu.bin")), b = slurp(w.file("sim.bin"));
+  ASSERT_EQ(a.size(), 480u * 79u);
+  EXPECT_TRUE(a == b) << expect::describeDifference(
+      expect::pictureOf(reinterpret_cast<const uint8_t*>(a.data())),
+      expect::pictureOf(reinterpret_cast<const uint8_t*>(b.data())), 640);
+  const expect::Framebuffer pattern = expect::testPattern();
+  EXPECT_NE(a, std::string(pattern.begin(), pattern.end())) << "text was drawn";
+  const std::string counts = "USART2: " + std::to_string(text.size()) + " bytes received, " +
+                             std::to_string(text.size()) + " handed to the terminal, 0 lost";
+  EXPECT_NE(emu.out.find(counts), std::string::npos) << emu.out;
+}
+
+TEST(EmuFirmware, BytesOnTheSecondPortNeverReachTheScreen) {
+  REQUIRE_FIRMWARE();
+  std::string text(600, 'A');  // more than two laps of the ring
+  EmuRun e({}, std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_TRUE(e.emu->ok()) << e.emu->error();
+  e.emu->runUntil(kSecond + e.cmos->frameCycles() * text.size());
+  EXPECT_TRUE(e.cmos->drained()) << "USART1 took every byte";
+  EXPECT_EQ(e.fb(), expect::testPattern());
+  e.emu->stats().sampleRing();
+  EXPECT_EQ(e.emu->stats().bytesHanded(), 0u);
+  EXPECT_EQ(e.emu->stats().bytesStored(), 0u) << "nothing arrived in the USB ring";
+}
+
+TEST(EmuFirmware, TheBannerIsTypedAfterAMinuteWithoutInput) {
+  REQUIRE_FIRMWARE();
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  EmuRun e;
+  ASSERT_TRUE(e.emu->ok()) << e.emu->error();
+  const expect::Framebuffer pattern = expect::testPattern();
+  ASSERT_EQ(e.emu->runUntil(59 * kSecond), emu::StopReason::TimeLimit);
+  EXPECT_EQ(e.fb(), pattern) << "nothing changes within the first minute";
+  ASSERT_EQ(e.emu->runUntil(62 * kSecond), emu::StopReason::TimeLimit);
+  const std::vector<uint8_t> got = e.fb();
+
+  // The host simulator types the same banner (faster: it has no visible
+  // window that stops the thread); give it time to finish.
+  hostrun::HostRun host;
+  host.system.run(180 * kSecond);
+  const uint8_t* done = &fb[0][0];
+
+  // The demo cleared the grid and drew the border; every cell the emulated
+  // board has typed so far holds the host's glyph, and there are many.
+  expect::Framebuffer border = expect::blank();
+  expect::drawBorder(border);
+  int typed = 0, wrong = 0;
+  for (int row = 0; row < expect::kTextRows; ++row) {
+    for (int col = 0; col < expect::kCols; ++col) {
+      const expect::Glyph mine = expect::cellAt(got.data(), col, row);
+      const expect::Glyph empty = expect::cellAt(border.data(), col, row);
+      if (mine == empty) continue;
+      ++typed;
+      if (mine != expect::cellAt(done, col, row)) ++wrong;
+    }
+  }
+  EXPECT_GT(typed, 40);
+  EXPECT_EQ(wrong, 0) << "of " << typed << " cells typed";
+  EXPECT_NE(got, pattern);
+}
+
+TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
+  REQUIRE_FIRMWARE();
+  Workdir w;
+  w.write("in.txt", "report\r\n");
+  const Result r =
+      w.run("vgaterm-emu", "'" + std::string(testpaths::firmwareElf()) + "' --input in.txt --report");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* handler :
+       {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})
+    EXPECT_NE(r.out.find(handler), std::string::npos) << handler << " in\n" << r.out;
+  EXPECT_NE(r.out.find("USART2: 8 bytes received, 8 handed to the terminal, 0 lost"), std::string::npos)
+      << r.out;
+  // The first row goes out through the full start, later than all others,
+  // which all leave at the same delay.
+  unsigned lo = 0, hi = 0;
+  unsigned long late = 0, rows = 0;
+  const size_t at = r.out.find("to first pixel of the row: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "to first pixel of the row: min %u, max %u pixel clocks; %lu of %lu", &lo,
+                        &hi, &late, &rows),
+            4)
+      << r.out;
+  EXPECT_LT(lo, hi);
+  EXPECT_EQ(late, 1u);
+  EXPECT_GT(rows, 480u);
+  EXPECT_NE(r.out.find("thread share of each vertical blanking interval: min "), std::string::npos) << r.out;
+}
