@@ -176,7 +176,7 @@ uint32_t HostSystem::regRead(const void* reg) {
   else
     threadPoint(regCost_);
   const uint32_t v = p->read(offset, 4);
-  if (accessHook_) accessHook_(addr, v, false);
+  if (accessHook_) observeAccess(addr, v, false);
   return v;
 }
 
@@ -189,14 +189,14 @@ void HostSystem::regWrite(void* reg, uint64_t value) {
     p->write(offset, value, 4);
     irqDirty_ = true;
     if (p == &board_.rcc) rccWritten();
-    if (accessHook_) accessHook_(addr, value, true);
+    if (accessHook_) observeAccess(addr, value, true);
     return;
   }
   threadPoint(regCost_);
   p->write(offset, value, 4);
   irqDirty_ = true;
   if (p == &board_.rcc) rccWritten();
-  if (accessHook_) accessHook_(addr, value, true);
+  if (accessHook_) observeAccess(addr, value, true);
   // An interrupt that the write makes pending is taken after this instruction.
   dispatch(now(), false);
 }
@@ -272,8 +272,12 @@ inline void HostSystem::handlerPoint(sim::Cycles cost) {
   fireDue(t);
 }
 
+void HostSystem::observeAccess(uint32_t addr, uint64_t value, bool write) { accessHook_(addr, value, write); }
+
+void HostSystem::observeThread() { threadHook_(); }
+
 inline void HostSystem::threadPoint(sim::Cycles cost) {
-  if (threadHook_) threadHook_();
+  if (threadHook_) observeThread();
   sim::Scheduler& s = board_.sched;
   const sim::Cycles t = s.now() + cost;
   // Fast path: nothing due, nothing that could be pending, no stop check.

@@ -99,6 +99,9 @@ class HostSystem final : public sim::AddressSpace {
   // resolve() through a small cache: the firmware touches a few dozen registers.
   sim::Peripheral* lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what, uint64_t value);
   void threadPoint(sim::Cycles cost);
+  // The observers, called out of line to keep the register path lean.
+  __attribute__((noinline)) void observeAccess(uint32_t addr, uint64_t value, bool write);
+  __attribute__((noinline)) void observeThread();
   void handlerPoint(sim::Cycles cost);
   void dispatch(sim::Cycles target, bool sleeping);
   void takeException(int exception);
