@@ -244,20 +244,22 @@ bool RccModel::clockEnabled(const char* peripheralName) const {
       static_cast<unsigned>((reinterpret_cast<uintptr_t>(peripheralName) * 0x9E3779B97F4A7C15ull) >> 59) % kSlots;
   for (unsigned probe = 0; probe < kSlots; ++probe) {
     const EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
-    if (c.name == peripheralName) {
-      const EnableBit& e = kEnableBits[c.index];
-      return (reg_[e.offset / 4] >> e.bit) & 1u;
-    }
+    if (c.name == peripheralName) return (reg_[c.reg] >> c.bit) & 1u;
     if (!c.name) break;
   }
-  for (unsigned i = 0; i < sizeof kEnableBits / sizeof kEnableBits[0]; ++i) {
-    const EnableBit& e = kEnableBits[i];
+  return clockEnabledFirstTime(peripheralName, home);
+}
+
+bool RccModel::clockEnabledFirstTime(const char* peripheralName, unsigned home) const {
+  constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
+  for (const EnableBit& e : kEnableBits) {
     if (std::strcmp(e.name, peripheralName) == 0) {
       for (unsigned probe = 0; probe < kSlots; ++probe) {
         EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
         if (!c.name) {
           c.name = peripheralName;
-          c.index = i;
+          c.reg = e.offset / 4;
+          c.bit = e.bit;
           break;
         }
       }

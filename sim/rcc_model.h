@@ -84,9 +84,11 @@ class RccModel : public Peripheral, public ClockTree {
   // a string compare (an open-addressed table keyed by the address).
   struct EnableCacheEntry {
     const char* name = nullptr;
-    unsigned index = 0;
+    uint32_t reg = 0;  // index into reg_ of the enable register
+    uint32_t bit = 0;
   };
   mutable EnableCacheEntry enableCache_[32];
+  __attribute__((noinline)) bool clockEnabledFirstTime(const char* peripheralName, unsigned home) const;
 };
 
 }  // namespace sim
