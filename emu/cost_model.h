@@ -54,12 +54,21 @@ struct MemOp {
   uint8_t accesses = 1;  // words or units the instruction moves
 };
 
+// Which memory instruction made the k-th register access of a block's last
+// run, and the 1 KB page it reached: the next run that reaches the same page
+// with its k-th access takes the same instruction without reading registers.
+struct LearnedAccess {
+  uint16_t memIndex;
+  uint32_t page;
+};
+
 struct BlockInfo {
   uint32_t addr = 0;
   uint32_t size = 0;
   uint32_t cycles = 0;
   std::vector<uint16_t> prefixAt;  // by halfword offset: cycles before the instruction there
   std::vector<MemOp> memOps;       // in program order
+  mutable std::vector<LearnedAccess> learned;
 
   uint32_t prefixOf(uint32_t pc) const {
     const uint32_t h = (pc - addr) / 2;
@@ -75,12 +84,13 @@ class CostModel {
   CostModel(const CostModel&) = delete;
   CostModel& operator=(const CostModel&) = delete;
 
-  // The block of `size` bytes at `addr`; `code` points at its bytes.
-  const BlockInfo& block(uint32_t addr, uint32_t size, const uint8_t* code) {
+  // The block of `size` bytes at `addr` if it has been decoded, else nullptr.
+  const BlockInfo* cached(uint32_t addr, uint32_t size) {
     BlockInfo* b = addr - kFlashStart < kFlashBytes ? flashBlocks_[(addr - kFlashStart) / 2].get() : lookup(addr);
-    if (b && b->size == size) return *b;
-    return decode(addr, size, code);
+    return b && b->size == size ? b : nullptr;
   }
+  // Decodes the block; `code` points at its bytes.
+  const BlockInfo& decode(uint32_t addr, uint32_t size, const uint8_t* code);
   // WFI instructions seen in decoded blocks since the last call.
   std::vector<uint32_t> takeNewWfi() { return std::move(newWfi_); }
 
@@ -90,7 +100,6 @@ class CostModel {
 
  private:
   BlockInfo* lookup(uint32_t addr);
-  const BlockInfo& decode(uint32_t addr, uint32_t size, const uint8_t* code);
 
   size_t handle_ = 0;  // capstone csh
   // Flash blocks by halfword index (fast); anything else in a map.

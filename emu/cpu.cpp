@@ -165,10 +165,7 @@ void Cpu::fireDue(sim::Cycles t) {
     if (stats_) stats_->afterEvent(s.now());
   }
   if (t > s.now()) s.setNow(t);
-  if (fired) {
-    irqCheck_ = true;
-    hclk_ = board_.rcc.hclkHz();
-  }
+  if (fired) irqCheck_ = true;
 }
 
 // ---- blocks -----------------------------------------------------------------
@@ -193,11 +190,13 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
     park(addr);
     return;
   }
-  const BlockInfo& b = costs_.block(addr, size, mem_.hostPtr(addr, size));
+  const BlockInfo* cached = costs_.cached(addr, size);
+  const BlockInfo& b = cached ? *cached : costs_.decode(addr, size, mem_.hostPtr(addr, size));
   cur_ = &b;
   blockT_ = t_;
   memCursor_ = 0;
   memUsed_ = 0;
+  accessOrdinal_ = 0;
   prevEnd_ = addr + size;
   charge(b.cycles);
 }
@@ -223,19 +222,31 @@ void Cpu::stopWith(StopReason r) {
 
 // ---- accesses inside a block ------------------------------------------------
 
-// The engine does not tell which instruction of a block makes an access; the
-// registers are up to date, though. The first memory instruction (from the
+// The engine does not tell which instruction of a block makes an access;
+// the registers are up to date, though. The first memory instruction (from the
 // one that made the previous access on) whose address, computed from the
-// registers now, covers the access is taken as the one.
+// registers now, covers the access is taken as the one. What was found is
+// kept with the block (BlockInfo::learned), so that later runs of it that
+// reach the same registers in the same order need no register reads.
 uint32_t Cpu::accessPc(uint32_t addr) {
   if (!cur_ || cur_->memOps.empty()) return cur_ ? cur_->addr : pc();
   const std::vector<MemOp>& ops = cur_->memOps;
+  std::vector<LearnedAccess>& learned = cur_->learned;
+  const uint32_t page = addr >> 10;
+  if (accessOrdinal_ < learned.size() && learned[accessOrdinal_].page == page) {
+    const size_t k = learned[accessOrdinal_].memIndex;
+    memUsed_ = k == memCursor_ && accessOrdinal_ > 0 ? memUsed_ + 1 : 1;
+    memCursor_ = k;
+    ++accessOrdinal_;
+    return ops[k].addr;
+  }
   size_t i = memCursor_;
   unsigned used = memUsed_;
   if (i < ops.size() && used >= ops[i].accesses) {
     ++i;
     used = 0;
   }
+  size_t found = ops.size();
   for (; i < ops.size(); ++i, used = 0) {
     const MemOp& op = ops[i];
     uint32_t base = 0, index = 0;
@@ -259,14 +270,22 @@ uint32_t Cpu::accessPc(uint32_t addr) {
       hi = ea + 4u * op.accesses;
     }
     if (addr - lo < hi - lo) {
-      memCursor_ = i;
-      memUsed_ = used + 1;
-      return op.addr;
+      found = i;
+      break;
     }
   }
-  // No instruction fits (an unusual addressing form): the one after the last match.
-  const size_t k = memCursor_ < ops.size() ? memCursor_ : ops.size() - 1;
-  return ops[k].addr;
+  if (found == ops.size()) {
+    // No instruction fits (an unusual addressing form): the one after the last match.
+    found = memCursor_ < ops.size() ? memCursor_ : ops.size() - 1;
+    used = memUsed_;
+  }
+  memCursor_ = found;
+  memUsed_ = used + 1;
+  if (accessOrdinal_ < learned.size()) learned.resize(accessOrdinal_);
+  if (accessOrdinal_ == learned.size() && learned.size() < 64)
+    learned.push_back(LearnedAccess{static_cast<uint16_t>(found), page});
+  ++accessOrdinal_;
+  return ops[found].addr;
 }
 
 sim::Cycles Cpu::accessTime(uint32_t addr) {
@@ -293,9 +312,10 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
     stopWith(StopReason::UnclaimedAccess);
     return;
   }
-  // A write can enable or pend an interrupt, or change the clock.
+  // A write can enable or pend an interrupt, or change the clock (only the
+  // clock controller's registers do).
   irqCheck_ = true;
-  hclk_ = board_.rcc.hclkHz();
+  if (addr - board_.rcc.base() < board_.rcc.size()) hclk_ = board_.rcc.hclkHz();
 }
 
 void Cpu::onInvalidMemory(uint32_t addr, unsigned, bool) {

@@ -117,6 +117,7 @@ class Cpu {
   uint32_t prevEnd_ = 0;   // fall-through address of the previous block
   size_t memCursor_ = 0;   // the block's memory instruction that made the last access
   unsigned memUsed_ = 0;   // accesses it has made
+  size_t accessOrdinal_ = 0;  // register accesses of this run of the block so far
 
   // Exceptions.
   std::vector<int> excStack_;
