@@ -151,6 +151,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
       for (uint32_t h = off / 2; h < (off + insn[i].size) / 2 && h < info->prefixAt.size(); ++h)
         info->prefixAt[h] = static_cast<uint16_t>(cycles);
       if (insn[i].id == ARM_INS_WFI) newWfi_.push_back(static_cast<uint32_t>(insn[i].address));
+      if (insn[i].id == ARM_INS_CPS || insn[i].id == ARM_INS_MSR) primaskWritten_ = true;
       Decoded d = classify(insn[i]);
       if (d.memory) {
         d.op.addr = static_cast<uint32_t>(insn[i].address);

@@ -91,6 +91,8 @@ class CostModel {
   }
   // Decodes the block; `code` points at its bytes.
   const BlockInfo& decode(uint32_t addr, uint32_t size, const uint8_t* code);
+  // A decoded block held CPS or MSR (the only writers of PRIMASK).
+  bool primaskWritten() const { return primaskWritten_; }
   // WFI instructions seen in decoded blocks since the last call.
   std::vector<uint32_t> takeNewWfi() { return std::move(newWfi_); }
 
@@ -107,6 +109,7 @@ class CostModel {
   std::unordered_map<uint32_t, std::unique_ptr<BlockInfo>> otherBlocks_;
   size_t decoded_ = 0;
   std::vector<uint32_t> newWfi_;
+  bool primaskWritten_ = false;
   static constexpr uint32_t kFlashStart = 0x08000000u;
   static constexpr uint32_t kFlashBytes = 256u * 1024u;
 };

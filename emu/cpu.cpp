@@ -329,7 +329,9 @@ int Cpu::takeableNow() {
   irqCheck_ = false;
   const int exc = board_.irq.takeable();
   if (exc == sim::InterruptController::kNone) return exc;
-  // PRIMASK masks everything of configurable priority.
+  // PRIMASK masks everything of configurable priority. Only CPS and MSR
+  // change it: until a decoded block holds one, it is known to be clear.
+  if (!costs_.primaskWritten()) return exc;
   uint32_t primask = 0;
   uc_reg_read(uc_, UC_ARM_REG_PRIMASK, &primask);
   if ((primask & 1u) && board_.irq.priority(exc) >= 0) return sim::InterruptController::kNone;
@@ -395,7 +397,10 @@ void Cpu::tailChain(int exc, uint32_t excReturn) {
     return;
   }
   uc_reg_write(uc_, UC_ARM_REG_LR, &excReturn);
-  setIpsr(static_cast<uint32_t>(exc));
+  // Handler to handler: the engine's handler-mode flag stays as it is, so
+  // IPSR alone changes (see setIpsr for the way into handler mode).
+  const uint32_t ipsr = static_cast<uint32_t>(exc);
+  uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
   writePc(handler);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
