@@ -15,6 +15,7 @@ namespace {
 constexpr int kHardFault = 3;
 constexpr int kSvCall = 11;
 constexpr uint32_t kXpsrAlignBit = 1u << 9;  // the frame was realigned to 8 bytes
+constexpr uint32_t kXpsrItBits = 0x0600FC00u;  // IT state: an interrupted IT block goes on after return
 constexpr uint32_t kExcReturnHandler = 0xFFFFFFF1u;
 constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
 // QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
@@ -370,6 +371,11 @@ bool Cpu::enterException(int exc, uint32_t returnAddr) {
     return false;
   }
   std::memcpy(dst, words, sizeof words);
+  if (xpsr & kXpsrItBits) {
+    // A block boundary inside an IT block: the handler starts outside it.
+    const uint32_t clean = xpsr & ~kXpsrItBits;
+    uc_reg_write(uc_, UC_ARM_REG_XPSR, &clean);
+  }
   sp = frame;
   uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
   const uint32_t lr = excStack_.empty() ? kExcReturnThreadMsp : kExcReturnHandler;
@@ -507,6 +513,10 @@ bool Cpu::unstack(uint32_t) {
   uc_reg_write_batch(uc_, const_cast<int*>(kFrameRegs), vals, 6);
   sp += 0x20u + ((w[7] & kXpsrAlignBit) ? 4u : 0u);
   uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
+  if (w[7] & kXpsrItBits) {
+    const uint32_t restored = w[7] & ~kXpsrAlignBit;
+    uc_reg_write(uc_, UC_ARM_REG_XPSR, &restored);
+  }
   const uint32_t ipsr = w[7] & 0x1FFu;
   uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
   const uint32_t nzcv = w[7] & 0xF0000000u;
