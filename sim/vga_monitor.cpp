@@ -25,7 +25,8 @@ void VgaMonitor::Frame::clear() {
   earliest = -1;
 }
 
-VgaMonitor::VgaMonitor(int hStart) : auto_(hStart < 0), hStart_(hStart < 0 ? -1 : hStart) {}
+VgaMonitor::VgaMonitor(int hStart)
+    : auto_(hStart < 0), hStartCycles_(hStart < 0 ? -1 : int64_t{hStart} * int64_t{kCyclesPerPixelClock}) {}
 
 void VgaMonitor::hsync(Cycles t, bool level) {
   if (level == hsyncLevel_) return;
@@ -105,44 +106,44 @@ void VgaMonitor::pixels(Cycles t, const uint8_t* bytes, size_t count, Cycles cyc
 
 void VgaMonitor::completeFrame(Cycles) {
   Frame& f = frames_[current_];
-  if (auto_ && hStart_ < 0 && f.anyPixel) hStart_ = autoPosition(f);
+  if (auto_ && hStartCycles_ < 0 && f.anyPixel) hStartCycles_ = autoPosition(f);
   ++framesCompleted_;
   current_ ^= 1;
   frames_[current_].clear();
   if (frameHook_) frameHook_(picture(), framesCompleted_);
 }
 
-int VgaMonitor::autoPosition(const Frame& f) const {
-  return f.anyPixel ? static_cast<int>(f.earliest / static_cast<int64_t>(kCyclesPerPixelClock)) : kStandardHStart;
+int64_t VgaMonitor::autoPosition(const Frame& f) const {
+  return f.anyPixel ? f.earliest : int64_t{kStandardHStart} * int64_t{kCyclesPerPixelClock};
 }
 
-std::vector<uint8_t> VgaMonitor::render(const Frame& f, int hStart) const {
+std::vector<uint8_t> VgaMonitor::render(const Frame& f, int64_t hStartCycles) const {
   std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight, kDark);
-  if (hStart < 0) hStart = autoPosition(f);
+  if (hStartCycles < 0) hStartCycles = autoPosition(f);
+  const int64_t half = static_cast<int64_t>(kCyclesPerPixelClock / 2);
   for (int row = 0; row < kHeight; ++row) {
     const Row& r = f.rows[row];
     uint8_t* dst = &out[static_cast<size_t>(row) * kWidth];
     for (size_t i = 0; i < r.runCount; ++i) {
       const Run& run = r.runs[i];
-      const Cycles cpb = run.cyclesPerBit ? run.cyclesPerBit : 1;
-      for (size_t bit = 0; bit < run.bytes.size() * 8; ++bit) {
-        if (!((run.bytes[bit / 8] >> (7 - bit % 8)) & 1u)) continue;
-        // A lit bit lights every pixel clock it overlaps.
-        const Cycles begin = run.offset + bit * cpb;
-        const Cycles end = begin + cpb;
-        for (Cycles k = begin / kCyclesPerPixelClock; k * kCyclesPerPixelClock < end; ++k) {
-          const int64_t col = static_cast<int64_t>(k) - hStart;
-          if (col >= 0 && col < kWidth) dst[col] = kLit;
-        }
+      const int64_t cpb = static_cast<int64_t>(run.cyclesPerBit ? run.cyclesPerBit : 1);
+      const int64_t begin = static_cast<int64_t>(run.offset);
+      const int64_t end = begin + static_cast<int64_t>(run.bytes.size()) * 8 * cpb;
+      for (int col = 0; col < kWidth; ++col) {
+        // The column's sample point: the middle of its pixel clock.
+        const int64_t s = hStartCycles + int64_t{col} * int64_t{kCyclesPerPixelClock} + half;
+        if (s < begin || s >= end) continue;
+        const int64_t bit = (s - begin) / cpb;
+        if ((run.bytes[static_cast<size_t>(bit / 8)] >> (7 - bit % 8)) & 1u) dst[col] = kLit;
       }
     }
   }
   return out;
 }
 
-std::vector<uint8_t> VgaMonitor::picture() const { return render(frames_[current_ ^ 1], hStart_); }
+std::vector<uint8_t> VgaMonitor::picture() const { return render(frames_[current_ ^ 1], hStartCycles_); }
 
-std::vector<uint8_t> VgaMonitor::pictureInProgress() const { return render(frames_[current_], hStart_); }
+std::vector<uint8_t> VgaMonitor::pictureInProgress() const { return render(frames_[current_], hStartCycles_); }
 
 std::vector<int64_t> VgaMonitor::rowFirstPixelCycles() const {
   std::vector<int64_t> out(kHeight);

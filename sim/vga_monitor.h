@@ -6,6 +6,9 @@
 // of a line is shown at column k - hStart. The horizontal position is a
 // setting, as on a monitor: fixed, or automatic, which locks once, on the
 // first frame that carries pixels, to that frame's earliest first pixel.
+// Like a flat panel, the monitor samples each column once, in the middle of
+// its pixel clock, with the phase the position gives; a row that starts a
+// whole pixel clock late shows one column to the right.
 //
 // Pixel runs are kept as the bytes that left MOSI, with their start time on
 // the line; the grey picture is made only when asked for.
@@ -41,7 +44,7 @@ class VgaMonitor : public VideoSignals {
 
   // The horizontal position in use: the fixed value, the locked automatic
   // value, or -1 while automatic and not yet locked.
-  int hStart() const { return hStart_; }
+  int hStart() const { return hStartCycles_ < 0 ? -1 : static_cast<int>(hStartCycles_ / kCyclesPerPixelClock); }
   bool autoHStart() const { return auto_; }
 
   // Frames completed (each at the VSYNC fall that starts the next one).
@@ -108,11 +111,11 @@ class VgaMonitor : public VideoSignals {
   };
 
   void completeFrame(Cycles t);
-  std::vector<uint8_t> render(const Frame& f, int hStart) const;
-  int autoPosition(const Frame& f) const;
+  std::vector<uint8_t> render(const Frame& f, int64_t hStartCycles) const;
+  int64_t autoPosition(const Frame& f) const;  // in cycles after the HSYNC edge
 
   bool auto_;
-  int hStart_;
+  int64_t hStartCycles_;  // where column 0 begins, cycles after the HSYNC edge; -1 until locked
 
   bool hsyncLevel_ = true;  // both sync wires idle high
   bool vsyncLevel_ = true;

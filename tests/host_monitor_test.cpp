@@ -195,3 +195,33 @@ TEST(PngWriter, AFailedWriteLeavesNoFileAndSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The monitor samples each column once: a row that starts half a pixel clock
+// (one cycle) late still shows each pixel in one column, not smeared over two;
+// a whole pixel clock late moves it one column right.
+TEST(VgaMonitorSampling, OnePixelStaysOneColumnWhateverTheRowsPhase) {
+  VgaMonitor m;  // automatic position, locks to the earliest row
+  Wires w{m};
+  const std::vector<uint8_t> onePixel = {0x80};
+  for (int f = 0; f < 2; ++f)
+    w.frame([&](int line, Cycles start) {
+      const int row = line - 35;
+      if (row < 0 || row >= 480) return;
+      const Cycles late = row == 1 ? 1 : row == 2 ? 2 : 0;  // cycles
+      m.pixels(start + 300 + late, onePixel.data(), onePixel.size(), 2);
+    });
+  const std::vector<uint8_t> pic = m.picture();
+  auto litColumns = [&](int row) {
+    std::vector<int> cols;
+    for (int c = 0; c < 640; ++c)
+      if (pic[static_cast<size_t>(row) * 640 + c] == 255) cols.push_back(c);
+    return cols;
+  };
+  EXPECT_EQ(litColumns(0), std::vector<int>{0});
+  EXPECT_EQ(litColumns(1), std::vector<int>{0}) << "half a pixel clock late";
+  EXPECT_EQ(litColumns(2), std::vector<int>{1}) << "a whole pixel clock late";
+}
+
+}  // namespace
