@@ -140,6 +140,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
   auto info = std::make_unique<BlockInfo>();
   info->addr = addr;
   info->size = size;
+  info->lastInsn = addr;
   info->prefixAt.assign(size / 2 + 1, 0);
   uint32_t cycles = 0;
   uint32_t done = 0;  // bytes decoded
@@ -160,6 +161,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
       }
       cycles += d.cycles;
       done = off + insn[i].size;
+      info->lastInsn = static_cast<uint32_t>(insn[i].address);
     }
     if (insn) cs_free(insn, n);
   }

@@ -66,6 +66,7 @@ struct BlockInfo {
   uint32_t addr = 0;
   uint32_t size = 0;
   uint32_t cycles = 0;
+  uint32_t lastInsn = 0;           // address of the block's last instruction
   std::vector<uint16_t> prefixAt;  // by halfword offset: cycles before the instruction there
   std::vector<MemOp> memOps;       // in program order
   mutable std::vector<LearnedAccess> learned;

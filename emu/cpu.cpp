@@ -459,8 +459,10 @@ void Cpu::onInterrupt(uint32_t intno) {
 }
 
 void Cpu::exceptionReturn(uint32_t excReturn) {
+  // The return was the last instruction of the block that ran before it.
+  const uint32_t returnPc = cur_ ? cur_->lastInsn : excReturn;
   if (excStack_.empty()) {
-    hardFault(excReturn, "exception return in thread mode");
+    hardFault(returnPc, "exception return in thread mode");
     return;
   }
   const int exc = excStack_.back();
@@ -471,7 +473,7 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
   // Only the basic-frame returns on the main stack are valid here: the
   // firmware never uses the process stack or floating-point frames.
   if (!(toThread && excStack_.empty()) && !(excReturn == kExcReturnHandler && !excStack_.empty())) {
-    hardFault(excReturn, "invalid EXC_RETURN");
+    hardFault(returnPc, "invalid EXC_RETURN");
     return;
   }
   fireDue(t_);

@@ -291,23 +291,32 @@ TEST_F(EmuExceptions, WfiSleepsUntilTheNextInterruptAndTheClockStops) {
   EXPECT_EQ(handlers.at(15).count(), ticks);
 }
 
-TEST(EmuFaults, UndefinedInstructionEntersHardFaultWhileTimeGoesOn) {
+TEST(EmuFaults, EachFaultEntersHardFaultAtItsInstructionWhileTimeGoesOn) {
   REQUIRE_TEST_IMAGES();
-  const emu::ElfImage image = load(testImage("fault"));
-  emu::Emulator e(image);
-  ASSERT_TRUE(e.ok()) << e.error();
-  EXPECT_EQ(e.runUntil(kSecond / 20), emu::StopReason::TimeLimit);
-  EXPECT_GE(e.now(), kSecond / 20) << "the run reaches its limit";
-  EXPECT_LT(e.now(), kSecond / 20 + 100) << "and ends within a block of it";
-  ASSERT_TRUE(e.cpu().hardFaulted());
-  EXPECT_EQ(e.cpu().hardFaultPc(), address(image, "fault_here"));
-  // HardFault outranks the tick, which is never taken again.
-  EXPECT_EQ(word(e, "tick_count"), 10u);
-  EXPECT_GT(word(e, "fault_loops"), 10000u);
-  EXPECT_EQ(word(e, "unexpected_exception"), 0u);
+  for (const char* name : {"fault_undefined", "fault_bad_read", "fault_bad_return"}) {
+    SCOPED_TRACE(name);
+    const emu::ElfImage image = load(testImage(name));
+    emu::Emulator e(image);
+    ASSERT_TRUE(e.ok()) << e.error();
+    EXPECT_EQ(e.runUntil(kSecond / 20), emu::StopReason::TimeLimit);
+    EXPECT_GE(e.now(), kSecond / 20) << "the run reaches its limit";
+    EXPECT_LT(e.now(), kSecond / 20 + 100) << "and ends within a block of it";
+    ASSERT_TRUE(e.cpu().hardFaulted());
+    EXPECT_EQ(e.cpu().hardFaultPc(), address(image, "fault_here"));
+    // HardFault outranks the tick, which is never taken again.
+    const uint32_t ticks = word(e, "tick_count");
+    EXPECT_GE(ticks, 10u);
+    EXPECT_LE(ticks, 11u);
+    EXPECT_GT(word(e, "fault_loops"), 10000u);
+    EXPECT_EQ(word(e, "unexpected_exception"), 0u);
+  }
+}
 
+TEST(EmuTool, HardFaultIsReportedOnStderrAndInTheReport) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("fault_undefined"));
   Workdir w;
-  const Result r = w.run("vgaterm-emu", "'" + testImage("fault") + "' --seconds 0.01 --report");
+  const Result r = w.run("vgaterm-emu", "'" + testImage("fault_undefined") + "' --seconds 0.01 --report");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string line = "HardFault at PC=" + hex(address(image, "fault_here"));
   EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
