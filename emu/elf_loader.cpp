@@ -107,6 +107,10 @@ bool loadElfBytes(const std::vector<uint8_t>& f, const std::string& name, ElfIma
   if (eh.e_machine != EM_ARM) return fail("not an ARM executable (e_machine " + std::to_string(eh.e_machine) + ")");
   if (eh.e_phnum == 0) return fail("no program headers");
   if (eh.e_phentsize < sizeof(Elf32_Phdr)) return fail("bad program header size");
+  // Section headers that overlap (an entry size below a header's) would have
+  // one symbol table read once for each of up to 65535 headers.
+  if (eh.e_shoff != 0 && eh.e_shnum != 0 && eh.e_shentsize < sizeof(Elf32_Shdr))
+    return fail("bad section header size");
   out.entry = eh.e_entry;
 
   for (unsigned i = 0; i < eh.e_phnum; ++i) {

@@ -1,0 +1,109 @@
+// Inputs the fuzzer found for the ELF loader. A header whose section header
+// entry size is 0 makes all of its (up to 65535) section headers the same
+// one; when that one is the symbol table, the loader read the whole table
+// once per header, over a second for a file of under a kilobyte.
+#include <gtest/gtest.h>
+
+#include <elf.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "elf_loader.h"
+
+namespace {
+
+// A flash image of one word with a symbol table: header, one PT_LOAD
+// program header, the word, the string and symbol tables, and three section
+// headers (null, .symtab, .strtab).
+std::vector<uint8_t> imageWithSymbols(uint16_t shentsize, uint16_t shnum) {
+  constexpr uint32_t kPhoff = sizeof(Elf32_Ehdr), kCode = kPhoff + sizeof(Elf32_Phdr);
+  constexpr uint32_t kStrtab = kCode + 4;
+  static const char names[] = "\0Reset_Handler";
+  constexpr uint32_t kSymtab = kStrtab + 16;
+  constexpr uint32_t kShoff = kSymtab + 2 * sizeof(Elf32_Sym);
+  std::vector<uint8_t> f(kShoff + 3 * sizeof(Elf32_Shdr), 0);
+
+  Elf32_Ehdr eh{};
+  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS32;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_EXEC;
+  eh.e_machine = EM_ARM;
+  eh.e_version = EV_CURRENT;
+  eh.e_entry = 0x08000001u;
+  eh.e_phoff = kPhoff;
+  eh.e_shoff = kShoff;
+  eh.e_ehsize = sizeof(Elf32_Ehdr);
+  eh.e_phentsize = sizeof(Elf32_Phdr);
+  eh.e_phnum = 1;
+  eh.e_shentsize = shentsize;
+  eh.e_shnum = shnum;
+  std::memcpy(f.data(), &eh, sizeof eh);
+
+  Elf32_Phdr ph{};
+  ph.p_type = PT_LOAD;
+  ph.p_offset = kCode;
+  ph.p_vaddr = ph.p_paddr = 0x08000000u;
+  ph.p_filesz = ph.p_memsz = 4;
+  std::memcpy(f.data() + kPhoff, &ph, sizeof ph);
+  const uint8_t code[4] = {0xFE, 0xE7, 0x00, 0xBF};  // b . ; nop
+  std::memcpy(f.data() + kCode, code, sizeof code);
+  std::memcpy(f.data() + kStrtab, names, sizeof names);
+
+  Elf32_Sym sym{};
+  sym.st_name = 1;
+  sym.st_value = 0x08000001u;
+  sym.st_size = 4;
+  sym.st_info = ELF32_ST_INFO(STB_GLOBAL, STT_FUNC);
+  sym.st_shndx = 1;
+  std::memcpy(f.data() + kSymtab + sizeof(Elf32_Sym), &sym, sizeof sym);
+
+  Elf32_Shdr symtab{};
+  symtab.sh_type = SHT_SYMTAB;
+  symtab.sh_offset = kSymtab;
+  symtab.sh_size = 2 * sizeof(Elf32_Sym);
+  symtab.sh_link = 2;
+  symtab.sh_entsize = sizeof(Elf32_Sym);
+  Elf32_Shdr strtab{};
+  strtab.sh_type = SHT_STRTAB;
+  strtab.sh_offset = kStrtab;
+  strtab.sh_size = sizeof names;
+  // With an entry size of 0 every header is the first one: put the symbol
+  // table there, as the fuzzer's input had it.
+  const bool overlapping = shentsize < sizeof(Elf32_Shdr);
+  std::memcpy(f.data() + kShoff + (overlapping ? 0 : sizeof(Elf32_Shdr)), &symtab, sizeof symtab);
+  std::memcpy(f.data() + kShoff + 2 * sizeof(Elf32_Shdr), &strtab, sizeof strtab);
+  return f;
+}
+
+TEST(ElfLoaderFuzzFindings, SectionHeadersSmallerThanAHeaderAreRefused) {
+  struct Case {
+    const char* name;
+    uint16_t shentsize, shnum;
+    bool loads;
+  } cases[] = {
+      {"entry size 0, 65535 headers", 0, 65535, false},
+      {"entry size 0, 3 headers", 0, 3, false},
+      {"entry size one byte short", sizeof(Elf32_Shdr) - 1, 3, false},
+      {"well-formed", sizeof(Elf32_Shdr), 3, true},
+      {"no section headers at all", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    emu::ElfImage image;
+    std::string error;
+    const bool loaded = emu::loadElfBytes(imageWithSymbols(c.shentsize, c.shnum), "f.elf", image, error);
+    ASSERT_EQ(loaded, c.loads) << c.name << ": " << error;
+    if (!loaded) {
+      EXPECT_EQ(error, "f.elf: bad section header size") << c.name;
+      continue;
+    }
+    EXPECT_EQ(image.flash[0], 0xFE) << c.name;
+    // Names come with the section headers only.
+    EXPECT_EQ(image.functionAt(0x08000000u), c.shnum ? "Reset_Handler" : "") << c.name;
+  }
+}
+
+}  // namespace
