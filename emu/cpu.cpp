@@ -30,6 +30,7 @@ void blockCb(uc_engine*, uint64_t addr, uint32_t size, void* user) {
   self(user)->onBlock(static_cast<uint32_t>(addr), size);
 }
 void wfiCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onWfi(static_cast<uint32_t>(addr)); }
+void onceCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onOnce(static_cast<uint32_t>(addr)); }
 void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
 bool invalidCb(uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, void* user) {
   const bool write = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT;
@@ -89,6 +90,33 @@ void Cpu::hookWfi(uint32_t addr) {
     hooks_.push_back(h);
   // Code translated before the hook existed would not call it.
   uc_ctl_remove_cache(uc_, addr, addr + 2);
+}
+
+void Cpu::injectFaultAt(sim::Cycles at) { board_.sched.schedule(faultEvent_, at); }
+
+void Cpu::onFaultDue(void* ctx, sim::Cycles) {
+  // Taken at the next block boundary: irqCheck_ sends onBlock down its slow path.
+  Cpu* cpu = static_cast<Cpu*>(ctx);
+  cpu->faultDue_ = true;
+  cpu->irqCheck_ = true;
+}
+
+void Cpu::onceAt(uint32_t addr, std::function<void()> action) {
+  addr &= ~1u;
+  if (!uc_ || onceActions_.count(addr)) return;
+  uc_hook h;
+  if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onceCb), this, addr, addr) != UC_ERR_OK) return;
+  hooks_.push_back(h);
+  uc_ctl_remove_cache(uc_, addr, addr + 2);
+  onceActions_[addr] = std::move(action);
+}
+
+void Cpu::onOnce(uint32_t addr) {
+  auto it = onceActions_.find(addr);
+  if (it == onceActions_.end() || !it->second) return;
+  std::function<void()> action = std::move(it->second);
+  it->second = nullptr;
+  action();
 }
 
 Cpu::~Cpu() {
@@ -181,6 +209,13 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   if (t_ >= board_.sched.nextDue() || irqCheck_) {
     fireDue(t_);
     if (stopRequested_) return;
+    if (faultDue_) {
+      // The instruction at `addr` is the one whose bus access fails.
+      faultDue_ = false;
+      faultInjected_ = true;
+      hardFault(addr, "injected bus fault");
+      return;
+    }
     const int exc = takeableNow();
     if (exc != sim::InterruptController::kNone) {
       enterException(exc, addr);

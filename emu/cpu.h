@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +48,14 @@ class Cpu {
   const std::string& error() const { return error_; }
   void setStats(RunStats* stats) { stats_ = stats; }
 
+  // Test aids. A bus fault on the first instruction the core executes at or
+  // after `at` (a sleeping core faults on the first instruction of the
+  // handler that wakes it). And `action`, run once, when the core is about
+  // to execute the instruction at `addr` for the first time.
+  void injectFaultAt(sim::Cycles at);
+  bool faultInjected() const { return faultInjected_; }
+  void onceAt(uint32_t addr, std::function<void()> action);
+
   // Reset: MSP from word 0 of the vector table at address 0 (flash, as
   // booted from main flash), PC from word 1.
   void reset();
@@ -72,6 +82,7 @@ class Cpu {
   uint32_t onMmioRead(uint32_t addr, unsigned size);
   void onMmioWrite(uint32_t addr, unsigned size, uint32_t value);
   void onInvalidMemory(uint32_t addr, unsigned size, bool write);
+  void onOnce(uint32_t addr);
 
  private:
   enum class Sleep { Awake, Wfi, OnExit };
@@ -141,6 +152,13 @@ class Cpu {
 
   std::vector<size_t> hooks_;
   std::set<uint32_t> wfiHooked_;
+
+  // Test aids.
+  static void onFaultDue(void* ctx, sim::Cycles when);
+  sim::Event faultEvent_{&Cpu::onFaultDue, this};
+  bool faultDue_ = false;
+  bool faultInjected_ = false;
+  std::map<uint32_t, std::function<void()>> onceActions_;
 };
 
 }  // namespace emu

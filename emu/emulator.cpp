@@ -49,6 +49,22 @@ bool Emulator::framebuffer(std::vector<uint8_t>& out) const {
   return true;
 }
 
+bool Emulator::setTickStart(uint32_t value, std::string& error) {
+  const ElfSymbol* tick = image_.symbol("uwTick");
+  const ElfSymbol* entry = image_.symbol("main");
+  if (!tick || !inRam(tick->value, 4)) {
+    error = "the image has no 32-bit RAM variable 'uwTick'";
+    return false;
+  }
+  if (!entry || !inFlash(entry->value & ~1u, 2)) {
+    error = "the image has no function 'main'";
+    return false;
+  }
+  const uint32_t at = tick->value;
+  cpu_.onceAt(entry->value, [this, at, value] { mem_.write32(at, value); });
+  return true;
+}
+
 std::string Emulator::stopMessage(StopReason r) const {
   char buf[160];
   switch (r) {

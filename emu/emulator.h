@@ -44,6 +44,11 @@ class Emulator {
   // Addresses of the WFI instructions in the image's functions.
   static std::vector<uint32_t> findWfi(const ElfImage& image);
 
+  // Test aid: the tick `uwTick` holds `value` from the moment the core
+  // reaches `main`: after the start-up code has zeroed it, before HAL_Init
+  // starts counting. False, with `error`, when the image lacks either symbol.
+  bool setTickStart(uint32_t value, std::string& error);
+
   // One line on why a run stopped early ("" for the time limit).
   std::string stopMessage(StopReason r) const;
   // Names of the handlers, by exception number, from the vector table.

@@ -36,6 +36,8 @@ const char* commonUsage() {
          "  --fb-out OUT.bin    write the firmware's framebuffer (480 rows of 79 bytes)\n"
          "  --h-position auto|N horizontal position of the monitor: the pixel clock after the\n"
          "                      HSYNC edge shown in column 0 (auto: lock to the first picture)\n"
+         "  --tick-start N      test option: the value of the firmware's millisecond tick (uwTick)\n"
+         "                      when the platform starts it, 0..4294967295 (default 0)\n"
          "  --help              show this help\n";
 }
 
@@ -77,6 +79,17 @@ bool parseHPosition(const std::string& text, int& hPosition, std::string& error)
   return true;
 }
 
+bool parseTickStart(const std::string& text, uint32_t& tick, std::string& error) {
+  // Digits only: strtoul would take a sign, spaces or a hex prefix.
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::strtoull(text.c_str(), nullptr, 10) > UINT32_MAX) {
+    error = "bad tick start: '" + text + "' (a whole number 0..4294967295)";
+    return false;
+  }
+  tick = static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10));
+  return true;
+}
+
 ParseResult parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error, const ExtraArgs& extra) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -112,6 +125,10 @@ ParseResult parseRunOptions(int argc, char** argv, RunOptions& o, std::string& e
     } else if (name == "--h-position") {
       if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
       if (!parseHPosition(value, o.hPosition, error)) return ParseResult::Error;
+    } else if (name == "--tick-start") {
+      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
+      if (!parseTickStart(value, o.tickStart, error)) return ParseResult::Error;
+      o.hasTickStart = true;
     } else {
       const int used = extra ? extra(argc, argv, i, error) : 0;
       if (used < 0) return ParseResult::Error;

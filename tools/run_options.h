@@ -20,6 +20,10 @@ struct RunOptions {
   std::string png;     // empty: no picture
   std::string fbOut;   // empty: no framebuffer dump
   int hPosition = -1;  // pixel clocks; -1: automatic
+  // Test option: the value of the firmware's 1 ms tick (uwTick) when the
+  // platform starts counting it, to run across the tick's 32-bit wrap.
+  bool hasTickStart = false;
+  uint32_t tickStart = 0;
 };
 
 enum class ParseResult { Ok, Help, Error };
@@ -41,6 +45,8 @@ bool parseSeconds(const std::string& text, double& seconds, std::string& error);
 sim::Cycles secondsToCycles(double seconds);
 // "auto" (-1) or a whole number of pixel clocks, 0..799.
 bool parseHPosition(const std::string& text, int& hPosition, std::string& error);
+// A whole decimal number 0..4294967295 for --tick-start.
+bool parseTickStart(const std::string& text, uint32_t& tick, std::string& error);
 
 // Reads the whole input up front: a file, or standard input for "-".
 bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

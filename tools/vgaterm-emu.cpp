@@ -6,7 +6,9 @@
 // Exit status: 0 done, 1 an output file could not be written or the
 // emulator failed, 2 bad arguments or a firmware file that is not a loadable
 // image, 3 the firmware accessed an address that no peripheral answers,
-// 4 the processor locked up (a fault while taking a fault).
+// 4 the processor locked up (a fault while taking a fault), 5 the fault that
+// --inject-fault-at asked for was taken and the run ended in the firmware's
+// fault handler.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,11 +27,17 @@ namespace {
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: vgaterm-emu FIRMWARE.elf [--input FILE|-] [--cmos-input FILE] [--seconds S]\n"
-               "                   [--png OUT.png] [--fb-out OUT.bin] [--h-position auto|N] [--report] [--help]\n"
+               "                   [--png OUT.png] [--fb-out OUT.bin] [--h-position auto|N] [--report]\n"
+               "                   [--tick-start N] [--inject-fault-at S] [--help]\n"
                "Runs the VGA terminal firmware image on an emulated STM32L432.\n%s"
                "  --cmos-input FILE   bytes for the logic-level serial port (USART1) at 115200 baud\n"
                "  --report            print cycles per handler, the line event to pixel delay, the\n"
-               "                      thread's share of the blanking and the serial byte counts\n",
+               "                      thread's share of the blanking and the serial byte counts\n"
+               "  --inject-fault-at S test option: at S emulated seconds, the next instruction the\n"
+               "                      processor executes takes a bus fault (HardFault)\n"
+               "exit status: 0 done, 1 an output file could not be written, 2 bad arguments or not a\n"
+               "  firmware image, 3 an access no peripheral answers, 4 processor lockup, 5 the\n"
+               "  injected fault was taken (the run ended in the firmware's fault handler)\n",
                tools::commonUsage());
 }
 
@@ -42,6 +50,8 @@ struct EmuArgs {
   std::string firmware;
   std::string cmosInput;
   bool report = false;
+  bool injectFault = false;
+  double injectFaultAt = 0;  // emulated seconds
 };
 
 }  // namespace
@@ -67,6 +77,17 @@ int main(int argc, char** argv) {
       }
       args.cmosInput = argv_[i + 1];
       return 2;
+    }
+    if (a == "--inject-fault-at" || a.rfind("--inject-fault-at=", 0) == 0) {
+      const bool inlineValue = a.size() > 17;
+      if (!inlineValue && i + 1 >= argc_) {
+        err = "option --inject-fault-at needs a value";
+        return -1;
+      }
+      if (!tools::parseSeconds(inlineValue ? a.substr(18) : std::string(argv_[i + 1]), args.injectFaultAt, err))
+        return -1;
+      args.injectFault = true;
+      return inlineValue ? 1 : 2;
     }
     if (a.rfind("--", 0) != 0 && a != "-") {
       if (!args.firmware.empty()) {
@@ -97,6 +118,8 @@ int main(int argc, char** argv) {
   if (!emu::loadElf(args.firmware, image, error)) return fail(error, 2);
   auto emulator = std::make_unique<emu::Emulator>(image);
   if (!emulator->ok()) return fail(emulator->error(), 1);
+  if (options.hasTickStart && !emulator->setTickStart(options.tickStart, error)) return fail(error, 2);
+  if (args.injectFault) emulator->cpu().injectFaultAt(tools::secondsToCycles(args.injectFaultAt));
   sim::Board& board = emulator->board();
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
@@ -132,6 +155,8 @@ int main(int argc, char** argv) {
     status = 4;
   else if (stop == emu::StopReason::EngineError)
     status = 1;
+  else if (emulator->cpu().faultInjected())
+    status = 5;
   if (args.report) emulator->report(std::cout, serial.bytesSent(), stop);
   if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error)) status = fail(error, 1);
   if (!options.fbOut.empty()) {

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
 
   vgaterm_host::HostSystem system;
   sim::Board& board = system.board();
+  // The firmware has not run yet: this is uwTick's value at reset, which
+  // HAL_Init leaves alone and starts counting from.
+  if (options.hasTickStart) uwTick = options.tickStart;
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
   sim::SerialSource serial(board.sched, board.usart2, std::move(input));
