@@ -499,10 +499,10 @@ TEST(EmuFirmware, TheBannerIsTypedAfterAMinuteWithoutInput) {
   ASSERT_EQ(e.emu->runUntil(62 * kSecond), emu::StopReason::TimeLimit);
   const std::vector<uint8_t> got = e.fb();
 
-  // The host simulator types the same banner (faster: it has no visible
-  // window that stops the thread); give it time to finish.
+  // The host simulator types the same banner, and types it faster (the
+  // thread's work costs little simulated time there): by 70 s it is done.
   hostrun::HostRun host;
-  host.system.run(180 * kSecond);
+  host.system.run(70 * kSecond);
   const uint8_t* done = &fb[0][0];
 
   // The demo cleared the grid and drew the border; every cell the emulated
