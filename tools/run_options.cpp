@@ -36,6 +36,17 @@ const char* commonUsage() {
          "  --fb-out OUT.bin    write the firmware's framebuffer (480 rows of 79 bytes)\n"
          "  --h-position auto|N horizontal position of the monitor: the pixel clock after the\n"
          "                      HSYNC edge shown in column 0 (auto: lock to the first picture)\n"
+         "  --pty               take the serial input from a new pseudo-terminal: its path is\n"
+         "                      the first line of the output; open it with picocom, screen or\n"
+         "                      a shell redirection. Runs in real time until Ctrl-C\n"
+         "  --window            show the monitor live in a window, in real time; closing the\n"
+         "                      window ends the run (without --seconds, the run lasts until then)\n"
+         "  --screenshot OUT.png  with --window: save what the window shows at the end\n"
+         "  --vcd OUT.vcd       write the HSYNC, VSYNC, pixel (MOSI) and SPI clock wires as a\n"
+         "                      waveform (GTKWave, PulseView); the run lasts until it is complete\n"
+         "  --vcd-frames N      frames in the waveform, from a VSYNC falling edge (default 1)\n"
+         "  --frames DIR        write every completed frame as DIR/frame-000001.png, ...\n"
+         "  Ctrl-C (SIGINT) or SIGTERM ends any run early; the requested files are written\n"
          "  --tick-start N      test option: the value of the firmware's millisecond tick (uwTick)\n"
          "                      when the platform starts it, 0..4294967295 (default 0)\n"
          "  --help              show this help\n";
@@ -65,6 +76,16 @@ sim::Cycles secondsToCycles(double seconds) {
   return static_cast<sim::Cycles>(std::llround(seconds * static_cast<double>(sim::kCyclesPerSecond)));
 }
 
+bool parseVcdFrames(const std::string& text, unsigned& frames, std::string& error) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::atol(text.c_str()) < 1 || std::atol(text.c_str()) > static_cast<long>(kMaxVcdFrames)) {
+    error = "bad number of waveform frames: '" + text + "' (1.." + std::to_string(kMaxVcdFrames) + ")";
+    return false;
+  }
+  frames = static_cast<unsigned>(std::atol(text.c_str()));
+  return true;
+}
+
 bool parseHPosition(const std::string& text, int& hPosition, std::string& error) {
   if (text == "auto") {
     hPosition = -1;
@@ -91,6 +112,7 @@ bool parseTickStart(const std::string& text, uint32_t& tick, std::string& error)
 }
 
 ParseResult parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error, const ExtraArgs& extra) {
+  bool vcdFramesGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* inlineValue = nullptr;
@@ -125,6 +147,23 @@ ParseResult parseRunOptions(int argc, char** argv, RunOptions& o, std::string& e
     } else if (name == "--h-position") {
       if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
       if (!parseHPosition(value, o.hPosition, error)) return ParseResult::Error;
+    } else if (name == "--pty" || name == "--window") {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return ParseResult::Error;
+      }
+      (name == "--pty" ? o.pty : o.window) = true;
+    } else if (name == "--screenshot" || name == "--vcd" || name == "--frames") {
+      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
+      if (value.empty()) {
+        error = "empty file name for " + name;
+        return ParseResult::Error;
+      }
+      (name == "--screenshot" ? o.screenshot : name == "--vcd" ? o.vcd : o.framesDir) = value;
+    } else if (name == "--vcd-frames") {
+      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
+      if (!parseVcdFrames(value, o.vcdFrames, error)) return ParseResult::Error;
+      vcdFramesGiven = true;
     } else if (name == "--tick-start") {
       if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
       if (!parseTickStart(value, o.tickStart, error)) return ParseResult::Error;
@@ -138,6 +177,19 @@ ParseResult parseRunOptions(int argc, char** argv, RunOptions& o, std::string& e
       }
       i += used - 1;
     }
+  }
+  // Combinations that cannot mean what they say.
+  if (o.pty && o.hasInput) {
+    error = "--pty and --input cannot be used together: the pseudo-terminal is the input";
+    return ParseResult::Error;
+  }
+  if (!o.screenshot.empty() && !o.window) {
+    error = "--screenshot needs --window";
+    return ParseResult::Error;
+  }
+  if (vcdFramesGiven && o.vcd.empty()) {
+    error = "--vcd-frames needs --vcd";
+    return ParseResult::Error;
   }
   return ParseResult::Ok;
 }

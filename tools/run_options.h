@@ -1,6 +1,8 @@
 // Command-line options and output files shared by the two runners
-// (vgaterm-sim and vgaterm-emu): the serial input, the simulated run time,
-// the monitor's horizontal position and the picture and framebuffer files.
+// (vgaterm-sim and vgaterm-emu): the serial input (a file, standard input or
+// a pseudo-terminal), the simulated run time, the monitor's horizontal
+// position, the picture and framebuffer files, the live window, the waveform
+// capture and the per-frame pictures.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,17 @@ struct RunOptions {
   // platform starts counting it, to run across the tick's 32-bit wrap.
   bool hasTickStart = false;
   uint32_t tickStart = 0;
+
+  bool pty = false;        // input from a new pseudo-terminal, until interrupted
+  bool window = false;     // live window on the monitor
+  std::string screenshot;  // with --window: the window's content at the end
+  std::string vcd;         // empty: no waveform capture
+  unsigned vcdFrames = 1;  // frames in the waveform
+  std::string framesDir;   // empty: no per-frame pictures
+
+  // A person is watching or typing: the run keeps pace with the wall clock
+  // and, without --seconds, goes on until it is interrupted.
+  bool interactive() const { return pty || window; }
 };
 
 enum class ParseResult { Ok, Help, Error };
@@ -43,6 +56,9 @@ const char* commonUsage();
 // A decimal number of seconds, >= 0 and finite, converted to time-base cycles.
 bool parseSeconds(const std::string& text, double& seconds, std::string& error);
 sim::Cycles secondsToCycles(double seconds);
+// A whole number of frames for the waveform, 1..kMaxVcdFrames.
+constexpr unsigned kMaxVcdFrames = 100000;
+bool parseVcdFrames(const std::string& text, unsigned& frames, std::string& error);
 // "auto" (-1) or a whole number of pixel clocks, 0..799.
 bool parseHPosition(const std::string& text, int& hPosition, std::string& error);
 // A whole decimal number 0..4294967295 for --tick-start.

@@ -1,6 +1,19 @@
 #include "run_output.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "board.h"
+#include "frame_dumper.h"
+#include "live_window.h"
 #include "png_writer.h"
+#include "pty_source.h"
+#include "serial_source.h"
+#include "vcd_writer.h"
 
 namespace tools {
 
@@ -11,6 +24,190 @@ bool writeMonitorPng(const std::string& path, const sim::VgaMonitor& monitor, st
 
 bool writeFramebuffer(const std::string& path, const uint8_t* fb, std::string& error) {
   return sim::writeFileAtomically(path, fb, kFramebufferBytes, error);
+}
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+
+// The first SIGINT or SIGTERM asks the run to end; the handler then resets
+// itself, so that a second one ends a run that does not stop.
+void catchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// 50.4 cycles per microsecond; no overflow below 1.8e18 cycles.
+int64_t microsecondsOf(sim::Cycles cycles) {
+  static_assert(sim::kCyclesPerSecond == 50400000, "the conversion below assumes 50.4 MHz");
+  return static_cast<int64_t>(cycles * 10 / 504);
+}
+
+constexpr sim::Cycles kFrameCycles = 525 * 1600;
+// Window title refreshes: every sixth frame, ten times a second.
+constexpr uint64_t kTitleEveryFrames = 6;
+
+}  // namespace
+
+RunSession::RunSession(const RunOptions& options, sim::Board& board, sim::VgaMonitor& monitor)
+    : options_(options), board_(board), monitor_(monitor) {}
+
+// The feed's event lives in the board's scheduler: it goes before the pty
+// it reads from, and both before the board (the runner's, declared earlier).
+RunSession::~RunSession() {
+  feed_.reset();
+  pty_.reset();
+}
+
+bool RunSession::open(std::string& error) {
+  // Before the window: SDL leaves handlers that are already there alone.
+  catchStopSignals();
+  if (options_.pty) {
+    pty_ = std::make_unique<sim::PtySource>();
+    if (!pty_->ok()) {
+      error = pty_->error();
+      return false;
+    }
+    feed_ = std::make_unique<sim::PtySerialFeed>(board_.sched, board_.usart2, *pty_, board_.sched.now());
+    std::printf("%s\n", pty_->path().c_str());
+    std::fflush(stdout);
+  }
+  if (options_.window) {
+    window_ = std::make_unique<LiveWindow>();
+    if (!window_->ok()) {
+      error = window_->error();
+      return false;
+    }
+    window_->setTitle(LiveWindow::statusTitle(board_.sched.now(), 0));
+  }
+  if (!options_.vcd.empty()) {
+    vcd_ = std::make_unique<sim::VcdWriter>(options_.vcd, options_.vcdFrames);
+    if (vcd_->failed()) {
+      error = "waveform " + options_.vcd + ": " + vcd_->error();
+      return false;
+    }
+    board_.video.add(*vcd_);
+  }
+  if (!options_.framesDir.empty()) {
+    frames_ = std::make_unique<sim::FrameDumper>(options_.framesDir);
+    if (frames_->failed()) {
+      error = frames_->error();
+      return false;
+    }
+  }
+  // The monitor renders a frame's picture only while a hook is set.
+  if (window_ || frames_)
+    monitor_.onFrame([this](const std::vector<uint8_t>& picture, uint64_t index) { onFrame(picture, index); });
+  paced_ = options_.interactive();
+  paceFrom_ = board_.sched.now();
+  nextPace_ = paceFrom_;
+  wallFrom_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void RunSession::onFrame(const std::vector<uint8_t>& picture, uint64_t index) {
+  if (frames_) frames_->write(picture, index);
+  if (window_) {
+    window_->present(picture.data(), sim::VgaMonitor::kWidth, sim::VgaMonitor::kHeight);
+    if (index % kTitleEveryFrames == 0) window_->setTitle(LiveWindow::statusTitle(board_.sched.now(), bytesReceived()));
+  }
+}
+
+uint64_t RunSession::bytesReceived() const {
+  return (usb_ ? usb_->bytesSent() : 0) + (feed_ ? feed_->bytesDelivered() : 0);
+}
+
+sim::Cycles RunSession::baseEnd() const {
+  if (options_.hasSeconds) return secondsToCycles(options_.seconds);
+  if (options_.interactive()) return sim::kNever;
+  const sim::Cycles cap = usb_ ? inputRunCap(usb_->size(), usb_->frameCycles()) : inputRunCap(0, 0);
+  sim::Cycles lastByte = usb_ ? usb_->drainedAt() : 0;
+  for (const sim::SerialSource* s : others_) lastByte = std::max(lastByte, s->drainedAt());
+  if (lastByte == sim::kNever) return cap;
+  return std::min(cap, lastByte + idleTailCycles());
+}
+
+sim::Cycles RunSession::captureDeadline() const {
+  return kCaptureGraceCycles + (static_cast<sim::Cycles>(options_.vcdFrames) + 1) * kFrameCycles;
+}
+
+bool RunSession::captureSettled(sim::Cycles now) const {
+  return !vcd_ || vcd_->done() || vcd_->failed() || now >= captureDeadline();
+}
+
+sim::Cycles RunSession::plannedEnd() const {
+  const sim::Cycles base = baseEnd();
+  if (base == sim::kNever || captureSettled(0)) return base;
+  // Not before the capture is complete, and no later than it can be.
+  return std::max(base, captureDeadline());
+}
+
+sim::Cycles RunSession::sliceCycles() const {
+  return paced_ ? kPaceCycles : sim::kCyclesPerSecond / 10;
+}
+
+bool RunSession::stopRequested() {
+  if (stopSignal != 0) interrupted_ = true;
+  if (window_ && window_->pollQuit()) interrupted_ = true;
+  return interrupted_;
+}
+
+bool RunSession::checkpoint(sim::Cycles now) {
+  if (interrupted_ || stopSignal != 0) return stopRequested();
+  if (now >= nextPace_) {
+    nextPace_ = now + kPaceCycles;
+    if (paced_) pace(now);
+    if (stopRequested()) return true;
+  }
+  return now >= baseEnd() && captureSettled(now);
+}
+
+// Never ahead of the wall clock: sleep off the lead, on the pseudo-terminal
+// when there is one, so that a key press wakes the run at once.
+void RunSession::pace(sim::Cycles now) {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    const int64_t emulatedUs = microsecondsOf(now - paceFrom_);
+    const int64_t wallUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wallFrom_).count();
+    const int64_t lead = emulatedUs - wallUs;
+    if (lead < -kMaxLagUs) wallFrom_ += std::chrono::microseconds(-lead - kMaxLagUs);
+    if (lead <= 0 || stopSignal != 0) return;
+    // Bytes already waiting in the pseudo-terminal would wake a wait at
+    // once: let the run take them a little ahead of time, then sleep.
+    const bool waiting = pty_ && pty_->waitForInput(0);
+    if (waiting && lead <= kInputLeadUs) return;
+    const int64_t sleepUs = std::min<int64_t>(waiting ? lead - kInputLeadUs : lead, 10000);
+    if (pty_ && !waiting)
+      pty_->waitForInput(static_cast<int>((sleepUs + 999) / 1000));
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+    if (window_ && window_->pollQuit()) return;
+  }
+}
+
+bool RunSession::inputCapped() const {
+  return !options_.hasSeconds && !options_.interactive() && !interrupted_ && usb_ && !usb_->drained();
+}
+
+std::vector<std::string> RunSession::finish() {
+  std::vector<std::string> errors;
+  if (finished_) return errors;
+  finished_ = true;
+  if (window_) {
+    window_->setTitle(LiveWindow::statusTitle(board_.sched.now(), bytesReceived()));
+    if (!options_.screenshot.empty() && !window_->saveScreenshot(options_.screenshot))
+      errors.push_back("screenshot " + options_.screenshot + ": " + window_->error());
+  }
+  if (vcd_ && !vcd_->finish()) errors.push_back("waveform " + options_.vcd + ": " + vcd_->error());
+  if (frames_ && frames_->failed()) errors.push_back(frames_->error());
+  return errors;
 }
 
 }  // namespace tools

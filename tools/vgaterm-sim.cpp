@@ -1,7 +1,10 @@
 // vgaterm-sim: the terminal firmware, compiled for this computer, running on
-// models of the STM32L432's peripherals. Bytes from a file or standard input
-// go into the USB serial port at 115200 baud; a virtual VGA monitor shows
-// the result, written as a PNG.
+// models of the STM32L432's peripherals. Bytes from a file, standard input
+// or a pseudo-terminal go into the USB serial port at 115200 baud; a virtual
+// VGA monitor shows the result, written as a PNG or shown live in a window.
+//
+// Exit status: 0 done, 1 an output could not be written or opened,
+// 2 bad arguments.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,8 +20,9 @@ namespace {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: vgaterm-sim [--input FILE|-] [--seconds S] [--png OUT.png] [--fb-out OUT.bin]\n"
-               "                   [--h-position auto|N] [--help]\n"
+               "usage: vgaterm-sim [--input FILE|- | --pty] [--seconds S] [--png OUT.png] [--fb-out OUT.bin]\n"
+               "                   [--h-position auto|N] [--window [--screenshot OUT.png]]\n"
+               "                   [--vcd OUT.vcd [--vcd-frames N]] [--frames DIR] [--help]\n"
                "Runs the VGA terminal firmware on simulated hardware.\n%s",
                tools::commonUsage());
 }
@@ -54,22 +58,23 @@ int main(int argc, char** argv) {
   board.video.add(monitor);
   sim::SerialSource serial(board.sched, board.usart2, std::move(input));
 
-  bool capped = false;
-  if (options.hasSeconds) {
-    system.run(tools::secondsToCycles(options.seconds));
-  } else {
-    const sim::Cycles cap = tools::inputRunCap(serial.size(), serial.frameCycles());
-    system.run(cap, [&] {
-      if (serial.drained()) system.requestStopAt(serial.drainedAt() + tools::idleTailCycles());
-      return false;
-    });
-    capped = !serial.drained();
-  }
-  if (capped)
+  tools::RunSession session(options, board, monitor);
+  session.usbInput(serial);
+  if (!session.open(error)) return fail(error, 1);
+  // The stop predicate is asked every 0.1 ms of simulated time, also while
+  // the processor sleeps; the session's end may move (input received,
+  // waveform complete).
+  system.run(session.plannedEnd(), [&] {
+    if (session.checkpoint(system.now())) return true;
+    system.requestStopAt(session.plannedEnd());
+    return false;
+  });
+  if (session.inputCapped())
     std::fprintf(stderr, "vgaterm-sim: the serial port never took %zu of the %zu input bytes\n",
                  serial.size() - serial.bytesSent(), serial.size());
 
   int status = 0;
+  for (const std::string& e : session.finish()) status = fail(e, 1);
   if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error)) status = fail(error, 1);
   if (!options.fbOut.empty() && !tools::writeFramebuffer(options.fbOut, &fb[0][0], error)) status = fail(error, 1);
   return status;
