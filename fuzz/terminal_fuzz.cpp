@@ -39,7 +39,7 @@
 
 namespace {
 
-[[noreturn]] void violation(const char* fmt, ...) {
+[[noreturn]] __attribute__((format(printf, 1, 2))) void violation(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   std::fputs("terminal_fuzz: ", stderr);
