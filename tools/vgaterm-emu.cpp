@@ -1,7 +1,8 @@
 // vgaterm-emu: the cross-compiled firmware image, instruction by instruction
 // on an emulated Cortex-M4 (Unicorn), against the same peripheral models as
-// vgaterm-sim. Bytes from a file or standard input go into the USB serial
-// port at 115200 baud; a virtual VGA monitor shows the result.
+// vgaterm-sim. Bytes from a file, standard input or a pseudo-terminal go
+// into the USB serial port at 115200 baud; a virtual VGA monitor shows the
+// result (PNG, live window, per-frame pictures, waveform).
 //
 // Exit status: 0 done, 1 an output file could not be written or the
 // emulator failed, 2 bad arguments or a firmware file that is not a loadable
@@ -9,6 +10,7 @@
 // 4 the processor locked up (a fault while taking a fault), 5 the fault that
 // --inject-fault-at asked for was taken and the run ended in the firmware's
 // fault handler.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -26,8 +28,10 @@ namespace {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: vgaterm-emu FIRMWARE.elf [--input FILE|-] [--cmos-input FILE] [--seconds S]\n"
+               "usage: vgaterm-emu FIRMWARE.elf [--input FILE|- | --pty] [--cmos-input FILE] [--seconds S]\n"
                "                   [--png OUT.png] [--fb-out OUT.bin] [--h-position auto|N] [--report]\n"
+               "                   [--window [--screenshot OUT.png]] [--vcd OUT.vcd [--vcd-frames N]]\n"
+               "                   [--frames DIR]\n"
                "                   [--tick-start N] [--inject-fault-at S] [--help]\n"
                "Runs the VGA terminal firmware image on an emulated STM32L432.\n%s"
                "  --cmos-input FILE   bytes for the logic-level serial port (USART1) at 115200 baud\n"
@@ -126,23 +130,19 @@ int main(int argc, char** argv) {
   sim::SerialSource serial(board.sched, board.usart2, std::move(input));
   sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos));
 
+  tools::RunSession session(options, board, monitor);
+  session.usbInput(serial);
+  session.otherInput(serialCmos);
+  if (!session.open(error)) return fail(error, 1);
+  // In slices of emulated time; the session's end may move (input received,
+  // waveform complete).
   emu::StopReason stop = emu::StopReason::TimeLimit;
-  bool capped = false;
-  if (options.hasSeconds) {
-    stop = emulator->runUntil(tools::secondsToCycles(options.seconds));
-  } else {
-    // Until the input has been received, then the idle tail; checked every
-    // tenth of a second of emulated time.
-    const sim::Cycles cap = tools::inputRunCap(serial.size(), serial.frameCycles());
-    sim::Cycles end = cap;
-    while (stop == emu::StopReason::TimeLimit && emulator->now() < end) {
-      if (serial.drained() && serialCmos.drained())
-        end = std::min(cap, std::max(serial.drainedAt(), serialCmos.drainedAt()) + tools::idleTailCycles());
-      stop = emulator->runUntil(std::min(end, emulator->now() + sim::kCyclesPerSecond / 10));
-    }
-    capped = !serial.drained();
+  while (stop == emu::StopReason::TimeLimit && !session.checkpoint(emulator->now())) {
+    const sim::Cycles end = session.plannedEnd();
+    if (emulator->now() >= end) break;
+    stop = emulator->runUntil(std::min(end, emulator->now() + session.sliceCycles()));
   }
-  if (capped)
+  if (session.inputCapped())
     std::fprintf(stderr, "vgaterm-emu: the serial port never took %zu of the %zu input bytes\n",
                  serial.size() - serial.bytesSent(), serial.size());
 
@@ -157,7 +157,12 @@ int main(int argc, char** argv) {
     status = 1;
   else if (emulator->cpu().faultInjected())
     status = 5;
-  if (args.report) emulator->report(std::cout, serial.bytesSent(), stop);
+  // A failed output does not hide why the emulated processor stopped.
+  for (const std::string& e : session.finish()) {
+    fail(e, 1);
+    if (status == 0) status = 1;
+  }
+  if (args.report) emulator->report(std::cout, session.bytesReceived(), stop);
   if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error)) status = fail(error, 1);
   if (!options.fbOut.empty()) {
     std::vector<uint8_t> fb;
