@@ -4,6 +4,18 @@
 // HardFault on faults, and time. Time is counted in time-base cycles
 // (sim::Scheduler, 50.4 MHz): each translated block advances it by its cost
 // (emu/cost_model.h), scaled by 50.4 MHz / HCLK while the core runs slower.
+// Events fire from the hooks as the processor's time passes them; the engine
+// is never stopped for an event, only at the end of a run.
+//
+// What the engine (Unicorn 2.0.1) does that this relies on, as measured:
+//  - PC is not brought up to date for MMIO callbacks (it holds the block's
+//    start) but the general registers are: accessPc() works from those.
+//  - A write to PC from a block, code or interrupt hook abandons the block
+//    and goes on at the new PC; uc_emu_stop() from a hook does not stop at
+//    a clean boundary, so a run is ended by sending PC to unmapped memory.
+//  - WFI ends the engine's run: each WFI gets a code hook that sleeps.
+//  - An undefined instruction ends the run with PC exact; a bad data access
+//    ends it with PC at the block's start.
 #pragma once
 
 #include <cstdint>
