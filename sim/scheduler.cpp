@@ -9,6 +9,7 @@ void Scheduler::schedule(Event& e, Cycles when) {
   e.heapIndex = static_cast<int>(heap_.size());
   heap_.push_back(&e);
   siftUp(e.heapIndex);
+  updateNext();
 }
 
 void Scheduler::cancel(Event& e) {
@@ -16,7 +17,7 @@ void Scheduler::cancel(Event& e) {
 }
 
 bool Scheduler::fireNext(Cycles limit) {
-  if (heap_.empty() || heap_.front()->when > limit) return false;
+  if (next_ > limit) return false;
   Event* e = heap_.front();
   removeAt(0);
   now_ = e->when;
@@ -69,6 +70,7 @@ void Scheduler::removeAt(int i) {
     siftUp(i);
   }
   gone->heapIndex = -1;
+  updateNext();
 }
 
 }  // namespace sim

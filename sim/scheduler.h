@@ -41,8 +41,9 @@ class Scheduler {
   void schedule(Event& e, Cycles when);
   void cancel(Event& e);
 
-  // Moment of the earliest armed event, or kNever.
-  Cycles nextDue() const { return heap_.empty() ? kNever : heap_.front()->when; }
+  // Moment of the earliest armed event, or kNever. Asked at every yield
+  // point, so it is kept up to date rather than looked up.
+  Cycles nextDue() const { return next_; }
 
   // Fires the earliest event if it is due at or before `limit`; now() moves to
   // its time. Returns false (and leaves now() alone) when none is due.
@@ -62,8 +63,10 @@ class Scheduler {
   void siftUp(int i);
   void siftDown(int i);
   void removeAt(int i);
+  void updateNext() { next_ = heap_.empty() ? kNever : heap_.front()->when; }
 
   Cycles now_ = 0;
+  Cycles next_ = kNever;
   uint64_t nextOrder_ = 0;
   std::vector<Event*> heap_;
 };
