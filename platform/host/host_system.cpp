@@ -155,7 +155,7 @@ inline sim::Peripheral* HostSystem::lookup(const void* reg, uint32_t& addr, uint
   // Word index within 16 KB of the window: the blocks the program uses in
   // its handlers (DMA1, SPI1, TIM1, the core blocks) fall on different slots.
   Translation& t = translations_[(h >> 2) % kTranslations];
-  if (t.host != h || !t.peripheral) {
+  if (t.host != h) {
     sim::Peripheral* p = resolve(reg, t.addr, what, value);
     t.host = h;
     t.peripheral = p;
@@ -166,7 +166,36 @@ inline sim::Peripheral* HostSystem::lookup(const void* reg, uint32_t& addr, uint
   return t.peripheral;
 }
 
-uint32_t HostSystem::regRead(const void* reg) {
+// The usual access: a register already translated, and nothing due. The
+// time moves by the access's cost and the model answers at once.
+inline uint32_t HostSystem::regRead(const void* reg) {
+  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
+  const Translation& t = translations_[(h >> 2) % kTranslations];
+  const sim::Cycles end = now() + regCost_;
+  if (t.host == h && quietUntil(end)) {
+    board_.sched.setNow(end);
+    ++counters_.registerAccesses;
+    return t.peripheral->read(t.offset, 4);
+  }
+  return regReadSlow(reg);
+}
+
+inline void HostSystem::regWrite(void* reg, uint64_t value) {
+  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
+  const Translation& t = translations_[(h >> 2) % kTranslations];
+  const sim::Cycles end = now() + regCost_;
+  // A thread write is followed by a dispatch; an RCC write re-reads the costs.
+  if (t.host == h && inHandler_ && quietUntil(end) && t.peripheral != &board_.rcc) {
+    board_.sched.setNow(end);
+    ++counters_.registerAccesses;
+    irqDirty_ = true;
+    t.peripheral->write(t.offset, value, 4);
+    return;
+  }
+  regWriteSlow(reg, value);
+}
+
+uint32_t HostSystem::regReadSlow(const void* reg) {
   uint32_t addr, offset;
   sim::Peripheral* p = lookup(reg, addr, offset, "read", 0);
   ++counters_.registerAccesses;
@@ -180,7 +209,7 @@ uint32_t HostSystem::regRead(const void* reg) {
   return v;
 }
 
-void HostSystem::regWrite(void* reg, uint64_t value) {
+void HostSystem::regWriteSlow(void* reg, uint64_t value) {
   uint32_t addr, offset;
   sim::Peripheral* p = lookup(reg, addr, offset, "write", value);
   ++counters_.registerAccesses;

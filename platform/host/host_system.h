@@ -55,10 +55,14 @@ class HostSystem final : public sim::AddressSpace {
   void setAfterHandler(std::function<void(int exception)> hook) { afterHandler_ = std::move(hook); }
   // At every thread-context yield point, before it is charged: the thread's
   // state is that of the instruction about to run.
-  void setThreadHook(std::function<void()> hook) { threadHook_ = std::move(hook); }
+  void setThreadHook(std::function<void()> hook) {
+    threadHook_ = std::move(hook);
+    observed_ = threadHook_ || accessHook_;
+  }
   // After every register access of the firmware, with the device address.
   void setAccessHook(std::function<void(uint32_t addr, uint64_t value, bool write)> hook) {
     accessHook_ = std::move(hook);
+    observed_ = threadHook_ || accessHook_;
   }
 
   // A register's value as its model answers it now, at no cost and outside
@@ -87,8 +91,8 @@ class HostSystem final : public sim::AddressSpace {
   size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) override;
 
   // The binding's entry points (device_target.h).
-  uint32_t regRead(const void* reg);
-  void regWrite(void* reg, uint64_t value);
+  inline uint32_t regRead(const void* reg);
+  inline void regWrite(void* reg, uint64_t value);
   void wfi();
   void wfe();
   void sev() { eventRegister_ = true; }
@@ -98,6 +102,17 @@ class HostSystem final : public sim::AddressSpace {
   sim::Peripheral* resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value);
   // resolve() through a small cache: the firmware touches a few dozen registers.
   sim::Peripheral* lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what, uint64_t value);
+  // The accesses that the inline paths of regRead and regWrite leave: a
+  // register not yet translated, an event or a stop due, an exception that
+  // may be pending, an observer set, or a write from the thread or to RCC.
+  __attribute__((noinline)) uint32_t regReadSlow(const void* reg);
+  __attribute__((noinline)) void regWriteSlow(void* reg, uint64_t value);
+  // True when the access charged to end at `t` needs nothing but the time
+  // moved: no event due by then and, in the thread, no stop check due and no
+  // exception that may be pending.
+  bool quietUntil(sim::Cycles t) const {
+    return t < board_.sched.nextDue() && (inHandler_ || (t < limit_ && !irqDirty_)) && !observed_;
+  }
   void threadPoint(sim::Cycles cost);
   // The observers, called out of line to keep the register path lean.
   __attribute__((noinline)) void observeAccess(uint32_t addr, uint64_t value, bool write);
@@ -142,6 +157,7 @@ class HostSystem final : public sim::AddressSpace {
   sim::Cycles limit_ = sim::kNever;  // min(stopAt_, nextStopCheck_)
   std::function<bool()> stopWhen_;
 
+  bool observed_ = false;  // a thread or access hook is set
   std::function<void(int)> afterHandler_;
   std::function<void()> threadHook_;
   std::function<void(uint32_t, uint64_t, bool)> accessHook_;
