@@ -2,10 +2,9 @@
 
 #include <elf.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "memory_map.h"
 
@@ -82,12 +81,24 @@ std::string ElfImage::functionAt(uint32_t addr) const {
 }
 
 bool loadElf(const std::string& path, ElfImage& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  // stdio rather than a stream: a read error (a folder given as the image)
+  // is a result to report, where the stream's buffer would throw.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
-    error = path + ": cannot open";
+    error = path + ": cannot open: " + std::strerror(errno);
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  const bool failed = std::ferror(in) != 0;
+  const int savedErrno = errno;
+  std::fclose(in);
+  if (failed) {
+    error = path + ": cannot read: " + std::strerror(savedErrno);
+    return false;
+  }
   return loadElfBytes(bytes, path, out, error);
 }
 

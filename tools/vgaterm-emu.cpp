@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
       args.injectFault = true;
       return inlineValue ? 1 : 2;
     }
-    if (a.rfind("--", 0) != 0 && a != "-") {
+    // Anything else that starts with '-' is an option neither parser knows
+    // (an image whose name starts so is given as ./-name).
+    if (!a.empty() && a[0] != '-') {
       if (!args.firmware.empty()) {
         err = "more than one firmware file: '" + a + "'";
         return -1;

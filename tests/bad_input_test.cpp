@@ -1,0 +1,230 @@
+// What the two runners do with input they cannot use, or can use only as
+// bytes: files for --input that are empty, cut short or random (all valid
+// serial bytes: the run goes on), images for vgaterm-emu that are no
+// firmware, and arguments that are no options or no numbers. An argument or
+// an image that cannot be used ends the run before it starts: one line on
+// standard error, status 2, nothing on standard output and no output file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "expected_screen.h"
+#include "paths.h"
+#include "terminal.h"
+#include "tool_run.h"
+#include "video.h"
+
+namespace {
+
+using toolrun::Result;
+using toolrun::Tool;
+using toolrun::Workdir;
+
+// Every run asks for both output files; a refused run must leave neither.
+const std::string kOutputs = " --png out.png --fb-out fb.bin";
+
+void writeFile(const Workdir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(dir.file(name), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  const std::string s = toolrun::slurp(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+  std::vector<uint8_t> out(n);
+  for (uint8_t& b : out) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return out;
+}
+
+// The firmware's own interpreter over `bytes`, from the start-up state.
+std::vector<uint8_t> interpreted(const std::vector<uint8_t>& bytes) {
+  // The glyph conversion mirrors the tables in place: once per process.
+  static const bool converted = (initTerminal(), true);
+  (void)converted;
+  vidInit();
+  vidClearScreen();
+  vidDrawFrame();
+  vidDrawGrid();
+  resetTerminal();
+  for (uint8_t c : bytes) processChar(c);
+  const uint8_t* p = &fb[0][0];
+  return std::vector<uint8_t>(p, p + sizeof fb);
+}
+
+// A refused run: status 2, exactly one line on stderr that says `reason`,
+// nothing on stdout, no output file.
+void expectRefused(const Workdir& dir, const Result& r, const std::string& what, const std::string& reason) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(r.status, 2) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(toolrun::exists(dir.file("out.png")));
+  EXPECT_FALSE(toolrun::exists(dir.file("fb.bin")));
+  EXPECT_FALSE(toolrun::exists(dir.file("out.vcd")));
+}
+
+class BadInput : public ::testing::TestWithParam<Tool> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  }
+  bool isEmu() const { return std::string(GetParam().name) == "emu"; }
+};
+
+TEST_P(BadInput, AnyInputFileIsBytesToType) {
+  // A file of serial bytes has no format: whatever it holds is typed, and
+  // the screen shows what the interpreter makes of it.
+  std::vector<uint8_t> cut(reinterpret_cast<const uint8_t*>("Line one\r\nline tw"),
+                           reinterpret_cast<const uint8_t*>("Line one\r\nline tw") + 17);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty: nothing is typed", {}},
+      {"a text cut in the middle of a line", cut},
+      {"a text cut after the CR of a CR LF pair", {'a', 'b', '\r'}},
+      {"random binary bytes", randomBytes(2000, 7)},
+      {"every byte value once", [] {
+         std::vector<uint8_t> all(256);
+         for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+         return all;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workdir dir;
+    writeFile(dir, "in.bin", c.bytes);
+    const Result r = dir.run(GetParam(), "--input in.bin" + kOutputs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<uint8_t> got = readFile(dir.file("fb.bin"));
+    EXPECT_TRUE(got == interpreted(c.bytes)) << "the framebuffer is not the interpreter's";
+    EXPECT_TRUE(toolrun::exists(dir.file("out.png")));
+  }
+}
+
+TEST_P(BadInput, AnInputFileThatCannotBeReadIsRefused) {
+  Workdir dir;
+  const Result missing = dir.run(GetParam(), "--input no-such-file" + kOutputs);
+  expectRefused(dir, missing, "a missing file", "no-such-file");
+  const Result folder = dir.run(GetParam(), "--input ." + kOutputs);
+  expectRefused(dir, folder, "a folder", "cannot read");
+}
+
+TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
+  struct Case {
+    std::string args;
+    const char* reason;  // part of the message
+  };
+  std::vector<Case> cases = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"-x", "unknown option '-x'"},
+      {"--seconds", "needs a value"},
+      {"--input", "needs a value"},
+      {"--png", "needs a value"},
+      {"--input=", "empty input file name"},
+      {"--seconds -1", "negative"},
+      {"--seconds=-0.5", "negative"},
+      {"--seconds 1e400", "bad number of seconds"},
+      {"--seconds 1e9", "too large"},
+      {"--seconds nan", "bad number of seconds"},
+      {"--seconds inf", "bad number of seconds"},
+      {"--seconds two", "bad number of seconds"},
+      {"--seconds 1.5s", "bad number of seconds"},
+      {"--seconds ''", "bad number of seconds"},
+      {"--h-position -1", "bad horizontal position"},
+      {"--h-position 800", "bad horizontal position"},
+      {"--h-position 99999999999999999999", "bad horizontal position"},
+      {"--h-position nan", "bad horizontal position"},
+      {"--h-position 1.5", "bad horizontal position"},
+      {"--h-position left", "bad horizontal position"},
+      {"--tick-start -1", "bad tick start"},
+      {"--tick-start 4294967296", "bad tick start"},
+      {"--tick-start 99999999999999999999", "bad tick start"},
+      {"--tick-start nan", "bad tick start"},
+      {"--tick-start 1e3", "bad tick start"},
+      {"--tick-start +5", "bad tick start"},
+      {"--tick-start 0x10", "bad tick start"},
+      {"--tick-start ''", "bad tick start"},
+      {"--vcd out.vcd --vcd-frames 0", "bad number of waveform frames"},
+      {"--vcd out.vcd --vcd-frames -1", "bad number of waveform frames"},
+      {"--vcd out.vcd --vcd-frames 100001", "bad number of waveform frames"},
+      {"--vcd out.vcd --vcd-frames 99999999999999999999", "bad number of waveform frames"},
+      {"--vcd out.vcd --vcd-frames nan", "bad number of waveform frames"},
+      {"--vcd out.vcd --vcd-frames many", "bad number of waveform frames"},
+  };
+  if (isEmu()) {
+    cases.push_back({"--inject-fault-at -1", "negative"});
+    cases.push_back({"--inject-fault-at nan", "bad number of seconds"});
+    cases.push_back({"--inject-fault-at soon", "bad number of seconds"});
+    cases.push_back({"--inject-fault-at", "needs a value"});
+    cases.push_back({"--cmos-input", "needs a value"});
+    cases.push_back({"second.elf", "more than one firmware file"});
+  } else {
+    cases.push_back({"stray", "unexpected argument 'stray'"});
+  }
+  for (const Case& c : cases) {
+    Workdir dir;
+    // The outputs first: an option without its value is the last argument.
+    expectRefused(dir, dir.run(GetParam(), kOutputs + " " + c.args), c.args, c.reason);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, BadInput, ::testing::ValuesIn(toolrun::runners()),
+                         [](const ::testing::TestParamInfo<Tool>& i) { return toolrun::toolName(i.param); });
+
+// ---- images that are no firmware, given to vgaterm-emu --------------------------------
+
+Tool emulatorWith(const std::string& image) {
+  return {"emu", toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
+          0};
+}
+
+TEST(BadImage, AFileThatIsNoFirmwareImageIsRefusedBeforeTheRun) {
+  std::string why;
+  if (!toolrun::available(toolrun::emulator(), why)) GTEST_SKIP() << why;
+  const std::vector<uint8_t> firmware = readFile(testpaths::firmwareElf());
+  ASSERT_GT(firmware.size(), 4096u);
+  std::vector<uint8_t> otherMachine = firmware;
+  otherMachine[18] = 3;  // e_machine: Intel 80386, a 32-bit little-endian ELF as well
+  otherMachine[19] = 0;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty", {}, "image.elf"},
+      {"the ELF header cut short", std::vector<uint8_t>(firmware.begin(), firmware.begin() + 30), "truncated"},
+      {"cut after the header", std::vector<uint8_t>(firmware.begin(), firmware.begin() + 60), "image.elf"},
+      {"cut in the middle", std::vector<uint8_t>(firmware.begin(), firmware.begin() + firmware.size() / 2),
+       "image.elf"},
+      {"random bytes", randomBytes(65536, 99), "not an ELF file"},
+      {"an ELF for another machine", otherMachine, "not an ARM"},
+      {"a 64-bit ELF (this computer's own program)",
+       readFile(std::string(testpaths::binaryDir()) + "/vgaterm-sim"), "32-bit little-endian"},
+  };
+  for (const Case& c : cases) {
+    Workdir dir;
+    writeFile(dir, "image.elf", c.bytes);
+    const Result r = dir.run(emulatorWith(dir.file("image.elf")), "--seconds 0.1" + kOutputs);
+    expectRefused(dir, r, c.name, c.reason);
+  }
+  Workdir dir;
+  expectRefused(dir, dir.run(emulatorWith(dir.file("missing.elf")), "--seconds 0.1" + kOutputs), "a missing file",
+                "missing.elf");
+  expectRefused(dir, dir.run(emulatorWith(dir.path()), "--seconds 0.1" + kOutputs), "a folder", dir.path());
+}
+
+}  // namespace
