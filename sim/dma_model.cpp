@@ -58,8 +58,8 @@ void DmaModel::connect(int channel, int requestId, DmaRequester& requester) {
 }
 
 uint32_t DmaModel::read(uint32_t offset, unsigned size) {
+  if (size >= 4) return readReg(offset & ~3u);
   const uint32_t word = readReg(offset & ~3u);
-  if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 
@@ -88,8 +88,7 @@ uint32_t DmaModel::readReg(uint32_t offset) {
       case kCcr:
         return c.ccr;
       case kCndtr:
-        if (c.streaming) syncStream(static_cast<int>(idx) + 1, sched_.now());
-        return c.remaining;
+        return c.streaming ? syncStream(static_cast<int>(idx) + 1, sched_.now()) : c.remaining;
       case kCpar:
         return static_cast<uint32_t>(c.cpar);
       case kCmar:
@@ -99,7 +98,7 @@ uint32_t DmaModel::readReg(uint32_t offset) {
     }
   }
   if (offset == kIsr) {
-    syncAll(sched_.now());
+    if (streamingMask_) syncAll(sched_.now());
     uint32_t v = 0;
     for (int n = 1; n <= kChannels; ++n) v |= ch(n).flags << (4 * (n - 1));
     return v;
@@ -152,7 +151,7 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value) {
     }
   }
   if (offset == kIfcr) {
-    syncAll(sched_.now());
+    if (streamingMask_) syncAll(sched_.now());
     for (uint32_t m = v32 & 0x0FFFFFFFu; m;) {
       const int group = __builtin_ctz(m) / 4;  // a channel with a bit to clear
       const uint32_t bits = (v32 >> (4 * group)) & 0xFu;
@@ -264,9 +263,9 @@ Cycles DmaModel::streamHalf(const Channel& c) const {
   return c.pacing.takeTime(k - 1);
 }
 
-void DmaModel::syncStream(int channel, Cycles t) {
+uint32_t DmaModel::syncStream(int channel, Cycles t) {
   Channel& c = ch(channel);
-  if (!c.streaming) return;
+  if (!c.streaming) return c.remaining;
   const uint32_t before = c.remaining;
   const uint32_t done = std::min(c.streamLen, c.pacing.takenBy(t));
   c.remaining = c.streamStart - done;
@@ -276,7 +275,7 @@ void DmaModel::syncStream(int channel, Cycles t) {
   }
   if (done < c.streamLen || t < streamEnd(c)) {
     updateLine(channel);
-    return;
+    return c.remaining;
   }
   setStreaming(channel, false);
   if (c.streamError) {
@@ -289,6 +288,7 @@ void DmaModel::syncStream(int channel, Cycles t) {
   updateLine(channel);
   if (c.streamOwner) c.streamOwner->dmaStreamEnded(channel, c.streamLen, streamEnd(c));
   if ((c.ccr & kEn) && (c.ccr & kCirc)) notifyReady(channel);
+  return c.remaining;
 }
 
 // The channel was disabled under a running stream: what was taken by now

@@ -118,15 +118,17 @@ class DmaModel : public Peripheral {
   Channel& ch(int channel) { return ch_[channel - 1]; }
   const Channel& ch(int channel) const { return ch_[channel - 1]; }
   uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
-  uint32_t readReg(uint32_t offset);
+  inline uint32_t readReg(uint32_t offset);
   void writeReg(uint32_t offset, uint64_t value);
   bool transferOne(int channel);
   void counted(int channel);  // after a transfer: HT, TC and the circular reload
-  void syncStream(int channel, Cycles t);
-  void cutStream(int channel, Cycles t);
+  // Out of line: the register paths that may call them stay lean.
+  // syncStream returns the channel's remaining count (CNDTR) at t.
+  __attribute__((noinline)) uint32_t syncStream(int channel, Cycles t);
+  __attribute__((noinline)) void cutStream(int channel, Cycles t);
   Cycles streamEnd(const Channel& c) const;
   Cycles streamHalf(const Channel& c) const;
-  void syncAll(Cycles t);
+  __attribute__((noinline)) void syncAll(Cycles t);
   void setStreaming(int channel, bool on);
   void notifyReady(int channel);
   void updateLine(int channel);

@@ -53,8 +53,8 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
 }
 
 uint32_t SpiModel::read(uint32_t offset, unsigned size) {
+  if (size >= 4) return readReg(offset & ~3u, size);
   const uint32_t word = readReg(offset & ~3u, size);
-  if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 

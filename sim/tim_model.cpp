@@ -84,8 +84,8 @@ void TimModel::connectSlave(TimModel& slave) {
 // ---------------------------------------------------------------- registers
 
 uint32_t TimModel::read(uint32_t offset, unsigned size) {
+  if (size >= 4) return readReg(offset & ~3u);
   const uint32_t word = readReg(offset & ~3u);
-  if (size >= 4) return word;
   return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
 }
 
@@ -246,8 +246,7 @@ void TimModel::writeReg(uint32_t offset, uint32_t v) {
 
 bool TimModel::extClock() const { return (smcr_ & 7u) == kSmsExternal1 && !(smcr_ & (1u << 16)); }
 
-Cycles TimModel::tickTime(uint64_t idx) const {
-  if (ratio_) return anchor_ + idx * ratio_;
+Cycles TimModel::tickTimeFractional(uint64_t idx) const {
   return anchor_ + static_cast<Cycles>(Wide(idx) * kCyclesPerSecond / hz_);
 }
 
@@ -445,10 +444,9 @@ void TimModel::reschedule() {
   const bool pinDriven = (ccer_ & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
   const bool slaveCounts = slave_ && ((cr2_ >> 4) & 7u) == kMmsUpdate && slave_->wantsTrigger();
   if (slaveCounts || pinDriven || ((dier_ & kUif) && !(sr_ & kUif))) next = overflowAt;
-  for (int ch = 0; ch < 4; ++ch) {
-    const uint32_t bit = 2u << ch;
-    if (!(dier_ & bit) || (sr_ & bit) || !isOutput(ch)) continue;
-    const uint32_t c = ccrA_[ch];
+  // Output channels whose compare interrupt is enabled and whose flag is clear.
+  for (uint32_t m = (dier_ & ~sr_ & kCcIfMask) >> 1 & outputMask_; m; m &= m - 1) {
+    const uint32_t c = ccrA_[__builtin_ctz(m)];
     if (c > cnt_ && c <= last)
       next = std::min(next, timeOfCount(c));
     else if (c <= arrA_)
@@ -474,8 +472,11 @@ void TimModel::decodeChannels() {
     preload_[ch] = (ccmr >> (3 + shift)) & 1u;
   }
   refMask_ = 0;  // channels whose reference follows the count: forced and PWM modes
-  for (int ch = 0; ch < 4; ++ch)
+  outputMask_ = 0;
+  for (int ch = 0; ch < 4; ++ch) {
     if (mode_[ch] >= 4 && mode_[ch] <= 7) refMask_ |= 1u << ch;
+    if (isOutput(ch)) outputMask_ |= 1u << ch;
+  }
 }
 
 void TimModel::updateRefs() {

@@ -73,7 +73,11 @@ class TimModel : public Peripheral {
   // Counting.
   bool extClock() const;
   uint32_t top() const { return cnt_ <= arrA_ ? arrA_ : maxCount_; }
-  Cycles tickTime(uint64_t idx) const;
+  Cycles tickTime(uint64_t idx) const {
+    return ratio_ ? anchor_ + idx * ratio_ : tickTimeFractional(idx);
+  }
+  // A kernel clock that does not divide the time base (the 4 MHz reset clock).
+  __attribute__((noinline)) Cycles tickTimeFractional(uint64_t idx) const;
   int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
   void planNextPoint();
   bool advanceTo(Cycles t);
@@ -139,6 +143,7 @@ class TimModel : public Peripheral {
   int8_t mode_[4] = {};  // OCxM of an output channel (0 frozen ... 7 PWM 2), -1 for an input
   bool preload_[4] = {};  // OCxPE
   uint32_t refMask_ = 0;
+  uint32_t outputMask_ = 0xFu;  // bit ch: channel ch is an output (all four after reset)
   bool ref_[4] = {};
   bool pin_ = true;
   Cycles lastEdge_ = 0;
