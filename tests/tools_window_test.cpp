@@ -36,6 +36,12 @@ TEST_P(ToolsWindow, TheWindowShowsTheTestPatternAsTheMonitorDoes) {
   std::string why, prefix;
   if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
   if (!displayPrefix(prefix, why)) GTEST_SKIP() << why;
+  // In a sanitizer build, the leak check at exit would report what the
+  // D-Bus and X client libraries under SDL keep until the process ends
+  // (some from libraries SDL has already unloaded, so no suppression can
+  // name them). The other tool tests check the same program for leaks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  prefix = "env ASAN_OPTIONS=" + toolrun::quote(std::string(asan ? asan : "") + ":detect_leaks=0") + " " + prefix;
   toolrun::Workdir dir;
   toolrun::Result r;
   // Two virtual servers starting at once may pick the same display number;
