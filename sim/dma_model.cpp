@@ -97,13 +97,15 @@ uint32_t DmaModel::readReg(uint32_t offset) {
         return 0;
     }
   }
-  if (offset == kIsr) {
-    if (streamingMask_) syncAll(sched_.now());
-    uint32_t v = 0;
-    for (int n = 1; n <= kChannels; ++n) v |= ch(n).flags << (4 * (n - 1));
-    return v;
-  }
+  if (offset == kIsr) return isr();
   return offset == kCselr ? cselr_ : 0;
+}
+
+uint32_t DmaModel::isr() {
+  if (streamingMask_) syncAll(sched_.now());
+  uint32_t v = 0;
+  for (int n = 1; n <= kChannels; ++n) v |= ch(n).flags << (4 * (n - 1));
+  return v;
 }
 
 void DmaModel::writeReg(uint32_t offset, uint64_t value) {
@@ -214,12 +216,15 @@ void DmaModel::counted(int channel) {
 }
 
 bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  if (!ready(channel, requestId)) return false;
   Channel& c = ch(channel);
-  if (!(c.ccr & kDir)) return false;
+  if (!ready(channel, requestId) || !(c.ccr & kDir)) {
+    bytes.clear();
+    return false;
+  }
   const uint32_t k0 = c.lapStart - c.remaining;
   const uint32_t step = (c.ccr & kMinc) ? sizeBytes((c.ccr >> 10) & 3u) : 0;
+  // The run's bytes are loaded over whatever the vector held; what the load
+  // does not reach is cut off below.
   bytes.resize(c.remaining);
   const uint32_t len =
       static_cast<uint32_t>(memory_.loadRun(c.cmar + uint64_t(k0) * step, step, bytes.data(), c.remaining));
@@ -343,8 +348,8 @@ void DmaModel::reschedule() {
     return;
   }
   Cycles next = kNever;
-  for (const Channel& c : ch_) {
-    if (!c.streaming) continue;
+  for (uint32_t m = streamingMask_; m; m &= m - 1) {
+    const Channel& c = ch_[__builtin_ctz(m)];
     next = std::min(next, streamEnd(c));
     if ((c.ccr & kHtie) && !(c.flags & kHtif)) next = std::min(next, streamHalf(c));
   }

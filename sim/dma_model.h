@@ -119,6 +119,7 @@ class DmaModel : public Peripheral {
   const Channel& ch(int channel) const { return ch_[channel - 1]; }
   uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
   inline uint32_t readReg(uint32_t offset);
+  __attribute__((noinline)) uint32_t isr();
   void writeReg(uint32_t offset, uint64_t value);
   bool transferOne(int channel);
   void counted(int channel);  // after a transfer: HT, TC and the circular reload

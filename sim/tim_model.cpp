@@ -105,7 +105,10 @@ void TimModel::write(uint32_t offset, uint64_t value, unsigned size) {
 }
 
 uint32_t TimModel::readReg(uint32_t offset) {
-  sync();
+  // Only CR1 (CEN falls at a one-pulse update), SR and CNT change with time;
+  // the rest read back as written. Flags that raise an enabled interrupt,
+  // and edges that must show at their time, have events of their own.
+  if (offset == kCr1 || offset == kSr || offset == kCnt) sync();
   const bool adv = kind_ == Kind::Advanced;
   switch (offset) {
     case kCr1: return cr1_;
@@ -236,7 +239,11 @@ void TimModel::writeReg(uint32_t offset, uint32_t v) {
       }
       break;
   }
-  planNextPoint();
+  // Only these move the next compare or overflow: after the catch-up above,
+  // planning again for any other write would find the same point.
+  if (offset == kCr1 || offset == kSmcr || offset == kEgr || offset == kCcmr1 || offset == kCcmr2 ||
+      offset == kCnt || offset == kArr || (offset >= kCcr1 && offset <= kCcr4))
+    planNextPoint();
   updateIrq();
   reschedule();
   if (master_) master_->reschedule();  // the slave's wish for triggers may have changed
