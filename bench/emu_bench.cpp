@@ -2,7 +2,8 @@
 // minute without input and a minute of input at the full 115200-baud rate.
 // Prints figures; it is not a test.
 //
-//   emu_bench [FIRMWARE.elf] [SECONDS]   (default build/board/firmware.elf, 60)
+//   emu_bench [FIRMWARE.elf] [SECONDS] [idle|input]
+//   (default build/board/firmware.elf, 60 s, both scenarios)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; text.size() < bytes; ++i) {
     text.push_back(static_cast<uint8_t>(i % 74 == 72 ? '\r' : i % 74 == 73 ? '\n' : 'A' + i % 26));
   }
-  print("idle", runOnce(image, seconds, {}), 10);
-  print("input at 115200 baud", runOnce(image, seconds, text), 5);
+  const std::string only = argc > 3 ? argv[3] : "";
+  if (only != "input") print("idle", runOnce(image, seconds, {}), 10);
+  if (only != "idle") print("input at 115200 baud", runOnce(image, seconds, text), 5);
   return 0;
 }
