@@ -32,6 +32,10 @@ void blockCb(uc_engine*, uint64_t addr, uint32_t size, void* user) {
 void wfiCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onWfi(static_cast<uint32_t>(addr)); }
 void onceCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onOnce(static_cast<uint32_t>(addr)); }
 void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
+bool ramStoreCb(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t value, void* user) {
+  self(user)->onRamStore(static_cast<uint32_t>(addr), static_cast<unsigned>(size), static_cast<uint64_t>(value));
+  return true;
+}
 bool invalidCb(uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, void* user) {
   const bool write = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT;
   self(user)->onInvalidMemory(static_cast<uint32_t>(addr), static_cast<unsigned>(size), write);
@@ -64,6 +68,11 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   }
   uc_hook h;
   bool hooked = uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(blockCb), this, 1, 0) == UC_ERR_OK;
+  hooks_.push_back(h);
+  // Stores to RAM (mapped read-only to the engine, see Memory::mapInto);
+  // installed before the invalid-access hook, which would otherwise see them first.
+  hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(ramStoreCb), this, kRamBase,
+                                 kRamBase + kRamSize - 1) == UC_ERR_OK;
   hooks_.push_back(h);
   hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(intrCb), this, 1, 0) == UC_ERR_OK;
   hooks_.push_back(h);
@@ -227,6 +236,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
     return;
   }
   const BlockInfo* cached = costs_.cached(addr, size);
+  if (!cached && inRam(addr)) ramCode_ = true;
   const BlockInfo& b = cached ? *cached : costs_.decode(addr, size, mem_.hostPtr(addr, size));
   cur_ = &b;
   blockT_ = t_;
@@ -352,6 +362,16 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
   // clock controller's registers do).
   irqCheck_ = true;
   if (addr - board_.rcc.base() < board_.rcc.size()) hclk_ = board_.rcc.hclkHz();
+}
+
+void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
+  // The bytes inside RAM: a store that runs past its end faults on the rest.
+  uint8_t bytes[8];
+  std::memcpy(bytes, &value, sizeof bytes);
+  for (unsigned i = 0; i < size && i < sizeof bytes; ++i)
+    if (inRam(addr + i)) mem_.ram()[addr + i - kRamBase] = bytes[i];
+  // Code translated from RAM (never the firmware's) must see the new bytes.
+  if (ramCode_) uc_ctl_remove_cache(uc_, addr, addr + size);
 }
 
 void Cpu::onInvalidMemory(uint32_t addr, unsigned, bool) {

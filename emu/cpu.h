@@ -93,6 +93,7 @@ class Cpu {
   void onInterrupt(uint32_t intno);
   uint32_t onMmioRead(uint32_t addr, unsigned size);
   void onMmioWrite(uint32_t addr, unsigned size, uint32_t value);
+  void onRamStore(uint32_t addr, unsigned size, uint64_t value);
   void onInvalidMemory(uint32_t addr, unsigned size, bool write);
   void onOnce(uint32_t addr);
 
@@ -161,6 +162,8 @@ class Cpu {
   unsigned hardFaults_ = 0;
   uint32_t hardFaultPc_ = 0;
   std::string lockup_;
+
+  bool ramCode_ = false;  // a block has run from RAM
 
   std::vector<size_t> hooks_;
   std::set<uint32_t> wfiHooked_;

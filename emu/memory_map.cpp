@@ -36,9 +36,16 @@ bool Memory::write32(uint32_t addr, uint32_t value) {
 bool Memory::mapInto(uc_struct* uc) {
   // Flash is not writable by stores: programming it needs the flash
   // controller, which the firmware never uses; a store there faults.
+  // RAM is mapped read-only to the engine and its stores are done by the
+  // processor model's write hook (Cpu::onRamStore): Unicorn 2.0.1 takes a
+  // store to writable RAM through its code-invalidation path every time
+  // (about 120 ns), a store to read-only memory through the hook (about 30).
   return uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()) == UC_ERR_OK &&
          uc_mem_map_ptr(uc, 0, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()) == UC_ERR_OK &&
-         uc_mem_map_ptr(uc, kRamBase, kRamSize, UC_PROT_ALL, ram_.data()) == UC_ERR_OK;
+         uc_mem_map_ptr(uc, kRamBase, kRamSize, UC_PROT_ALL, ram_.data()) == UC_ERR_OK &&
+         // Only uc_mem_protect marks the region read-only for the translator,
+         // which then drops the store itself after the hook has done it.
+         uc_mem_protect(uc, kRamBase, kRamSize, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK;
 }
 
 bool DmaView::load8(uint64_t addr, uint8_t& value) {
