@@ -242,6 +242,13 @@ bool RccModel::clockEnabled(const char* peripheralName) const {
   constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
   const unsigned home =
       static_cast<unsigned>((reinterpret_cast<uintptr_t>(peripheralName) * 0x9E3779B97F4A7C15ull) >> 59) % kSlots;
+  const EnableCacheEntry& first = enableCache_[home];
+  if (first.name == peripheralName) return (reg_[first.reg] >> first.bit) & 1u;
+  return clockEnabledProbing(peripheralName, home);
+}
+
+bool RccModel::clockEnabledProbing(const char* peripheralName, unsigned home) const {
+  constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
   for (unsigned probe = 0; probe < kSlots; ++probe) {
     const EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
     if (c.name == peripheralName) return (reg_[c.reg] >> c.bit) & 1u;

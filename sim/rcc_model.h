@@ -88,6 +88,8 @@ class RccModel : public Peripheral, public ClockTree {
     uint32_t bit = 0;
   };
   mutable EnableCacheEntry enableCache_[32];
+  // The name's home slot is looked at inline; the rest out of line.
+  __attribute__((noinline)) bool clockEnabledProbing(const char* peripheralName, unsigned home) const;
   __attribute__((noinline)) bool clockEnabledFirstTime(const char* peripheralName, unsigned home) const;
 };
 

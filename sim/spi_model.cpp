@@ -189,6 +189,7 @@ uint32_t SpiModel::status(Cycles t) const {
 }
 
 void SpiModel::syncRx(Cycles t) {
+  if (!streamActive_ && rxAccounted_ >= runLen_) return;  // every byte of the last run is counted
   const uint32_t got = receivedAt(t);
   if (got <= rxAccounted_) return;
   const uint32_t n = got - rxAccounted_;

@@ -230,8 +230,17 @@ void HostSystem::regWriteSlow(void* reg, uint64_t value) {
   dispatch(now(), false);
 }
 
-void HostSystem::tickYield() {
+inline void HostSystem::tickYield() {
   ++counters_.tickYields;
+  const sim::Cycles end = now() + tickCost_;
+  if (quietUntil(end)) {
+    board_.sched.setNow(end);
+    return;
+  }
+  tickYieldSlow();
+}
+
+void HostSystem::tickYieldSlow() {
   if (inHandler_)
     handlerPoint(tickCost_);
   else

@@ -96,7 +96,7 @@ class HostSystem final : public sim::AddressSpace {
   void wfi();
   void wfe();
   void sev() { eventRegister_ = true; }
-  void tickYield();
+  inline void tickYield();
 
  private:
   sim::Peripheral* resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value);
@@ -107,6 +107,7 @@ class HostSystem final : public sim::AddressSpace {
   // may be pending, an observer set, or a write from the thread or to RCC.
   __attribute__((noinline)) uint32_t regReadSlow(const void* reg);
   __attribute__((noinline)) void regWriteSlow(void* reg, uint64_t value);
+  __attribute__((noinline)) void tickYieldSlow();
   // True when the access charged to end at `t` needs nothing but the time
   // moved: no event due by then and, in the thread, no stop check due and no
   // exception that may be pending.
