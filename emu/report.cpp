@@ -100,6 +100,9 @@ void RunStats::sampleRing() {
     stored_ += (lastCount_ - count + size) % size;
     lastCount_ = count;
   }
+  // How close the reader came to being lapped (256 waiting read as none).
+  const uint64_t waiting = ((size - lastCount_) % size - (rd - start) + size) % size;
+  if (waiting > mostWaiting_) mostWaiting_ = waiting;
 }
 
 uint64_t RunStats::bytesWaiting() const {
@@ -160,6 +163,11 @@ void writeReport(std::ostream& out, const ReportInput& in) {
                   "USART2: %" PRIu64 " bytes received, %" PRIu64 " handed to the terminal, %" PRIu64
                   " lost, %" PRIu64 " waiting in the ring\n",
                   received, s->bytesHanded(), received > accounted ? received - accounted : 0, waiting);
+    out << line;
+    // Sampled at most every 0.25 ms (at exception entries), so a few bytes
+    // below the true peak at worst.
+    std::snprintf(line, sizeof line, "USART2 ring: at most %" PRIu64 " bytes waiting at once (it holds 255)\n",
+                  s->mostWaiting());
   } else {
     std::snprintf(line, sizeof line, "USART2: the image has no symbol serialdmaUSB; byte counts unknown\n");
   }

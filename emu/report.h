@@ -80,6 +80,7 @@ class RunStats : public sim::VideoSignals {
   uint64_t bytesStored() const { return stored_; }   // written into the ring by its DMA channel
   uint64_t bytesHanded() const { return handed_; }   // taken out by the reader
   uint64_t bytesWaiting() const;                     // in the ring, not yet read
+  uint64_t mostWaiting() const { return mostWaiting_; }  // the most seen waiting at once
   bool ringWatched() const { return readerAddr_ != 0; }
 
  private:
@@ -104,6 +105,7 @@ class RunStats : public sim::VideoSignals {
   sim::Cycles lastSample_ = 0;
   uint64_t stored_ = 0;
   uint64_t handed_ = 0;
+  uint64_t mostWaiting_ = 0;
 };
 
 struct ReportInput {
