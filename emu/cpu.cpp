@@ -197,6 +197,11 @@ void Cpu::charge(uint32_t cycles) {
 
 void Cpu::fireDue(sim::Cycles t) {
   sim::Scheduler& s = board_.sched;
+  if (t < s.nextDue()) {
+    // Nothing due: the common case at a register access.
+    if (t > s.now()) s.setNow(t);
+    return;
+  }
   bool fired = false;
   while (s.fireNext(t)) {
     fired = true;
