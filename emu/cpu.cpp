@@ -54,7 +54,8 @@ int ucReg(int index) {
 
 }  // namespace
 
-Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses) : mem_(mem), board_(board) {
+Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses)
+    : mem_(mem), board_(board), ram_(mem.ram()) {
   uc_engine* uc = nullptr;
   // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
   if (uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &uc) != UC_ERR_OK) {
@@ -370,11 +371,20 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
 }
 
 void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
-  // The bytes inside RAM: a store that runs past its end faults on the rest.
-  uint8_t bytes[8];
-  std::memcpy(bytes, &value, sizeof bytes);
-  for (unsigned i = 0; i < size && i < sizeof bytes; ++i)
-    if (inRam(addr + i)) mem_.ram()[addr + i - kRamBase] = bytes[i];
+  // The hook is bound to RAM, so the store starts inside it. The host is
+  // little-endian, as the core is.
+  const uint32_t off = addr - kRamBase;
+  if (size == 4 && off <= kRamSize - 4) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    std::memcpy(ram_ + off, &v, 4);
+  } else if (size == 1) {
+    ram_[off] = static_cast<uint8_t>(value);
+  } else {
+    // Halfwords, and the part inside RAM of a store that runs past its end
+    // (which faults on the rest).
+    for (unsigned i = 0; i < size && i < sizeof value; ++i)
+      if (inRam(addr + i)) ram_[off + i] = static_cast<uint8_t>(value >> (8 * i));
+  }
   // Code translated from RAM (never the firmware's) must see the new bytes.
   if (ramCode_) uc_ctl_remove_cache(uc_, addr, addr + size);
 }

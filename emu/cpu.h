@@ -122,6 +122,7 @@ class Cpu {
 
   Memory& mem_;
   sim::Board& board_;
+  uint8_t* const ram_;
   uc_struct* uc_ = nullptr;
   std::string error_;
   RunStats* stats_ = nullptr;
