@@ -292,7 +292,7 @@ void HostSystem::busy(sim::Cycles cycles) {
 void HostSystem::fireDue(sim::Cycles target) {
   sim::Scheduler& s = board_.sched;
   bool fired = false;
-  while (s.fireNext(target)) fired = true;
+  while (s.nextDue() <= target) fired = s.fireNext(target);
   if (s.now() < target) s.setNow(target);
   if (fired) {
     irqDirty_ = true;
@@ -341,7 +341,7 @@ void HostSystem::dispatch(sim::Cycles target, bool sleeping) {
   sim::InterruptController& irq = board_.irq;
   for (;;) {
     fireDue(target);
-    checkStop();
+    if (now() >= limit_) checkStop();  // limit_: the earlier of the stop time and the next stop check
     if (irqDirty_ && irq.anyPending()) {
       const int e = irq.takeable();
       if (e != sim::InterruptController::kNone) {
