@@ -54,23 +54,28 @@ struct Sampled {
   bool noise = false;
 };
 
-// `ratio` is the receiver's bit time over the sender's. Positions are
-// counted in sender bit times from the start edge: bit 0 is the start bit,
-// 1..8 the data bits LSB first, 9 the stop bit, and the line stays high
-// after it.
-Sampled sampleFrame(uint8_t byte, double ratio, bool oneBit) {
-  auto lineAt = [byte](double pos) -> int {
-    const double i = std::floor(pos);
-    if (i < 1) return 0;
-    if (i <= 8) return (byte >> (static_cast<int>(i) - 1)) & 1;
+// Which sender bit a sample at `pos` sees, in sender bit times from the
+// start edge: 0 the start bit (low), 1..8 the data bits LSB first, 9 the
+// stop bit and the high line after it.
+uint8_t senderBitAt(double pos) {
+  const double i = std::floor(pos);
+  if (i < 1) return 0;
+  if (i <= 8) return static_cast<uint8_t>(i);
+  return 9;
+}
+
+Sampled sampleFrame(uint8_t byte, const UsartModel::SamplePoints& points) {
+  auto lineAt = [byte](uint8_t bit) -> int {
+    if (bit == 0) return 0;
+    if (bit <= 8) return (byte >> (bit - 1)) & 1;
     return 1;
   };
   Sampled s;
   auto bit = [&](int k) -> int {
-    if (oneBit) return lineAt((k + 0.5) * ratio);
-    const int a = lineAt((16 * k + 7) / 16.0 * ratio);
-    const int b = lineAt((16 * k + 8) / 16.0 * ratio);
-    const int c = lineAt((16 * k + 9) / 16.0 * ratio);
+    if (points.oneBit) return lineAt(points.at[k][0]);
+    const int a = lineAt(points.at[k][0]);
+    const int b = lineAt(points.at[k][1]);
+    const int c = lineAt(points.at[k][2]);
     if (a != b || b != c) s.noise = true;
     return a + b + c >= 2;
   };
@@ -205,7 +210,25 @@ void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
   if (!(cr1_ & kUe) || !(cr1_ & kRe) || lineBaud == 0) return;
   const double rx = rxBaud();
   if (rx <= 0) return;
-  const Sampled s = sampleFrame(byte, lineBaud / rx, (cr3_ & kOnebit) != 0);
+  // The sample points depend only on the two rates and the sampling mode:
+  // worked out again only when one of them changes.
+  const double ratio = lineBaud / rx;
+  const bool oneBit = (cr3_ & kOnebit) != 0;
+  if (ratio != points_.ratio || oneBit != points_.oneBit) {
+    // `ratio` is the receiver's bit time over the sender's; bit k is sampled
+    // at the middle of its receiver bit time (one sample, or samples 7, 8
+    // and 9 of 16).
+    points_.ratio = ratio;
+    points_.oneBit = oneBit;
+    for (int k = 0; k < 10; ++k) {
+      if (oneBit) {
+        points_.at[k][0] = senderBitAt((k + 0.5) * ratio);
+        continue;
+      }
+      for (int j = 0; j < 3; ++j) points_.at[k][j] = senderBitAt((16 * k + 7 + j) / 16.0 * ratio);
+    }
+  }
+  const Sampled s = sampleFrame(byte, points_);
   if (!s.start) return;
   if (rxne_) {
     // RDR still unread: the new frame is lost (or overwrites with OVRDIS).

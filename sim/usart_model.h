@@ -68,6 +68,14 @@ class UsartModel : public Peripheral, public DmaRequester {
 
   void dmaReady(int channel) override;
 
+  // Where the receiver samples a frame: for each of its ten bits, the sender
+  // bit under each sample (0 start, 1..8 data, 9 stop and idle line).
+  struct SamplePoints {
+    double ratio = -1;  // receiver bit time over sender bit time
+    bool oneBit = false;
+    uint8_t at[10][3] = {};
+  };
+
  private:
   double rxBaud() const;
   uint32_t isr() const;
@@ -90,6 +98,7 @@ class UsartModel : public Peripheral, public DmaRequester {
   bool tc_ = true, txe_ = true;
   bool line_ = false;
   uint64_t transmitted_ = 0;
+  SamplePoints points_;
 };
 
 }  // namespace sim
