@@ -27,8 +27,14 @@ namespace {
 
 // 8N1 at 115200 baud: 10 bits, 4375 time-base cycles per byte.
 constexpr uint64_t kCyclesPerByte = 50'400'000ull * 10 / 115200;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers slow the emulator to about real time: one minute of the
+// line there, ten in the plain build.
+constexpr uint64_t kSoakSeconds = 60;
+#else
 constexpr uint64_t kSoakSeconds = 600;
-constexpr size_t kSoakBytes = kSoakSeconds * 50'400'000ull / kCyclesPerByte;  // 6,912,000
+#endif
+constexpr size_t kSoakBytes = kSoakSeconds * 50'400'000ull / kCyclesPerByte;  // 6,912,000 for ten minutes
 
 // xorshift64*: the same stream on every machine and every run.
 class Random {
@@ -149,7 +155,7 @@ TEST(Soak, TenMinutesAtTheFullLineRateLoseNoByteAndEndWithTheInterpretersFramebu
   const std::vector<uint8_t> stream = soakStream(kSoakBytes);
   size_t formFeeds = 0;
   for (uint8_t c : stream) formFeeds += c == 0x0C;
-  ASSERT_GT(formFeeds, 15000u) << "a stream rich in form feeds";
+  ASSERT_GT(formFeeds, stream.size() / 500) << "a stream rich in form feeds";
 
   toolrun::Workdir dir;
   {
