@@ -90,7 +90,7 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   }
   uc_ = uc;
   for (uint32_t a : wfiAddresses) hookWfi(a);
-  hclk_ = board_.rcc.hclkHz();
+  setHclk(board_.rcc.hclkHz());
 }
 
 void Cpu::hookWfi(uint32_t addr) {
@@ -169,31 +169,29 @@ void Cpu::reset() {
     // HardFault before any handler could be set up locks the core.
     lockup_ = "reset vector without the Thumb bit";
   }
-  hclk_ = board_.rcc.hclkHz();
+  setHclk(board_.rcc.hclkHz());
   prevEnd_ = pc & ~1u;
 }
 
 // ---- time -----------------------------------------------------------------
 
+void Cpu::setHclk(uint32_t hz) {
+  hclk_ = hz;
+  fullSpeed_ = hz == sim::kCyclesPerSecond || hz == 0;
+}
+
 sim::Cycles Cpu::toTimeBase(uint32_t cycles) const {
-  if (hclk_ == sim::kCyclesPerSecond || hclk_ == 0) return cycles;
+  if (fullSpeed_) return cycles;
   return uint64_t{cycles} * sim::kCyclesPerSecond / hclk_;
 }
 
-void Cpu::charge(uint32_t cycles) {
-  cpuCycles_ += cycles;
-  sim::Cycles dt;
-  if (hclk_ == sim::kCyclesPerSecond || hclk_ == 0) {
-    dt = cycles;
-  } else {
-    // 50.4 MHz / HCLK time-base cycles per processor cycle (12.6 at the 4 MHz
-    // reset clock): keep the remainder so that no time is lost.
-    frac_ += uint64_t{cycles} * sim::kCyclesPerSecond;
-    dt = frac_ / hclk_;
-    frac_ %= hclk_;
-  }
-  t_ += dt;
-  if (excStack_.empty() && sleep_ == Sleep::Awake) threadTime_ += dt;
+sim::Cycles Cpu::scaledCharge(uint32_t cycles) {
+  // 50.4 MHz / HCLK time-base cycles per processor cycle (12.6 at the 4 MHz
+  // reset clock): keep the remainder so that no time is lost.
+  frac_ += uint64_t{cycles} * sim::kCyclesPerSecond;
+  const sim::Cycles dt = frac_ / hclk_;
+  frac_ %= hclk_;
+  return dt;
 }
 
 void Cpu::fireDue(sim::Cycles t) {
@@ -367,7 +365,7 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
   // A write can enable or pend an interrupt, or change the clock (only the
   // clock controller's registers do).
   irqCheck_ = true;
-  if (addr - board_.rcc.base() < board_.rcc.size()) hclk_ = board_.rcc.hclkHz();
+  if (addr - board_.rcc.base() < board_.rcc.size()) setHclk(board_.rcc.hclkHz());
 }
 
 void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {

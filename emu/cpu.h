@@ -100,7 +100,15 @@ class Cpu {
  private:
   enum class Sleep { Awake, Wfi, OnExit };
 
-  void charge(uint32_t cycles);
+  // Advances time by `cycles` processor cycles; runs for every block.
+  void charge(uint32_t cycles) {
+    cpuCycles_ += cycles;
+    const sim::Cycles dt = fullSpeed_ ? cycles : scaledCharge(cycles);
+    t_ += dt;
+    if (excStack_.empty() && sleep_ == Sleep::Awake) threadTime_ += dt;
+  }
+  sim::Cycles scaledCharge(uint32_t cycles);
+  void setHclk(uint32_t hz);
   sim::Cycles toTimeBase(uint32_t cycles) const;
   void fireDue(sim::Cycles t);
   int takeableNow();
@@ -132,6 +140,7 @@ class Cpu {
   sim::Cycles t_ = 0;       // now, for the processor
   uint64_t frac_ = 0;       // remainder of the HCLK scaling, in 1/HCLK of a time-base cycle
   uint32_t hclk_ = 0;
+  bool fullSpeed_ = true;  // HCLK is the time base's 50.4 MHz (or unknown): no scaling
   uint64_t cpuCycles_ = 0;
   sim::Cycles threadTime_ = 0;
   sim::Cycles end_ = 0;
