@@ -344,24 +344,41 @@ sim::Cycles Cpu::accessTime(uint32_t addr) {
   return t < board_.sched.now() ? board_.sched.now() : t;
 }
 
+sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
+  // The bus map is fixed once the board is built, so what the bus says for
+  // an address can be kept: a few dozen registers make nearly all accesses.
+  MmioTarget& slot = targets_[((addr >> 2) ^ (addr >> 12)) % kMmioTargets];
+  if (slot.addr != addr || !slot.model) {
+    sim::Peripheral* p = board_.bus.find(addr);
+    if (!p) return nullptr;
+    slot = MmioTarget{addr, addr - p->base(), p};
+  }
+  offset = slot.offset;
+  return slot.model;
+}
+
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
   fireDue(accessTime(addr));
-  uint32_t v = 0;
-  if (!board_.bus.read(addr, size, v)) {
+  uint32_t offset = 0;
+  sim::Peripheral* p = peripheralAt(addr, offset);
+  if (!p) {
     unclaimed_ = UnclaimedAccessInfo{addr, size, false, cur_ ? accessPc(addr) : pc()};
     stopWith(StopReason::UnclaimedAccess);
     return 0;
   }
-  return v;
+  return p->read(offset, size);
 }
 
 void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
   fireDue(accessTime(addr));
-  if (!board_.bus.write(addr, value, size)) {
+  uint32_t offset = 0;
+  sim::Peripheral* p = peripheralAt(addr, offset);
+  if (!p) {
     unclaimed_ = UnclaimedAccessInfo{addr, size, true, cur_ ? accessPc(addr) : pc()};
     stopWith(StopReason::UnclaimedAccess);
     return;
   }
+  p->write(offset, value, size);
   // A write can enable or pend an interrupt, or change the clock (only the
   // clock controller's registers do).
   irqCheck_ = true;

@@ -124,6 +124,7 @@ class Cpu {
   uint32_t accessPc(uint32_t addr);
   sim::Cycles accessTime(uint32_t addr);
   bool readVector(int exc, uint32_t& handler);
+  sim::Peripheral* peripheralAt(uint32_t addr, uint32_t& offset);
   void writePc(uint32_t pc);
   void hookWfi(uint32_t addr);
   void setIpsr(uint32_t ipsr);
@@ -152,6 +153,15 @@ class Cpu {
   size_t memCursor_ = 0;   // the block's memory instruction that made the last access
   unsigned memUsed_ = 0;   // accesses it has made
   size_t accessOrdinal_ = 0;  // register accesses of this run of the block so far
+
+  // The models of recently accessed register addresses.
+  struct MmioTarget {
+    uint32_t addr = 0;
+    uint32_t offset = 0;  // from the model's base
+    sim::Peripheral* model = nullptr;
+  };
+  static constexpr size_t kMmioTargets = 128;
+  MmioTarget targets_[kMmioTargets];
 
   // Exceptions.
   std::vector<int> excStack_;
