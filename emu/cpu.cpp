@@ -280,6 +280,11 @@ void Cpu::stopWith(StopReason r) {
 // reach the same registers in the same order need no register reads.
 uint32_t Cpu::accessPc(uint32_t addr) {
   if (!cur_ || cur_->memOps.empty()) return cur_ ? cur_->addr : pc();
+  return cur_->memOps[accessOp(addr)].addr;
+}
+
+// The index in cur_->memOps (not empty) of the instruction that makes the access.
+size_t Cpu::accessOp(uint32_t addr) {
   const std::vector<MemOp>& ops = cur_->memOps;
   std::vector<LearnedAccess>& learned = cur_->learned;
   const uint32_t page = addr >> 10;
@@ -288,7 +293,7 @@ uint32_t Cpu::accessPc(uint32_t addr) {
     memUsed_ = k == memCursor_ && accessOrdinal_ > 0 ? memUsed_ + 1 : 1;
     memCursor_ = k;
     ++accessOrdinal_;
-    return ops[k].addr;
+    return k;
   }
   size_t i = memCursor_;
   unsigned used = memUsed_;
@@ -335,12 +340,14 @@ uint32_t Cpu::accessPc(uint32_t addr) {
   if (accessOrdinal_ == learned.size() && learned.size() < 64)
     learned.push_back(LearnedAccess{static_cast<uint16_t>(found), page});
   ++accessOrdinal_;
-  return ops[found].addr;
+  return found;
 }
 
 sim::Cycles Cpu::accessTime(uint32_t addr) {
   if (!cur_) return t_;
-  const sim::Cycles t = blockT_ + toTimeBase(cur_->prefixOf(accessPc(addr)));
+  // The cycles of the block's instructions before the one that makes the access.
+  const uint32_t before = cur_->memOps.empty() ? 0 : cur_->memOps[accessOp(addr)].prefix;
+  const sim::Cycles t = blockT_ + toTimeBase(before);
   return t < board_.sched.now() ? board_.sched.now() : t;
 }
 

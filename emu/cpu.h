@@ -122,6 +122,7 @@ class Cpu {
   void park(uint32_t resume);
   void stopWith(StopReason r);
   uint32_t accessPc(uint32_t addr);
+  size_t accessOp(uint32_t addr);
   sim::Cycles accessTime(uint32_t addr);
   bool readVector(int exc, uint32_t& handler);
   sim::Peripheral* peripheralAt(uint32_t addr, uint32_t& offset);
