@@ -201,6 +201,11 @@ void Cpu::fireDue(sim::Cycles t) {
     if (t > s.now()) s.setNow(t);
     return;
   }
+  fireEvents(t);
+}
+
+void Cpu::fireEvents(sim::Cycles t) {
+  sim::Scheduler& s = board_.sched;
   bool fired = false;
   while (s.fireNext(t)) {
     fired = true;
@@ -285,8 +290,7 @@ uint32_t Cpu::accessPc(uint32_t addr) {
 
 // The index in cur_->memOps (not empty) of the instruction that makes the access.
 size_t Cpu::accessOp(uint32_t addr) {
-  const std::vector<MemOp>& ops = cur_->memOps;
-  std::vector<LearnedAccess>& learned = cur_->learned;
+  const std::vector<LearnedAccess>& learned = cur_->learned;
   const uint32_t page = addr >> 10;
   if (accessOrdinal_ < learned.size() && learned[accessOrdinal_].page == page) {
     const size_t k = learned[accessOrdinal_].memIndex;
@@ -295,6 +299,13 @@ size_t Cpu::accessOp(uint32_t addr) {
     ++accessOrdinal_;
     return k;
   }
+  return findAccessOp(addr);
+}
+
+size_t Cpu::findAccessOp(uint32_t addr) {
+  const std::vector<MemOp>& ops = cur_->memOps;
+  std::vector<LearnedAccess>& learned = cur_->learned;
+  const uint32_t page = addr >> 10;
   size_t i = memCursor_;
   unsigned used = memUsed_;
   if (i < ops.size() && used >= ops[i].accesses) {

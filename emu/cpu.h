@@ -111,6 +111,7 @@ class Cpu {
   void setHclk(uint32_t hz);
   sim::Cycles toTimeBase(uint32_t cycles) const;
   void fireDue(sim::Cycles t);
+  void fireEvents(sim::Cycles t);
   int takeableNow();
   bool enterException(int exc, uint32_t returnAddr);
   void tailChain(int exc, uint32_t excReturn);
@@ -123,6 +124,7 @@ class Cpu {
   void stopWith(StopReason r);
   uint32_t accessPc(uint32_t addr);
   size_t accessOp(uint32_t addr);
+  size_t findAccessOp(uint32_t addr);
   sim::Cycles accessTime(uint32_t addr);
   bool readVector(int exc, uint32_t& handler);
   sim::Peripheral* peripheralAt(uint32_t addr, uint32_t& offset);
