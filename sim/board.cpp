@@ -25,6 +25,16 @@ Board::Board(AddressSpace& dmaView)
   spi1.addSyncTimer(tim2);
   // Register blocks on a bus with a clock-enable bit answer only while it is set.
   for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) port->gateWith(rcc);
+  // The DMA, SPI and timer models test their enable bit on every write: they
+  // read it where the RCC keeps it.
+  auto gate = [this](auto& model) {
+    const RccModel::ClockGate g = rcc.clockGate(model.name());
+    model.setClockGate(g.word, g.mask);
+  };
+  gate(dma1);
+  gate(spi1);
+  gate(tim1);
+  gate(tim2);
   pwr.gateWith(rcc);
   pwr.setScheduler(sched);
   syscfg.gateWith(rcc);

@@ -64,13 +64,17 @@ uint32_t DmaModel::read(uint32_t offset, unsigned size) {
 }
 
 void DmaModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
+  if (!clockOn()) return;  // the silicon ignores writes while its clock is off
   if (size >= 4) {
     writeReg(offset & ~3u, value);
     return;
   }
-  // A narrow write changes its byte lanes; IFCR is a trigger register, so
-  // lanes not written hold zeros there.
+  narrowWrite(offset, value, size);
+}
+
+// A narrow write changes its byte lanes; IFCR is a trigger register, so
+// lanes not written hold zeros there.
+void DmaModel::narrowWrite(uint32_t offset, uint64_t value, unsigned size) {
   const unsigned shift = (offset & 3u) * 8;
   const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
   const uint32_t lanes = static_cast<uint32_t>(value << shift) & mask;

@@ -277,6 +277,13 @@ bool RccModel::clockEnabledFirstTime(const char* peripheralName, unsigned home) 
   std::abort();
 }
 
+RccModel::ClockGate RccModel::clockGate(const char* peripheralName) const {
+  for (const EnableBit& e : kEnableBits)
+    if (std::strcmp(e.name, peripheralName) == 0) return ClockGate{&reg_[e.offset / 4], 1u << e.bit};
+  std::fprintf(stderr, "RccModel::clockGate: no clock-enable bit is known for \"%s\"\n", peripheralName);
+  std::abort();
+}
+
 uint32_t RccModel::crValue() const {
   uint32_t cr = reg_[kCr / 4] & ~(kMsiRdy | kHsiRdy | kHseRdy | kPllRdy | kPllSai1Rdy);
   if (ready(kMsi)) cr |= kMsiRdy;

@@ -46,6 +46,14 @@ class RccModel : public Peripheral, public ClockTree {
   // "PWR", "SYSCFG", ... (every enable bit of AHB1ENR..APB2ENR). An unknown
   // name is a programming error: it is reported and the process aborts.
   bool clockEnabled(const char* peripheralName) const override;
+  // The register word and bit that clockEnabled(peripheralName) reads, for
+  // the models that test their clock on every write (the word lives as long
+  // as this model). An unknown name aborts, as in clockEnabled.
+  struct ClockGate {
+    const uint32_t* word;
+    uint32_t mask;
+  };
+  ClockGate clockGate(const char* peripheralName) const;
 
   // For tests and tools.
   uint32_t systemCoreClockHz() const { return hclkHz(); }

@@ -59,12 +59,18 @@ uint32_t SpiModel::read(uint32_t offset, unsigned size) {
 }
 
 void SpiModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
+  if (!clockOn()) return;  // the silicon ignores writes while its clock is off
   const uint32_t word = offset & ~3u;
   if (size >= 4 || word == kDr) {
     writeReg(word, static_cast<uint32_t>(value), size);
     return;
   }
+  narrowWrite(offset, value, size);
+}
+
+// A narrow write to a register other than DR changes its byte lanes.
+void SpiModel::narrowWrite(uint32_t offset, uint64_t value, unsigned size) {
+  const uint32_t word = offset & ~3u;
   const unsigned shift = (offset & 3u) * 8;
   const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
   const uint32_t rest = word == kSr ? ~0u : readReg(word, 4);

@@ -57,6 +57,12 @@ class SpiModel : public Peripheral, public DmaRequester {
 
   uint32_t read(uint32_t offset, unsigned size) override;
   void write(uint32_t offset, uint64_t value, unsigned size) override;
+  // Writes test this word and mask (RccModel::clockGate of this model's name)
+  // instead of asking the clock tree each time: the same bit, read directly.
+  void setClockGate(const uint32_t* word, uint32_t mask) {
+    gateWord_ = word;
+    gateMask_ = mask;
+  }
 
   // A timer whose sync edges must reach the monitor before a pixel run.
   void addSyncTimer(TimModel& timer) { syncTimers_.push_back(&timer); }
@@ -86,6 +92,13 @@ class SpiModel : public Peripheral, public DmaRequester {
   Scheduler& sched_;
   IrqLines& irq_;
   const ClockTree& clocks_;
+  // The clock-enable bit itself when the board has handed it over
+  // (setClockGate); otherwise writes ask clocks_.
+  const uint32_t* gateWord_ = nullptr;
+  uint32_t gateMask_ = 0;
+  bool clockOn() const { return gateWord_ ? (*gateWord_ & gateMask_) != 0 : clockTreeSaysOn(); }
+  __attribute__((noinline)) bool clockTreeSaysOn() const { return clocks_.clockEnabled(name()); }
+  __attribute__((noinline)) void narrowWrite(uint32_t offset, uint64_t value, unsigned size);
   DmaModel& dma_;
   VideoSignals& video_;
   std::vector<TimModel*> syncTimers_;

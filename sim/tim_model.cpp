@@ -90,14 +90,19 @@ uint32_t TimModel::read(uint32_t offset, unsigned size) {
 }
 
 void TimModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
+  if (!clockOn()) return;  // the silicon ignores writes while its clock is off
   const uint32_t word = offset & ~3u;
   if (size >= 4) {
     writeReg(word, static_cast<uint32_t>(value));
     return;
   }
-  // Byte lanes not written: zero for the trigger register EGR, one for SR
-  // (rc_w0: a 1 leaves a flag alone), the current value elsewhere.
+  narrowWrite(offset, value, size);
+}
+
+// Byte lanes not written: zero for the trigger register EGR, one for SR
+// (rc_w0: a 1 leaves a flag alone), the current value elsewhere.
+void TimModel::narrowWrite(uint32_t offset, uint64_t value, unsigned size) {
+  const uint32_t word = offset & ~3u;
   const unsigned shift = (offset & 3u) * 8;
   const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
   const uint32_t rest = word == kEgr ? 0u : (word == kSr ? ~0u : readReg(word));

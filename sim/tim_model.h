@@ -53,6 +53,12 @@ class TimModel : public Peripheral {
 
   uint32_t read(uint32_t offset, unsigned size) override;
   void write(uint32_t offset, uint64_t value, unsigned size) override;
+  // Writes test this word and mask (RccModel::clockGate of this model's name)
+  // instead of asking the clock tree each time: the same bit, read directly.
+  void setClockGate(const uint32_t* word, uint32_t mask) {
+    gateWord_ = word;
+    gateMask_ = mask;
+  }
 
   // This timer's TRGO is `slave`'s internal trigger ITR0.
   void connectSlave(TimModel& slave);
@@ -106,6 +112,13 @@ class TimModel : public Peripheral {
   Scheduler& sched_;
   IrqLines& irq_;
   const ClockTree& clocks_;
+  // The clock-enable bit itself when the board has handed it over
+  // (setClockGate); otherwise writes ask clocks_.
+  const uint32_t* gateWord_ = nullptr;
+  uint32_t gateMask_ = 0;
+  bool clockOn() const { return gateWord_ ? (*gateWord_ & gateMask_) != 0 : clockTreeSaysOn(); }
+  __attribute__((noinline)) bool clockTreeSaysOn() const { return clocks_.clockEnabled(name()); }
+  __attribute__((noinline)) void narrowWrite(uint32_t offset, uint64_t value, unsigned size);
   const Kind kind_;
   VideoSignals& video_;
   const uint32_t maxCount_;
