@@ -505,12 +505,14 @@ void Cpu::tailChain(int exc, uint32_t excReturn) {
     stopWith(StopReason::Lockup);
     return;
   }
-  uc_reg_write(uc_, UC_ARM_REG_LR, &excReturn);
   // Handler to handler: the engine's handler-mode flag stays as it is, so
-  // IPSR alone changes (see setIpsr for the way into handler mode).
-  const uint32_t ipsr = static_cast<uint32_t>(exc);
-  uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
-  writePc(handler);
+  // IPSR alone changes (see setIpsr for the way into handler mode). One
+  // call for the three registers (the engine's per-call work is most of
+  // the cost); PC last, as the engine leaves the block at a PC write.
+  uint32_t ipsr = static_cast<uint32_t>(exc), pc = handler | 1u;
+  int regs[3] = {UC_ARM_REG_LR, UC_ARM_REG_IPSR, UC_ARM_REG_PC};
+  void* vals[3] = {&excReturn, &ipsr, &pc};
+  uc_reg_write_batch(uc_, regs, vals, 3);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
   charge(kTailChainCycles);
