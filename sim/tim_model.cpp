@@ -319,9 +319,13 @@ void TimModel::planNextPoint() {
 bool TimModel::advanceTo(Cycles t) {
   if (t < syncTime_) return false;
   syncTime_ = t;
-  bool passed = false;
+  if (!counting_ || pointTime_ > t) return false;  // the usual case at a register access
+  passPoints(t);
+  return true;
+}
+
+void TimModel::passPoints(Cycles t) {
   while (counting_ && pointTime_ <= t) {
-    passed = true;
     const Cycles when = pointTime_;
     const uint64_t idx = pointIdx_;
     if (pointOverflow_) {
@@ -336,7 +340,6 @@ bool TimModel::advanceTo(Cycles t) {
     }
     planNextPoint();
   }
-  return passed;
 }
 
 // The counts since the last moment of interest, up to t (which must not pass

@@ -86,7 +86,8 @@ class TimModel : public Peripheral {
   __attribute__((noinline)) Cycles tickTimeFractional(uint64_t idx) const;
   int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
   void planNextPoint();
-  bool advanceTo(Cycles t);
+  inline bool advanceTo(Cycles t);
+  __attribute__((noinline)) void passPoints(Cycles t);  // at least one point is due by t
   void catchUpCount(Cycles t);
   void startCounting(Cycles t);
   void stopCounting(Cycles t);
