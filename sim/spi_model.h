@@ -79,14 +79,14 @@ class SpiModel : public Peripheral, public DmaRequester {
   uint32_t receivedAt(Cycles t) const;
   Cycles runEnd() const { return firstBit_ + Cycles(runLen_) * 8 * bitCycles_; }
   uint32_t status(Cycles t) const;
-  void syncRx(Cycles t);
+  inline void syncRx(Cycles t);
   void tryStart();
   void startRun();
   void stopPulling();
   void finishRun(uint32_t taken);
   void handOver(const uint8_t* bytes, uint32_t count);
-  void updateIrq();
-  uint32_t readReg(uint32_t offset, unsigned size);
+  inline void updateIrq();
+  inline uint32_t readReg(uint32_t offset, unsigned size);
   void writeReg(uint32_t offset, uint32_t value, unsigned size);
 
   Scheduler& sched_;
