@@ -16,6 +16,14 @@
 //  - WFI ends the engine's run: each WFI gets a code hook that sleeps.
 //  - An undefined instruction ends the run with PC exact; a bad data access
 //    ends it with PC at the block's start.
+//  - Every store to memory that the engine may write takes its
+//    code-invalidation path (a tree allocated and freed, about 120 ns); a
+//    store to memory made read-only by uc_mem_protect calls the
+//    write-protection hooks (about 30 ns) and is then dropped. So RAM is
+//    read-only to the engine and onRamStore() does its stores.
+//  - A register write through the API runs about 90 host instructions, so
+//    writes go in batches where they can; writing PC from a hook costs about
+//    55 ns in all (the engine leaves its execution loop to take it).
 #pragma once
 
 #include <cstdint>
