@@ -277,22 +277,24 @@ uint32_t DmaModel::syncStream(int channel, Cycles t) {
   if (!c.streaming) return c.remaining;
   const uint32_t before = c.remaining;
   const uint32_t done = std::min(c.streamLen, c.pacing.takenBy(t));
-  c.remaining = c.streamStart - done;
-  if (c.reload >= 2) {
-    const uint32_t half = c.reload - c.reload / 2;
-    if (before > half && c.remaining <= half) c.flags |= kHtif | kGif;
+  const uint32_t after = c.streamStart - done;
+  const uint32_t reload = c.reload;
+  c.remaining = after;
+  if (reload >= 2) {
+    const uint32_t half = reload - reload / 2;
+    if (before > half && after <= half) c.flags |= kHtif | kGif;
   }
   if (done < c.streamLen || t < streamEnd(c)) {
     updateLine(channel);
-    return c.remaining;
+    return after;
   }
   setStreaming(channel, false);
   if (c.streamError) {
     c.flags |= kTeif | kGif;
     c.ccr &= ~kEn;
-  } else if (c.remaining == 0) {
+  } else if (after == 0) {
     c.flags |= kTcif | kGif;
-    if (c.ccr & kCirc) c.remaining = c.lapStart = c.reload;
+    if (c.ccr & kCirc) c.remaining = c.lapStart = reload;
   }
   updateLine(channel);
   if (c.streamOwner) c.streamOwner->dmaStreamEnded(channel, c.streamLen, streamEnd(c));

@@ -216,8 +216,8 @@ void SpiModel::dmaReady(int channel) {
 }
 
 void SpiModel::tryStart() {
-  if ((cr1_ & kSpe) && (cr1_ & kMstr) && (cr2_ & kTxdmaen) && !streamActive_ && dma_.ready(kTxChannel, kTxRequest))
-    startRun();
+  if (!(cr2_ & kTxdmaen)) return;
+  if ((cr1_ & kSpe) && (cr1_ & kMstr) && !streamActive_ && dma_.ready(kTxChannel, kTxRequest)) startRun();
 }
 
 void SpiModel::startRun() {
