@@ -309,8 +309,18 @@ void TimModel::planNextPoint() {
   pointOverflow_ = target > last;
   pointTarget_ = static_cast<uint32_t>(target);
   pointIdx_ = nextIdx_ + (target - cnt_ - 1) * period;
-  pointTime_ = tickTime(pointIdx_);
-  overflowTime_ = pointOverflow_ ? pointTime_ : tickTime(nextIdx_ + (uint64_t(last) - cnt_) * period);
+  const uint64_t overflowIdx = nextIdx_ + (uint64_t(last) - cnt_) * period;  // pointIdx_ when the point is the overflow
+  if (ratio_) {
+    pointTime_ = anchor_ + pointIdx_ * ratio_;
+    overflowTime_ = anchor_ + overflowIdx * ratio_;
+  } else {
+    planFractionalTimes(overflowIdx);
+  }
+}
+
+void TimModel::planFractionalTimes(uint64_t overflowIdx) {
+  pointTime_ = tickTimeFractional(pointIdx_);
+  overflowTime_ = tickTimeFractional(overflowIdx);
 }
 
 // Walks from one moment of interest to the next up to t. Between them the

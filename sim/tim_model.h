@@ -86,6 +86,9 @@ class TimModel : public Peripheral {
   __attribute__((noinline)) Cycles tickTimeFractional(uint64_t idx) const;
   int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
   void planNextPoint();
+  // The point's and the overflow's times for a kernel clock that does not
+  // divide the time base (wide arithmetic, out of line).
+  __attribute__((noinline)) void planFractionalTimes(uint64_t overflowIdx);
   inline bool advanceTo(Cycles t);
   __attribute__((noinline)) void passPoints(Cycles t);  // at least one point is due by t
   void catchUpCount(Cycles t);
