@@ -166,35 +166,6 @@ inline sim::Peripheral* HostSystem::lookup(const void* reg, uint32_t& addr, uint
   return t.peripheral;
 }
 
-// The usual access: a register already translated, and nothing due. The
-// time moves by the access's cost and the model answers at once.
-inline uint32_t HostSystem::regRead(const void* reg) {
-  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
-  const Translation& t = translations_[(h >> 2) % kTranslations];
-  const sim::Cycles end = now() + regCost_;
-  if (t.host == h && quietUntil(end)) {
-    board_.sched.setNow(end);
-    ++counters_.registerAccesses;
-    return t.peripheral->read(t.offset, 4);
-  }
-  return regReadSlow(reg);
-}
-
-inline void HostSystem::regWrite(void* reg, uint64_t value) {
-  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
-  const Translation& t = translations_[(h >> 2) % kTranslations];
-  const sim::Cycles end = now() + regCost_;
-  // A thread write is followed by a dispatch; an RCC write re-reads the costs.
-  if (t.host == h && inHandler_ && quietUntil(end) && t.peripheral != &board_.rcc) {
-    board_.sched.setNow(end);
-    ++counters_.registerAccesses;
-    irqDirty_ = true;
-    t.peripheral->write(t.offset, value, 4);
-    return;
-  }
-  regWriteSlow(reg, value);
-}
-
 uint32_t HostSystem::regReadSlow(const void* reg) {
   uint32_t addr, offset;
   sim::Peripheral* p = lookup(reg, addr, offset, "read", 0);
@@ -228,16 +199,6 @@ void HostSystem::regWriteSlow(void* reg, uint64_t value) {
   if (accessHook_) observeAccess(addr, value, true);
   // An interrupt that the write makes pending is taken after this instruction.
   dispatch(now(), false);
-}
-
-inline void HostSystem::tickYield() {
-  ++counters_.tickYields;
-  const sim::Cycles end = now() + tickCost_;
-  if (quietUntil(end)) {
-    board_.sched.setNow(end);
-    return;
-  }
-  tickYieldSlow();
 }
 
 void HostSystem::tickYieldSlow() {

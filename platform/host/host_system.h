@@ -90,7 +90,7 @@ class HostSystem final : public sim::AddressSpace {
   bool store8(uint64_t addr, uint8_t value) override;
   size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) override;
 
-  // The binding's entry points (device_target.h).
+  // The binding's entry points (device_target.h); the usual case in line, below.
   inline uint32_t regRead(const void* reg);
   inline void regWrite(void* reg, uint64_t value);
   void wfi();
@@ -164,5 +164,44 @@ class HostSystem final : public sim::AddressSpace {
   std::function<void(uint32_t, uint64_t, bool)> accessHook_;
   Counters counters_;
 };
+
+// The usual access: a register already translated, and nothing due. The
+// time moves by the access's cost and the model answers at once.
+inline uint32_t HostSystem::regRead(const void* reg) {
+  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
+  const Translation& t = translations_[(h >> 2) % kTranslations];
+  const sim::Cycles end = now() + regCost_;
+  if (t.host == h && quietUntil(end)) {
+    board_.sched.setNow(end);
+    ++counters_.registerAccesses;
+    return t.peripheral->read(t.offset, 4);
+  }
+  return regReadSlow(reg);
+}
+
+inline void HostSystem::regWrite(void* reg, uint64_t value) {
+  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
+  const Translation& t = translations_[(h >> 2) % kTranslations];
+  const sim::Cycles end = now() + regCost_;
+  // A thread write is followed by a dispatch; an RCC write re-reads the costs.
+  if (t.host == h && inHandler_ && quietUntil(end) && t.peripheral != &board_.rcc) {
+    board_.sched.setNow(end);
+    ++counters_.registerAccesses;
+    irqDirty_ = true;
+    t.peripheral->write(t.offset, value, 4);
+    return;
+  }
+  regWriteSlow(reg, value);
+}
+
+inline void HostSystem::tickYield() {
+  ++counters_.tickYields;
+  const sim::Cycles end = now() + tickCost_;
+  if (quietUntil(end)) {
+    board_.sched.setNow(end);
+    return;
+  }
+  tickYieldSlow();
+}
 
 }  // namespace vgaterm_host
