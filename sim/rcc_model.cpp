@@ -212,10 +212,12 @@ uint32_t RccModel::timerApb2Hz() const {
   return apbDivider((reg_[kCfgr / 4] >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz();
 }
 
-uint32_t RccModel::usart1KernelHz() const {
-  switch (reg_[kCcipr / 4] & 3u) {
+// CCIPR's two-bit USARTx selection: 00 the port's own APB clock, 01 SYSCLK,
+// 10 HSI16, 11 LSE; an oscillator that is not running gives no clock.
+uint32_t RccModel::usartKernelHz(unsigned selection, uint32_t pclkHz) const {
+  switch (selection & 3u) {
     case 0:
-      return pclk2Hz();
+      return pclkHz;
     case 1:
       return sysclkHz();
     case 2:
@@ -225,18 +227,9 @@ uint32_t RccModel::usart1KernelHz() const {
   }
 }
 
-uint32_t RccModel::usart2KernelHz() const {
-  switch ((reg_[kCcipr / 4] >> 2) & 3u) {
-    case 0:
-      return pclk1Hz();
-    case 1:
-      return sysclkHz();
-    case 2:
-      return osc_[kHsi].on ? kHsi16Hz : 0;
-    default:
-      return ready(kLse) ? kLseHz : 0;
-  }
-}
+uint32_t RccModel::usart1KernelHz() const { return usartKernelHz(reg_[kCcipr / 4], pclk2Hz()); }
+
+uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(reg_[kCcipr / 4] >> 2, pclk1Hz()); }
 
 bool RccModel::clockEnabled(const char* peripheralName) const {
   constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];

@@ -66,6 +66,7 @@ class RccModel : public Peripheral, public ClockTree {
   bool pllReady() const;
 
  private:
+  uint32_t usartKernelHz(unsigned selection, uint32_t pclkHz) const;
   struct Osc {
     bool on = false;
     Cycles readyAt = kNever;  // moment the ready flag rises while on
