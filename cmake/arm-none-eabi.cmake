@@ -12,7 +12,11 @@ set(VGATERM_CPU_FLAGS "-mcpu=cortex-m4 -mthumb -mfpu=fpv4-sp-d16 -mfloat-abi=har
 set(CMAKE_C_FLAGS_INIT "${VGATERM_CPU_FLAGS} -ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "${VGATERM_CPU_FLAGS} -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "${VGATERM_CPU_FLAGS}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${VGATERM_CPU_FLAGS} -Wl,--gc-sections --specs=nano.specs --specs=nosys.specs")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${VGATERM_CPU_FLAGS} -Wl,--gc-sections -nodefaultlibs")
+# The C library is newlib-nano (small memset, no stdio); the firmware makes no
+# system calls, so nothing else of the runtime is linked.
+set(CMAKE_C_STANDARD_LIBRARIES "-lc_nano -lgcc")
+set(CMAKE_CXX_STANDARD_LIBRARIES "-lc_nano -lgcc")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
