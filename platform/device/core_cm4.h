@@ -245,22 +245,24 @@ static inline uint32_t NVIC_GetPriorityGrouping(void) {
 }
 
 // The enable, pending and active registers are write-1 (ISER/ICER/ISPR/ICPR):
-// a plain write changes only the line named, no read is needed.
+// a plain write changes only the line named, no read is needed. Line n is
+// bit n % 32 of word n / 32.
+static inline uint32_t NVIC_LineWord_(IRQn_Type IRQn) { return ((uint32_t)IRQn) >> 5; }
+static inline uint32_t NVIC_LineMask_(IRQn_Type IRQn) { return 1U << (((uint32_t)IRQn) & 0x1FU); }
+
 static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
-  if ((int32_t)IRQn >= 0) {
-    NVIC->ISER[((uint32_t)IRQn) >> 5] = 1U << (((uint32_t)IRQn) & 0x1FU);
-  }
+  if ((int32_t)IRQn >= 0) NVIC->ISER[NVIC_LineWord_(IRQn)] = NVIC_LineMask_(IRQn);
 }
 
 static inline uint32_t NVIC_GetEnableIRQ(IRQn_Type IRQn) {
   if ((int32_t)IRQn < 0) return 0U;
-  uint32_t word = NVIC->ISER[((uint32_t)IRQn) >> 5];
-  return (word >> (((uint32_t)IRQn) & 0x1FU)) & 1U;
+  uint32_t word = NVIC->ISER[NVIC_LineWord_(IRQn)];
+  return (word & NVIC_LineMask_(IRQn)) != 0U ? 1U : 0U;
 }
 
 static inline void NVIC_DisableIRQ(IRQn_Type IRQn) {
   if ((int32_t)IRQn >= 0) {
-    NVIC->ICER[((uint32_t)IRQn) >> 5] = 1U << (((uint32_t)IRQn) & 0x1FU);
+    NVIC->ICER[NVIC_LineWord_(IRQn)] = NVIC_LineMask_(IRQn);
     __DSB();
     __ISB();
   }
@@ -268,26 +270,22 @@ static inline void NVIC_DisableIRQ(IRQn_Type IRQn) {
 
 static inline uint32_t NVIC_GetPendingIRQ(IRQn_Type IRQn) {
   if ((int32_t)IRQn < 0) return 0U;
-  uint32_t word = NVIC->ISPR[((uint32_t)IRQn) >> 5];
-  return (word >> (((uint32_t)IRQn) & 0x1FU)) & 1U;
+  uint32_t word = NVIC->ISPR[NVIC_LineWord_(IRQn)];
+  return (word & NVIC_LineMask_(IRQn)) != 0U ? 1U : 0U;
 }
 
 static inline void NVIC_SetPendingIRQ(IRQn_Type IRQn) {
-  if ((int32_t)IRQn >= 0) {
-    NVIC->ISPR[((uint32_t)IRQn) >> 5] = 1U << (((uint32_t)IRQn) & 0x1FU);
-  }
+  if ((int32_t)IRQn >= 0) NVIC->ISPR[NVIC_LineWord_(IRQn)] = NVIC_LineMask_(IRQn);
 }
 
 static inline void NVIC_ClearPendingIRQ(IRQn_Type IRQn) {
-  if ((int32_t)IRQn >= 0) {
-    NVIC->ICPR[((uint32_t)IRQn) >> 5] = 1U << (((uint32_t)IRQn) & 0x1FU);
-  }
+  if ((int32_t)IRQn >= 0) NVIC->ICPR[NVIC_LineWord_(IRQn)] = NVIC_LineMask_(IRQn);
 }
 
 static inline uint32_t NVIC_GetActive(IRQn_Type IRQn) {
   if ((int32_t)IRQn < 0) return 0U;
-  uint32_t word = NVIC->IABR[((uint32_t)IRQn) >> 5];
-  return (word >> (((uint32_t)IRQn) & 0x1FU)) & 1U;
+  uint32_t word = NVIC->IABR[NVIC_LineWord_(IRQn)];
+  return (word & NVIC_LineMask_(IRQn)) != 0U ? 1U : 0U;
 }
 
 // Device lines take their byte in NVIC IPR; the configurable core exceptions
