@@ -241,6 +241,9 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
     }
   }
   if (t_ >= end_) {
+    // The refill for reaching `addr` is paid: the next run resumes there as
+    // if it followed on, so that where a run is cut changes no timing.
+    prevEnd_ = addr;
     park(addr);
     return;
   }
