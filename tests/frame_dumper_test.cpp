@@ -94,7 +94,7 @@ TEST_F(FrameDumperTest, StopsAtTheLimitAndReportsFailures) {
 TEST_F(FrameDumperTest, AttachedToTheMonitorWritesEachCompletedFrame) {
   sim::VgaMonitor monitor(0);  // column 0 = the pixel clock of the HSYNC fall
   sim::FrameDumper dumper(root_);
-  dumper.attach(monitor);
+  monitor.onFrame([&dumper](const std::vector<uint8_t>& picture, uint64_t index) { dumper.write(picture, index); });
   const uint8_t run[] = {0xF0, 0x01};
   sim::Cycles t = 1000;
   for (int frame = 0; frame < 3; ++frame) {

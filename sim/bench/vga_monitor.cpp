@@ -1,6 +1,11 @@
 #include "vga_monitor.h"
 
+#include "frame_dumper.h"
+
 namespace sim {
+
+static_assert(VgaMonitor::kWidth == FrameDumper::kWidth && VgaMonitor::kHeight == FrameDumper::kHeight,
+              "the frame writer takes the monitor's whole picture");
 
 namespace {
 // A VSYNC fall and an HSYNC fall this close together are the same moment

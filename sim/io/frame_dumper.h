@@ -5,7 +5,7 @@
 // Usage:
 //   sim::FrameDumper dumper("frames");       // creates the folder if needed
 //   if (dumper.failed()) die(dumper.error());
-//   dumper.attach(monitor);                  // takes the monitor's frame hook
+//   monitor.onFrame([&](auto& picture, uint64_t i) { dumper.write(picture, i); });
 //   ... run ...
 //   if (dumper.failed()) die(dumper.error()); // a write failed; no more written
 //
@@ -19,18 +19,17 @@
 
 namespace sim {
 
-class VgaMonitor;
-
 class FrameDumper {
  public:
   static constexpr uint64_t kNoLimit = UINT64_MAX;
+  // The monitor's picture: 640 x 480 grey pixels.
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
 
   // maxFrames: write at most this many files, then ignore further frames.
   explicit FrameDumper(std::string dir, uint64_t maxFrames = kNoLimit);
 
-  void attach(VgaMonitor& monitor);
-
-  // Writes one 640x480 grey picture (VgaMonitor::kWidth x kHeight) as frame
+  // Writes one 640x480 grey picture (kWidth x kHeight) as frame
   // number `index`. Returns false on failure (and from then on).
   bool write(const std::vector<uint8_t>& picture, uint64_t index);
 

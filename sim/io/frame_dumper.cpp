@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "png_writer.h"
-#include "vga_monitor.h"
 
 namespace sim {
 
@@ -14,10 +13,6 @@ FrameDumper::FrameDumper(std::string dir, uint64_t maxFrames) : dir_(std::move(d
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   if (ec) error_ = "cannot create the folder " + dir_ + ": " + ec.message();
-}
-
-void FrameDumper::attach(VgaMonitor& monitor) {
-  monitor.onFrame([this](const std::vector<uint8_t>& picture, uint64_t index) { write(picture, index); });
 }
 
 std::string FrameDumper::pathFor(uint64_t index) const {
@@ -29,14 +24,14 @@ std::string FrameDumper::pathFor(uint64_t index) const {
 bool FrameDumper::write(const std::vector<uint8_t>& picture, uint64_t index) {
   if (failed()) return false;
   if (full()) return true;
-  const size_t expected = static_cast<size_t>(VgaMonitor::kWidth) * VgaMonitor::kHeight;
+  const size_t expected = static_cast<size_t>(kWidth) * kHeight;
   if (picture.size() != expected) {
     error_ = "frame " + std::to_string(index) + " has " + std::to_string(picture.size()) + " pixels, not " +
              std::to_string(expected);
     return false;
   }
   std::string why;
-  if (!writeGreyPng(pathFor(index), picture.data(), VgaMonitor::kWidth, VgaMonitor::kHeight, why)) {
+  if (!writeGreyPng(pathFor(index), picture.data(), kWidth, kHeight, why)) {
     error_ = why;
     return false;
   }
