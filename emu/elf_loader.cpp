@@ -57,6 +57,40 @@ bool loadSymbols(const std::vector<uint8_t>& f, const Elf32_Ehdr& eh, ElfImage& 
   return true;
 }
 
+
+// The GNU build-id note, as the linker's --build-id writes it into a note
+// section: an identity of the build, not needed to run the image, so a
+// malformed note is no error.
+std::string readBuildId(const std::vector<uint8_t>& f, const Elf32_Ehdr& eh) {
+  if (eh.e_shoff == 0 || eh.e_shnum == 0) return "";
+  for (unsigned i = 0; i < eh.e_shnum; ++i) {
+    Elf32_Shdr sh;
+    if (!readAt(f, uint64_t{eh.e_shoff} + uint64_t{i} * eh.e_shentsize, sh)) return "";
+    if (sh.sh_type != SHT_NOTE) continue;
+    const uint64_t end = uint64_t{sh.sh_offset} + sh.sh_size;
+    uint64_t at = sh.sh_offset;
+    Elf32_Nhdr nh;
+    while (end <= f.size() && at + sizeof nh <= end && readAt(f, at, nh)) {
+      const uint64_t name = at + sizeof nh;
+      const uint64_t desc = name + ((uint64_t{nh.n_namesz} + 3) & ~uint64_t{3});
+      const uint64_t next = desc + ((uint64_t{nh.n_descsz} + 3) & ~uint64_t{3});
+      if (next > end) break;
+      if (nh.n_type == NT_GNU_BUILD_ID && nh.n_namesz == 4 && std::memcmp(f.data() + name, "GNU", 4) == 0 &&
+          nh.n_descsz > 0) {
+        std::string id;
+        char byte[3];
+        for (uint32_t k = 0; k < nh.n_descsz; ++k) {
+          std::snprintf(byte, sizeof byte, "%02x", f[desc + k]);
+          id += byte;
+        }
+        return id;
+      }
+      at = next;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 const ElfSymbol* ElfImage::symbol(const std::string& name) const {
@@ -146,6 +180,7 @@ bool loadElfBytes(const std::vector<uint8_t>& f, const std::string& name, ElfIma
     }
   }
   if (!loadSymbols(f, eh, out)) return fail("truncated symbol table");
+  out.buildId = readBuildId(f, eh);
   return true;
 }
 

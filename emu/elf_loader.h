@@ -22,6 +22,7 @@ struct ElfImage {
   std::vector<uint8_t> ram;    // kRamSize bytes: what the segments put there, zero elsewhere
   uint32_t entry = 0;
   std::unordered_map<std::string, ElfSymbol> symbols;
+  std::string buildId;  // the GNU build-id note in hex, "" when the image has none
 
   // nullptr when the image has no such symbol.
   const ElfSymbol* symbol(const std::string& name) const;

@@ -1,7 +1,8 @@
-// Inputs the fuzzer found for the ELF loader. A header whose section header
-// entry size is 0 makes all of its (up to 65535) section headers the same
-// one; when that one is the symbol table, the loader read the whole table
-// once per header, over a second for a file of under a kilobyte.
+// The ELF loader on images made here: inputs the fuzzer found, and the
+// build identity note. A header whose section header entry size is 0 makes
+// all of its (up to 65535) section headers the same one; when that one is
+// the symbol table, the loader read the whole table once per header, over a
+// second for a file of under a kilobyte.
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -103,6 +104,56 @@ TEST(ElfLoaderFuzzFindings, SectionHeadersSmallerThanAHeaderAreRefused) {
     EXPECT_EQ(image.flash[0], 0xFE) << c.name;
     // Names come with the section headers only.
     EXPECT_EQ(image.functionAt(0x08000000u), c.shnum ? "Reset_Handler" : "") << c.name;
+  }
+}
+
+// The image above with a fourth section, a note section holding one note
+// of `type` named `owner` with `desc` (its size as the header gives it:
+// `descSize`), after the section headers.
+std::vector<uint8_t> imageWithNote(uint32_t type, const char* owner, const std::vector<uint8_t>& desc,
+                                   uint32_t descSize) {
+  std::vector<uint8_t> f = imageWithSymbols(sizeof(Elf32_Shdr), 4);
+  const size_t noteAt = f.size() + sizeof(Elf32_Shdr);
+  Elf32_Nhdr nh{};
+  nh.n_namesz = static_cast<uint32_t>(std::strlen(owner) + 1);
+  nh.n_descsz = descSize;
+  nh.n_type = type;
+  std::vector<uint8_t> note(sizeof nh);
+  std::memcpy(note.data(), &nh, sizeof nh);
+  note.insert(note.end(), owner, owner + nh.n_namesz);
+  note.resize((note.size() + 3) & ~size_t{3}, 0);
+  note.insert(note.end(), desc.begin(), desc.end());
+  note.resize((note.size() + 3) & ~size_t{3}, 0);
+
+  Elf32_Shdr sh{};
+  sh.sh_type = SHT_NOTE;
+  sh.sh_offset = static_cast<uint32_t>(noteAt);
+  sh.sh_size = static_cast<uint32_t>(note.size());
+  const uint8_t* header = reinterpret_cast<const uint8_t*>(&sh);
+  f.insert(f.end(), header, header + sizeof sh);
+  f.insert(f.end(), note.begin(), note.end());
+  return f;
+}
+
+TEST(ElfLoaderBuildId, TheGnuBuildIdNoteIsTheImagesIdentityAndAnyOtherNoteIsNone) {
+  const std::vector<uint8_t> id = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* buildId;
+  } cases[] = {
+      {"a build-id note", imageWithNote(NT_GNU_BUILD_ID, "GNU", id, 10), "0123456789abcdeffedc"},
+      {"no note section", imageWithSymbols(sizeof(Elf32_Shdr), 3), ""},
+      {"a note of another type", imageWithNote(NT_GNU_ABI_TAG, "GNU", id, 10), ""},
+      {"a build-id note of another owner", imageWithNote(NT_GNU_BUILD_ID, "XYZ", id, 10), ""},
+      {"a build-id longer than its section", imageWithNote(NT_GNU_BUILD_ID, "GNU", id, 4096), ""},
+  };
+  for (const Case& c : cases) {
+    emu::ElfImage image;
+    std::string error;
+    // The identity is not needed to run the image: a bad note is no error.
+    ASSERT_TRUE(emu::loadElfBytes(c.file, "f.elf", image, error)) << c.name << ": " << error;
+    EXPECT_EQ(image.buildId, c.buildId) << c.name;
   }
 }
 

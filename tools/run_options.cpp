@@ -6,51 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "command_line.h"
+
 namespace tools {
-
-namespace {
-
-// The value of an option: the text after '=' or the next argument.
-bool takeValue(int argc, char** argv, int& i, const std::string& name, const char* inlineValue, std::string& value,
-               std::string& error) {
-  if (inlineValue) {
-    value = inlineValue;
-    return true;
-  }
-  if (i + 1 >= argc) {
-    error = "option " + name + " needs a value";
-    return false;
-  }
-  value = argv[++i];
-  return true;
-}
-
-}  // namespace
-
-const char* commonUsage() {
-  return "  --input FILE|-      bytes to type into the USB serial port (USART2) at 115200 baud;\n"
-         "                      '-' reads standard input\n"
-         "  --seconds S         simulated time to run, from reset (default: until the input has\n"
-         "                      been received, then one more second; with no input, 1 second)\n"
-         "  --png OUT.png       write the monitor's last complete frame as a grey PNG\n"
-         "  --fb-out OUT.bin    write the firmware's framebuffer (480 rows of 79 bytes)\n"
-         "  --h-position auto|N horizontal position of the monitor: the pixel clock after the\n"
-         "                      HSYNC edge shown in column 0 (auto: lock to the first picture)\n"
-         "  --pty               take the serial input from a new pseudo-terminal: its path is\n"
-         "                      the first line of the output; open it with picocom, screen or\n"
-         "                      a shell redirection. Runs in real time until Ctrl-C\n"
-         "  --window            show the monitor live in a window, in real time; closing the\n"
-         "                      window ends the run (without --seconds, the run lasts until then)\n"
-         "  --screenshot OUT.png  with --window: save what the window shows at the end\n"
-         "  --vcd OUT.vcd       write the HSYNC, VSYNC, pixel (MOSI) and SPI clock wires as a\n"
-         "                      waveform (GTKWave, PulseView); the run lasts until it is complete\n"
-         "  --vcd-frames N      frames in the waveform, from a VSYNC falling edge (default 1)\n"
-         "  --frames DIR        write every completed frame as DIR/frame-000001.png, ...\n"
-         "  Ctrl-C (SIGINT) or SIGTERM ends any run early; the requested files are written\n"
-         "  --tick-start N      test option: the value of the firmware's millisecond tick (uwTick)\n"
-         "                      when the platform starts it, 0..4294967295 (default 0)\n"
-         "  --help              show this help\n";
-}
 
 bool parseSeconds(const std::string& text, double& seconds, std::string& error) {
   errno = 0;
@@ -111,87 +69,83 @@ bool parseTickStart(const std::string& text, uint32_t& tick, std::string& error)
   return true;
 }
 
-ParseResult parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error, const ExtraArgs& extra) {
-  bool vcdFramesGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    const char* inlineValue = nullptr;
-    std::string name = arg;
-    const size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = argv[i] + eq + 1;
-    }
-    std::string value;
-    if (name == "--help" || name == "-h") {
-      return ParseResult::Help;
-    } else if (name == "--input") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (value.empty()) {
-        error = "empty input file name";
-        return ParseResult::Error;
+void declareRunOptions(CommandLine& line, RunOptions& o) {
+  // A file name, refused when empty.
+  auto fileName = [](std::string& to, std::string emptyMessage) {
+    return [&to, emptyMessage](const std::string& v, std::string& error) {
+      if (v.empty()) {
+        error = emptyMessage;
+        return false;
       }
-      o.hasInput = true;
-      o.input = value;
-    } else if (name == "--seconds") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (!parseSeconds(value, o.seconds, error)) return ParseResult::Error;
-      o.hasSeconds = true;
-    } else if (name == "--png" || name == "--fb-out") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (value.empty()) {
-        error = "empty file name for " + name;
-        return ParseResult::Error;
-      }
-      (name == "--png" ? o.png : o.fbOut) = value;
-    } else if (name == "--h-position") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (!parseHPosition(value, o.hPosition, error)) return ParseResult::Error;
-    } else if (name == "--pty" || name == "--window") {
-      if (inlineValue) {
-        error = "option " + name + " takes no value";
-        return ParseResult::Error;
-      }
-      (name == "--pty" ? o.pty : o.window) = true;
-    } else if (name == "--screenshot" || name == "--vcd" || name == "--frames") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (value.empty()) {
-        error = "empty file name for " + name;
-        return ParseResult::Error;
-      }
-      (name == "--screenshot" ? o.screenshot : name == "--vcd" ? o.vcd : o.framesDir) = value;
-    } else if (name == "--vcd-frames") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (!parseVcdFrames(value, o.vcdFrames, error)) return ParseResult::Error;
-      vcdFramesGiven = true;
-    } else if (name == "--tick-start") {
-      if (!takeValue(argc, argv, i, name, inlineValue, value, error)) return ParseResult::Error;
-      if (!parseTickStart(value, o.tickStart, error)) return ParseResult::Error;
-      o.hasTickStart = true;
-    } else {
-      const int used = extra ? extra(argc, argv, i, error) : 0;
-      if (used < 0) return ParseResult::Error;
-      if (used == 0) {
-        error = (arg.rfind("-", 0) == 0 && arg != "-") ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
-        return ParseResult::Error;
-      }
-      i += used - 1;
-    }
-  }
-  // Combinations that cannot mean what they say.
+      to = v;
+      return true;
+    };
+  };
+  line.option("--input", "FILE|-",
+              "bytes to type into the USB serial port (USART2) at 115200 baud;\n'-' reads standard input",
+              [&o, take = fileName(o.input, "empty input file name")](const std::string& v, std::string& error) {
+                return take(v, error) && (o.hasInput = true);
+              });
+  line.option("--seconds", "S",
+              "simulated time to run, from reset (default: until the input has\nbeen received, then one more "
+              "second; with no input, 1 second)",
+              [&o](const std::string& v, std::string& error) {
+                return parseSeconds(v, o.seconds, error) && (o.hasSeconds = true);
+              });
+  line.option("--png", "OUT.png", "write the monitor's last complete frame as a grey PNG",
+              fileName(o.png, "empty file name for --png"));
+  line.option("--fb-out", "OUT.bin", "write the firmware's framebuffer (480 rows of 79 bytes)",
+              fileName(o.fbOut, "empty file name for --fb-out"));
+  line.option("--h-position", "auto|N",
+              "horizontal position of the monitor: the pixel clock after the\nHSYNC edge shown in column 0 (auto: "
+              "lock to the first picture)",
+              [&o](const std::string& v, std::string& error) { return parseHPosition(v, o.hPosition, error); });
+  line.flag("--pty",
+            "take the serial input from a new pseudo-terminal: its path is\nthe first line of the output; open it "
+            "with picocom, screen or\na shell redirection. Runs in real time until Ctrl-C",
+            o.pty);
+  line.flag("--window",
+            "show the monitor live in a window, in real time; closing the\nwindow ends the run (without --seconds, "
+            "the run lasts until then)",
+            o.window);
+  line.option("--screenshot", "OUT.png", "with --window: save what the window shows at the end",
+              fileName(o.screenshot, "empty file name for --screenshot"));
+  line.option("--vcd", "OUT.vcd",
+              "write the HSYNC, VSYNC, pixel (MOSI) and SPI clock wires as a\nwaveform (GTKWave, PulseView); the run "
+              "lasts until it is complete",
+              fileName(o.vcd, "empty file name for --vcd"));
+  line.option("--vcd-frames", "N", "frames in the waveform, from a VSYNC falling edge (default 1)",
+              [&o](const std::string& v, std::string& error) {
+                return parseVcdFrames(v, o.vcdFrames, error) && (o.hasVcdFrames = true);
+              });
+  line.option("--frames", "DIR", "write every completed frame as DIR/frame-000001.png, ...",
+              fileName(o.framesDir, "empty file name for --frames"));
+  line.option("--tick-start", "N",
+              "test option: the value of the firmware's millisecond tick (uwTick)\nwhen the platform starts it, "
+              "0..4294967295 (default 0)",
+              [&o](const std::string& v, std::string& error) {
+                return parseTickStart(v, o.tickStart, error) && (o.hasTickStart = true);
+              });
+}
+
+bool checkRunOptions(const RunOptions& o, std::string& error) {
   if (o.pty && o.hasInput) {
     error = "--pty and --input cannot be used together: the pseudo-terminal is the input";
-    return ParseResult::Error;
+    return false;
   }
   if (!o.screenshot.empty() && !o.window) {
     error = "--screenshot needs --window";
-    return ParseResult::Error;
+    return false;
   }
-  if (vcdFramesGiven && o.vcd.empty()) {
+  if (o.hasVcdFrames && o.vcd.empty()) {
     error = "--vcd-frames needs --vcd";
-    return ParseResult::Error;
+    return false;
   }
-  return ParseResult::Ok;
+  return true;
+}
+
+const char* runOptionsNotes() {
+  return "Ctrl-C (SIGINT) or SIGTERM ends any run early; the requested files are written.\n";
 }
 
 bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@ struct RunOptions {
   std::string screenshot;  // with --window: the window's content at the end
   std::string vcd;         // empty: no waveform capture
   unsigned vcdFrames = 1;  // frames in the waveform
+  bool hasVcdFrames = false;
   std::string framesDir;   // empty: no per-frame pictures
 
   // A person is watching or typing: the run keeps pace with the wall clock
@@ -39,19 +39,17 @@ struct RunOptions {
   bool interactive() const { return pty || window; }
 };
 
-enum class ParseResult { Ok, Help, Error };
+class CommandLine;
 
-// A runner's own arguments: called for every argument the common parser
-// does not know, at argv[i]. Returns how many arguments it consumed, 0 for
-// an argument it does not know either, or -1 with `error` set.
-using ExtraArgs = std::function<int(int argc, char** argv, int i, std::string& error)>;
-
-// Parses argv[1..argc-1]. Accepts "--name value" and "--name=value".
-ParseResult parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error,
-                            const ExtraArgs& extra = {});
-
-// The common part of the usage text, one option per line.
-const char* commonUsage();
+// Declares the options both runners take, each storing into `options`. A
+// new option is one call here (or in the program's own declarations) and,
+// where it needs one, a field above.
+void declareRunOptions(CommandLine& line, RunOptions& options);
+// Refuses combinations that cannot mean what they say (--pty with --input,
+// --screenshot without --window, --vcd-frames without --vcd).
+bool checkRunOptions(const RunOptions& options, std::string& error);
+// What both help pages say after the options.
+const char* runOptionsNotes();
 
 // A decimal number of seconds, >= 0 and finite, converted to time-base cycles.
 bool parseSeconds(const std::string& text, double& seconds, std::string& error);

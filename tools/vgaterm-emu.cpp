@@ -19,36 +19,14 @@
 #include <vector>
 
 #include "emulator.h"
-#include "run_options.h"
+#include "program_main.h"
 #include "run_output.h"
 #include "serial_source.h"
 #include "vga_monitor.h"
 
 namespace {
 
-void usage(FILE* out) {
-  std::fprintf(out,
-               "usage: vgaterm-emu FIRMWARE.elf [--input FILE|- | --pty] [--cmos-input FILE] [--seconds S]\n"
-               "                   [--png OUT.png] [--fb-out OUT.bin] [--h-position auto|N] [--report]\n"
-               "                   [--window [--screenshot OUT.png]] [--vcd OUT.vcd [--vcd-frames N]]\n"
-               "                   [--frames DIR]\n"
-               "                   [--tick-start N] [--inject-fault-at S] [--help]\n"
-               "Runs the VGA terminal firmware image on an emulated STM32L432.\n%s"
-               "  --cmos-input FILE   bytes for the logic-level serial port (USART1) at 115200 baud\n"
-               "  --report            print cycles per handler, the line event to pixel delay, the\n"
-               "                      thread's share of the blanking and the serial byte counts\n"
-               "  --inject-fault-at S test option: at S emulated seconds, the next instruction the\n"
-               "                      processor executes takes a bus fault (HardFault)\n"
-               "exit status: 0 done, 1 an output file could not be written, 2 bad arguments or not a\n"
-               "  firmware image, 3 an access no peripheral answers, 4 processor lockup, 5 the\n"
-               "  injected fault was taken (the run ended in the firmware's fault handler)\n",
-               tools::commonUsage());
-}
-
-int fail(const std::string& message, int status) {
-  std::fprintf(stderr, "vgaterm-emu: %s\n", message.c_str());
-  return status;
-}
+constexpr const char* kName = "vgaterm-emu";
 
 struct EmuArgs {
   std::string firmware;
@@ -58,73 +36,56 @@ struct EmuArgs {
   double injectFaultAt = 0;  // emulated seconds
 };
 
-}  // namespace
+void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
+  // An image whose name starts with '-' is given as ./-name.
+  line.operands("FIRMWARE.elf", "the firmware image (the board build's firmware.elf)",
+                [&args](const std::string& v, std::string& error) {
+                  if (!args.firmware.empty()) {
+                    error = "more than one firmware file: '" + v + "'";
+                    return false;
+                  }
+                  args.firmware = v;
+                  return true;
+                });
+  line.option("--cmos-input", "FILE", "bytes for the logic-level serial port (USART1) at 115200 baud",
+              [&args](const std::string& v, std::string&) {
+                args.cmosInput = v;
+                return true;
+              });
+  line.flag("--report",
+            "print cycles per handler, the line event to pixel delay, the\nthread's share of the blanking and the "
+            "serial byte counts",
+            args.report);
+  line.option("--inject-fault-at", "S",
+              "test option: at S emulated seconds, the next instruction the\nprocessor executes takes a bus fault "
+              "(HardFault)",
+              [&args](const std::string& v, std::string& error) {
+                return tools::parseSeconds(v, args.injectFaultAt, error) && (args.injectFault = true);
+              });
+}
 
-int main(int argc, char** argv) {
-  tools::RunOptions options;
-  EmuArgs args;
-  std::string error;
-  auto extra = [&args](int argc_, char** argv_, int i, std::string& err) -> int {
-    const std::string a = argv_[i];
-    if (a == "--report") {
-      args.report = true;
-      return 1;
-    }
-    if (a == "--cmos-input" || a.rfind("--cmos-input=", 0) == 0) {
-      if (a.size() > 12 && a[12] == '=') {
-        args.cmosInput = a.substr(13);
-        return 1;
-      }
-      if (i + 1 >= argc_) {
-        err = "option --cmos-input needs a value";
-        return -1;
-      }
-      args.cmosInput = argv_[i + 1];
-      return 2;
-    }
-    if (a == "--inject-fault-at" || a.rfind("--inject-fault-at=", 0) == 0) {
-      const bool inlineValue = a.size() > 17;
-      if (!inlineValue && i + 1 >= argc_) {
-        err = "option --inject-fault-at needs a value";
-        return -1;
-      }
-      if (!tools::parseSeconds(inlineValue ? a.substr(18) : std::string(argv_[i + 1]), args.injectFaultAt, err))
-        return -1;
-      args.injectFault = true;
-      return inlineValue ? 1 : 2;
-    }
-    // Anything else that starts with '-' is an option neither parser knows
-    // (an image whose name starts so is given as ./-name).
-    if (!a.empty() && a[0] != '-') {
-      if (!args.firmware.empty()) {
-        err = "more than one firmware file: '" + a + "'";
-        return -1;
-      }
-      args.firmware = a;
-      return 1;
-    }
-    return 0;
-  };
-  switch (tools::parseRunOptions(argc, argv, options, error, extra)) {
-    case tools::ParseResult::Help:
-      usage(stdout);
-      return 0;
-    case tools::ParseResult::Error:
-      return fail(error + " (try --help)", 2);
-    case tools::ParseResult::Ok:
-      break;
+// The image's build identity, for --version.
+bool firmwareIdentity(const EmuArgs& args, std::string& lines, std::string& error) {
+  if (args.firmware.empty()) {
+    lines = "firmware build-id: unknown (no image given)\n";
+    return true;
   }
-  if (args.firmware.empty()) return fail("no firmware image given (try --help)", 2);
+  emu::ElfImage image;
+  if (!emu::loadElf(args.firmware, image, error)) return false;
+  lines = "firmware build-id: " + (image.buildId.empty() ? std::string("unknown") : image.buildId) + "\n";
+  return true;
+}
 
-  std::vector<uint8_t> input, cmos;
-  if (options.hasInput && !tools::readInput(options.input, input, error)) return fail(error, 2);
-  if (!args.cmosInput.empty() && !tools::readInput(args.cmosInput, cmos, error)) return fail(error, 2);
+int emulate(const EmuArgs& args, const tools::RunOptions& options, std::vector<uint8_t> input) {
+  std::string error;
+  std::vector<uint8_t> cmos;
+  if (!args.cmosInput.empty() && !tools::readInput(args.cmosInput, cmos, error)) return tools::fail(kName, error, 2);
 
   emu::ElfImage image;
-  if (!emu::loadElf(args.firmware, image, error)) return fail(error, 2);
+  if (!emu::loadElf(args.firmware, image, error)) return tools::fail(kName, error, 2);
   auto emulator = std::make_unique<emu::Emulator>(image);
-  if (!emulator->ok()) return fail(emulator->error(), 1);
-  if (options.hasTickStart && !emulator->setTickStart(options.tickStart, error)) return fail(error, 2);
+  if (!emulator->ok()) return tools::fail(kName, emulator->error(), 1);
+  if (options.hasTickStart && !emulator->setTickStart(options.tickStart, error)) return tools::fail(kName, error, 2);
   if (args.injectFault) emulator->cpu().injectFaultAt(tools::secondsToCycles(args.injectFaultAt));
   sim::Board& board = emulator->board();
   sim::VgaMonitor monitor(options.hPosition);
@@ -135,7 +96,7 @@ int main(int argc, char** argv) {
   tools::RunSession session(options, board, monitor);
   session.usbInput(serial);
   session.otherInput(serialCmos);
-  if (!session.open(error)) return fail(error, 1);
+  if (!session.open(error)) return tools::fail(kName, error, 1);
   // In slices of emulated time; the session's end may move (input received,
   // waveform complete).
   emu::StopReason stop = emu::StopReason::TimeLimit;
@@ -161,17 +122,45 @@ int main(int argc, char** argv) {
     status = 5;
   // A failed output does not hide why the emulated processor stopped.
   for (const std::string& e : session.finish()) {
-    fail(e, 1);
+    tools::fail(kName, e, 1);
     if (status == 0) status = 1;
   }
   if (args.report) emulator->report(std::cout, session.bytesReceived(), stop);
-  if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error)) status = fail(error, 1);
+  if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error))
+    status = tools::fail(kName, error, 1);
   if (!options.fbOut.empty()) {
     std::vector<uint8_t> fb;
     if (!emulator->framebuffer(fb))
-      status = fail("the image has no framebuffer symbol 'fb'", 1);
+      status = tools::fail(kName, "the image has no framebuffer symbol 'fb'", 1);
     else if (!tools::writeFramebuffer(options.fbOut, fb.data(), error))
-      status = fail(error, 1);
+      status = tools::fail(kName, error, 1);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EmuArgs args;
+  tools::Program program;
+  program.name = kName;
+  program.usage = "FIRMWARE.elf [OPTIONS]";
+  program.description = "Runs the VGA terminal firmware image on an emulated STM32L432.";
+  program.footer =
+      "exit status: 0 done, 1 an output file could not be written, 2 bad arguments or not a\n"
+      "  firmware image, 3 an access no peripheral answers, 4 processor lockup, 5 the\n"
+      "  injected fault was taken (the run ended in the firmware's fault handler)\n";
+  program.declare = [&args](tools::CommandLine& line) { declareEmuOptions(line, args); };
+  program.check = [&args](std::string& error) {
+    if (!args.firmware.empty()) return true;
+    error = "no firmware image given";
+    return false;
+  };
+  program.versionDetails = [&args](std::string& lines, std::string& error) {
+    return firmwareIdentity(args, lines, error);
+  };
+  program.run = [&args](const tools::RunOptions& options, std::vector<uint8_t> input) {
+    return emulate(args, options, std::move(input));
+  };
+  return tools::programMain(argc, argv, program);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_system.h"
-#include "run_options.h"
+#include "program_main.h"
 #include "run_output.h"
 #include "serial_source.h"
 #include "vga_monitor.h"
@@ -18,37 +18,10 @@
 
 namespace {
 
-void usage(FILE* out) {
-  std::fprintf(out,
-               "usage: vgaterm-sim [--input FILE|- | --pty] [--seconds S] [--png OUT.png] [--fb-out OUT.bin]\n"
-               "                   [--h-position auto|N] [--window [--screenshot OUT.png]]\n"
-               "                   [--vcd OUT.vcd [--vcd-frames N]] [--frames DIR] [--help]\n"
-               "Runs the VGA terminal firmware on simulated hardware.\n%s",
-               tools::commonUsage());
-}
+constexpr const char* kName = "vgaterm-sim";
 
-int fail(const std::string& message, int status) {
-  std::fprintf(stderr, "vgaterm-sim: %s\n", message.c_str());
-  return status;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  tools::RunOptions options;
+int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
   std::string error;
-  switch (tools::parseRunOptions(argc, argv, options, error)) {
-    case tools::ParseResult::Help:
-      usage(stdout);
-      return 0;
-    case tools::ParseResult::Error:
-      return fail(error + " (try --help)", 2);
-    case tools::ParseResult::Ok:
-      break;
-  }
-  std::vector<uint8_t> input;
-  if (options.hasInput && !tools::readInput(options.input, input, error)) return fail(error, 2);
-
   vgaterm_host::HostSystem system;
   sim::Board& board = system.board();
   // The firmware has not run yet: this is uwTick's value at reset, which
@@ -60,7 +33,7 @@ int main(int argc, char** argv) {
 
   tools::RunSession session(options, board, monitor);
   session.usbInput(serial);
-  if (!session.open(error)) return fail(error, 1);
+  if (!session.open(error)) return tools::fail(kName, error, 1);
   // The stop predicate is asked every 0.1 ms of simulated time, also while
   // the processor sleeps; the session's end may move (input received,
   // waveform complete).
@@ -74,8 +47,22 @@ int main(int argc, char** argv) {
                  serial.size() - serial.bytesSent(), serial.size());
 
   int status = 0;
-  for (const std::string& e : session.finish()) status = fail(e, 1);
-  if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error)) status = fail(error, 1);
-  if (!options.fbOut.empty() && !tools::writeFramebuffer(options.fbOut, &fb[0][0], error)) status = fail(error, 1);
+  for (const std::string& e : session.finish()) status = tools::fail(kName, e, 1);
+  if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error))
+    status = tools::fail(kName, error, 1);
+  if (!options.fbOut.empty() && !tools::writeFramebuffer(options.fbOut, &fb[0][0], error))
+    status = tools::fail(kName, error, 1);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::Program program;
+  program.name = kName;
+  program.usage = "[OPTIONS]";
+  program.description = "Runs the VGA terminal firmware on simulated hardware.";
+  program.footer = "exit status: 0 done, 1 an output could not be written or opened, 2 bad arguments\n";
+  program.run = simulate;
+  return tools::programMain(argc, argv, program);
 }

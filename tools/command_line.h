@@ -1,0 +1,57 @@
+// A program's command line, declared once: each option with its value's
+// name, its help text and what it does with the value, in one call. The
+// help page is made from these declarations; the parsing and its errors are
+// the option library's (CLI11), put into this system's words: one line,
+// "option --seconds needs a value", "unknown option '--bogus'".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+class Formatter;
+}  // namespace CLI
+
+namespace tools {
+
+// Takes an option's text: stores what it means, or returns false with a
+// one-line reason in `error`.
+using TakeValue = std::function<bool(const std::string& value, std::string& error)>;
+
+class CommandLine {
+ public:
+  // `usage` follows the program's name on the first line of the help page;
+  // `description` and `footer` come before and after the options.
+  CommandLine(std::string program, std::string usage, std::string description, std::string footer);
+  ~CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // "--name VALUE" or "--name=VALUE". `take` sees every occurrence, in
+  // order: the last one given holds, each one is checked.
+  void option(const std::string& name, const std::string& valueName, const std::string& help, TakeValue take);
+  // "--name", no value.
+  void flag(const std::string& name, const std::string& help, bool& set);
+  // The arguments that are no options, each in turn (for a program that
+  // takes any; otherwise such an argument is refused).
+  void operands(const std::string& valueName, const std::string& help, TakeValue take);
+
+  enum class Result { Ok, Help, Version, Error };
+  // Parses argv[1..argc-1]; on Error, `error` is one line.
+  Result parse(int argc, char** argv, std::string& error);
+
+  std::string help() const;
+  const std::string& program() const { return program_; }
+
+ private:
+  std::string program_, usage_, footer_;
+  std::unique_ptr<CLI::App> app_;
+  std::shared_ptr<CLI::Formatter> formatter_;
+  std::vector<std::string> flagNames_, valueNames_;
+  bool version_ = false;
+};
+
+}  // namespace tools
