@@ -35,9 +35,11 @@ Board::Board(AddressSpace& dmaView)
   gate(spi1);
   gate(tim1);
   gate(tim2);
-  pwr.gateWith(rcc);
+  // The gate of each block on the register-block base comes from its description.
+  auto wire = [this](auto& block) { block.setClockGate(rcc.gate(block.info().clock)); };
+  wire(pwr);
+  wire(syscfg);
   pwr.setScheduler(sched);
-  syscfg.gateWith(rcc);
   Peripheral* blocks[] = {&rcc, &flash, &pwr, &syscfg, &gpioA, &gpioB, &gpioC, &gpioH, &dbgmcu, &nvic,
                           &scb, &systick, &dma1, &spi1, &tim1, &tim2, &usart1, &usart2};
   for (Peripheral* p : blocks) bus.attach(*p);

@@ -6,33 +6,29 @@
 
 #include <cstdint>
 
-#include "peripheral.h"
+#include "register_block.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class DbgmcuModel : public Peripheral {
+class DbgmcuModel : public RegisterBlock<DbgmcuModel> {
  public:
-  static constexpr uint32_t kBase = 0xE0042000u;
-  static constexpr uint32_t kSize = 0x400u;
   // REV_ID 0x1001 (revision Z) in the top half, DEV_ID 0x435 (STM32L43x/L44x).
-  static constexpr uint32_t kIdcode = 0x10016435u;
+  static constexpr uint32_t kIdcode = blocks::kDbgmcuRegs[0].reset;
 
-  DbgmcuModel();
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
+  DbgmcuModel() : RegisterBlock(blocks::kDbgmcu) {}
 
   // True when the freeze bit of that peripheral ("TIM1", "TIM2", "TIM15",
   // "TIM16", "TIM6", "TIM7", "RTC", "WWDG", "IWDG", "I2C1".."I2C3", "CAN1",
   // "LPTIM1", "LPTIM2") is set. An unknown name aborts.
   bool timerFrozenWhenHalted(const char* name) const;
-  uint32_t cr() const { return cr_; }
+  uint32_t cr() const { return reg(0x04); }
 
  private:
-  uint32_t readWord(uint32_t offset) const;
-  void writeWord(uint32_t offset, uint32_t value, uint32_t mask);
-
-  uint32_t cr_ = 0, apb1fzr1_ = 0, apb1fzr2_ = 0, apb2fzr_ = 0;
+  friend class RegisterBlock<DbgmcuModel>;
+  // Plain storage: IDCODE is read-only, the rest reads back as written.
+  uint32_t readReg(uint32_t offset, unsigned) { return fetch(offset); }
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask) { store(offset, static_cast<uint32_t>(value), mask); }
 };
 
 }  // namespace sim

@@ -5,8 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace sim {
+
+// Writes of one register that the block refused, as the chip does (a field
+// fixed while the block is enabled, a register that must not be written then).
+struct RefusedWrites {
+  const char* reg;
+  uint64_t count;
+};
 
 class Peripheral {
  public:
@@ -21,6 +29,8 @@ class Peripheral {
   // value is 64-bit so that the host build can hand a host pointer to an
   // address register (DMA CPAR/CMAR); on the board it is always < 2^32.
   virtual void write(uint32_t offset, uint64_t value, unsigned size) = 0;
+
+  virtual std::vector<RefusedWrites> refusedWrites() const { return {}; }
 
   const char* name() const { return name_; }
   uint32_t base() const { return base_; }

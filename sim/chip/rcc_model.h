@@ -10,6 +10,7 @@
 
 #include "clock_tree.h"
 #include "peripheral.h"
+#include "peripheral_info.h"
 #include "scheduler.h"
 
 namespace sim {
@@ -54,6 +55,12 @@ class RccModel : public Peripheral, public ClockTree {
     uint32_t mask;
   };
   ClockGate clockGate(const char* peripheralName) const;
+  // The gate of a block's clock-enable bit as its description gives it;
+  // a block without one is always on.
+  sim::ClockGate gate(const sim::ClockBit& bit) const {
+    if (bit.enableOffset == 0) return sim::ClockGate{};
+    return sim::ClockGate{&reg_[bit.enableOffset / 4], 1u << bit.bit};
+  }
 
   // For tests and tools.
   uint32_t systemCoreClockHz() const { return hclkHz(); }

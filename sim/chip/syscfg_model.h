@@ -6,30 +6,20 @@
 
 #include <cstdint>
 
-#include "clock_tree.h"
-#include "peripheral.h"
+#include "register_block.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class SyscfgModel : public Peripheral {
+class SyscfgModel : public RegisterBlock<SyscfgModel> {
  public:
-  static constexpr uint32_t kBase = 0x40010000u;
-  static constexpr uint32_t kSize = 0x400u;
-
-  SyscfgModel();
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
-
-  // Reads give 0 and writes are ignored while the "SYSCFG" clock is off.
-  void gateWith(const ClockTree& clocks) { clocks_ = &clocks; }
+  SyscfgModel() : RegisterBlock(blocks::kSyscfg) {}
 
  private:
-  uint32_t readWord(uint32_t offset) const;
-  void writeWord(uint32_t offset, uint32_t value, uint32_t mask);
+  friend class RegisterBlock<SyscfgModel>;
+  uint32_t readReg(uint32_t offset, unsigned size);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
-  const ClockTree* clocks_ = nullptr;
-  uint32_t memrmp_, cfgr1_, exticr_[4], scsr_, cfgr2_, swpr_;
   bool sram2Unlocked_ = false;
   int keyStep_ = 0;
 };
