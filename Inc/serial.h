@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "globals.h"
+#include "serial_layout.h"
 #include "stm32l4xx_hal.h"
 
 // Ring size, circular transfer length and reset value of decr: the reader's
@@ -25,6 +26,22 @@ struct dmasinfos {
     uintptr_t rd_pointer;     // next byte to deliver
     int decr;                 // CNDTR when the writer stands where the reader stands
 };
+
+// struct dmasinfos_board is this struct as the board lays it out: member
+// for member in the same word, a word being an address wide (32 bits on the
+// board, where the two are the same bytes). A member added, moved or
+// widened here must be made there too.
+#define SERIAL_SAME_WORD_ON_BOARD(m)                                                                     \
+    static_assert(offsetof(struct dmasinfos, m) == offsetof(struct dmasinfos_board, m) / 4 * sizeof(uintptr_t), \
+                  "dmasinfos." #m " lies where dmasinfos_board." #m " does")
+SERIAL_SAME_WORD_ON_BOARD(hdma);
+SERIAL_SAME_WORD_ON_BOARD(start);
+SERIAL_SAME_WORD_ON_BOARD(end);
+SERIAL_SAME_WORD_ON_BOARD(rd_pointer);
+SERIAL_SAME_WORD_ON_BOARD(decr);
+#undef SERIAL_SAME_WORD_ON_BOARD
+static_assert(sizeof(struct dmasinfos) == sizeof(struct dmasinfos_board) / 4 * sizeof(uintptr_t),
+              "dmasinfos has the members of dmasinfos_board");
 
 extern uint8_t serialBufferUSB[SERIAL_BUFFER_RX_SIZE];   // USART2, DMA1 channel 6
 extern uint8_t serialBufferCMOS[SERIAL_BUFFER_RX_SIZE];  // USART1, DMA1 channel 5 (never read)

@@ -5,8 +5,18 @@
 
 #include "board.h"
 #include "memory_map.h"
+#include "serial_layout.h"
 
 namespace emu {
+
+namespace {
+
+// Where the ring reader's members lie in the image's RAM.
+constexpr uint32_t kRingStart = offsetof(dmasinfos_board, start);
+constexpr uint32_t kRingEnd = offsetof(dmasinfos_board, end);
+constexpr uint32_t kRingRead = offsetof(dmasinfos_board, rd_pointer);
+
+}  // namespace
 
 uint64_t Distribution::countOf(uint64_t v) const {
   if (v < kSmall) return small_.empty() ? 0 : small_[v];
@@ -85,8 +95,8 @@ void RunStats::exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles th
 void RunStats::sampleRing() {
   if (!readerAddr_) return;
   uint32_t start = 0, end = 0, rd = 0, count = 0;
-  if (!mem_.read32(readerAddr_ + 4, start) || !mem_.read32(readerAddr_ + 8, end) ||
-      !mem_.read32(readerAddr_ + 12, rd))
+  if (!mem_.read32(readerAddr_ + kRingStart, start) || !mem_.read32(readerAddr_ + kRingEnd, end) ||
+      !mem_.read32(readerAddr_ + kRingRead, rd))
     return;
   if (end <= start || rd < start || rd >= end) return;  // not set up yet
   const uint32_t size = end - start;
@@ -107,7 +117,8 @@ void RunStats::sampleRing() {
 
 uint64_t RunStats::bytesWaiting() const {
   uint32_t start = 0, end = 0;
-  if (!readerAddr_ || !mem_.read32(readerAddr_ + 4, start) || !mem_.read32(readerAddr_ + 8, end) || end <= start)
+  if (!readerAddr_ || !mem_.read32(readerAddr_ + kRingStart, start) || !mem_.read32(readerAddr_ + kRingEnd, end) ||
+      end <= start)
     return 0;
   const uint32_t size = end - start;
   const uint32_t writer = (size - lastCount_) % size;

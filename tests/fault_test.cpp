@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "emulator.h"
 #include "paths.h"
+#include "serial_layout.h"
 #include "serial_source.h"
 #include "tool_run.h"
 #include "vga_monitor.h"
@@ -92,7 +94,7 @@ class FaultRun {
     Snapshot s;
     EXPECT_TRUE(emu_->framebuffer(s.fb));
     s.tick = word("uwTick");
-    s.readPointer = word("serialdmaUSB", 12);  // dmasinfos.rd_pointer
+    s.readPointer = word("serialdmaUSB", offsetof(dmasinfos_board, rd_pointer));
     emu_->board().bus.read(emu::kUsbRingCountReg, 4, s.ringCount);
     return s;
   }
