@@ -14,7 +14,7 @@ constexpr uint32_t kModer = 0x00, kOtyper = 0x04, kPupdr = 0x0C, kIdr = 0x10, kO
                    kLckr = 0x1C, kAfrl = 0x20, kAfrh = 0x24, kBrr = 0x28;
 
 // Port B as the board's reset leaves it (PB3/PB4 belong to the debug port).
-GpioModel portB() { return GpioModel("GPIOB", 0x48000400u, 0xFFFFFEBFu, 0x00000000u, 0x00000100u); }
+GpioModel portB() { return GpioModel(sim::blocks::kGpioB); }
 
 TEST(Gpio, OutputLatchThroughOdrBsrrAndBrr) {
   struct Case {
@@ -64,7 +64,7 @@ TEST(Gpio, PortAnswersOnlyWhileItsClockIsOn) {
   sim::Scheduler sched;
   sim::RccModel rcc(sched);
   GpioModel port = portB();
-  port.gateWith(rcc);
+  port.setClockGate(rcc.gate(port.info().clock));
   port.write(kBsrr, 1u << 3, 4);
   port.write(kModer, 0, 4);
   EXPECT_EQ(port.read(kModer, 4), 0u);  // reads as zero while off

@@ -2,14 +2,12 @@
 
 namespace sim {
 
-// Reset values of the GPIO mode, speed and pull registers differ per port:
-// PA13/PA14 (and PA15, PB3, PB4) start as the debug port.
 Board::Board(AddressSpace& dmaView)
     : rcc(sched),
-      gpioA("GPIOA", 0x48000000u, 0xABFFFFFFu, 0x0C000000u, 0x64000000u),
-      gpioB("GPIOB", 0x48000400u, 0xFFFFFEBFu, 0x00000000u, 0x00000100u),
-      gpioC("GPIOC", 0x48000800u, 0xFFFFFFFFu, 0x00000000u, 0x00000000u),
-      gpioH("GPIOH", 0x48001C00u, 0x0000000Fu, 0x00000000u, 0x00000000u),
+      gpioA(blocks::kGpioA),
+      gpioB(blocks::kGpioB),
+      gpioC(blocks::kGpioC),
+      gpioH(blocks::kGpioH),
       nvic(irq),
       scb(irq),
       systick(sched, irq, rcc),
@@ -23,20 +21,19 @@ Board::Board(AddressSpace& dmaView)
   // A pixel run reaches the monitor only after the sync edges before it.
   spi1.addSyncTimer(tim1);
   spi1.addSyncTimer(tim2);
-  // Register blocks on a bus with a clock-enable bit answer only while it is set.
-  for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) port->gateWith(rcc);
   // The DMA, SPI and timer models test their enable bit on every write: they
   // read it where the RCC keeps it.
-  auto gate = [this](auto& model) {
-    const RccModel::ClockGate g = rcc.clockGate(model.name());
+  auto gate = [this](auto& model, const PeripheralInfo& info) {
+    const ClockGate g = rcc.gate(info.clock);
     model.setClockGate(g.word, g.mask);
   };
-  gate(dma1);
-  gate(spi1);
-  gate(tim1);
-  gate(tim2);
+  gate(dma1, blocks::kDma1);
+  gate(spi1, blocks::kSpi1);
+  gate(tim1, blocks::kTim1);
+  gate(tim2, blocks::kTim2);
   // The gate of each block on the register-block base comes from its description.
   auto wire = [this](auto& block) { block.setClockGate(rcc.gate(block.info().clock)); };
+  for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) wire(*port);
   wire(pwr);
   wire(syscfg);
   pwr.setScheduler(sched);

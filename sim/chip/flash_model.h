@@ -6,30 +6,26 @@
 
 #include <cstdint>
 
-#include "peripheral.h"
+#include "register_block.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class FlashModel : public Peripheral {
+class FlashModel : public RegisterBlock<FlashModel> {
  public:
-  static constexpr uint32_t kBase = 0x40022000u;
-  static constexpr uint32_t kSize = 0x400u;
+  FlashModel() : RegisterBlock(blocks::kFlash) {}
 
-  FlashModel();
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
-
-  unsigned latency() const { return acr_ & 7u; }  // wait states, ACR.LATENCY
-  bool prefetchEnabled() const { return (acr_ & (1u << 8)) != 0; }
-  bool instructionCacheEnabled() const { return (acr_ & (1u << 9)) != 0; }
-  bool dataCacheEnabled() const { return (acr_ & (1u << 10)) != 0; }
+  unsigned latency() const { return reg(kAcr) & 7u; }  // wait states, ACR.LATENCY
+  bool prefetchEnabled() const { return (reg(kAcr) & (1u << 8)) != 0; }
+  bool instructionCacheEnabled() const { return (reg(kAcr) & (1u << 9)) != 0; }
+  bool dataCacheEnabled() const { return (reg(kAcr) & (1u << 10)) != 0; }
 
  private:
-  uint32_t readWord(uint32_t offset) const;
-  void writeWord(uint32_t offset, uint32_t value, uint32_t mask);
+  friend class RegisterBlock<FlashModel>;
+  static constexpr uint32_t kAcr = 0x00;
+  uint32_t readReg(uint32_t offset, unsigned) { return fetch(offset); }  // the key registers read as 0
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
-  uint32_t acr_, sr_, cr_, eccr_, optr_, pcrop1sr_, pcrop1er_, wrp1ar_, wrp1br_;
   int keyStep_ = 0;     // progress of the KEYR unlock sequence
   int optKeyStep_ = 0;  // progress of the OPTKEYR unlock sequence
 };

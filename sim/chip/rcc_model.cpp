@@ -7,57 +7,12 @@
 namespace sim {
 
 namespace {
-// Offsets from 0x40021000, reset values, and the bits software can write.
-// Ready flags, SWS and the interrupt flags are derived (see readReg).
-struct RegInfo {
-  uint32_t offset;
-  uint32_t reset;
-  uint32_t writable;
-};
-constexpr uint32_t kCr = 0x00, kIcscr = 0x04, kCfgr = 0x08, kPllcfgr = 0x0C, kPllsai1cfgr = 0x10, kCier = 0x18,
-                   kCifr = 0x1C, kCicr = 0x20, kAhb1rstr = 0x28, kAhb2rstr = 0x2C, kAhb3rstr = 0x30,
-                   kApb1rstr1 = 0x38, kApb1rstr2 = 0x3C, kApb2rstr = 0x40, kAhb1enr = 0x48, kAhb2enr = 0x4C,
-                   kAhb3enr = 0x50, kApb1enr1 = 0x58, kApb1enr2 = 0x5C, kApb2enr = 0x60, kAhb1smenr = 0x68,
-                   kAhb2smenr = 0x6C, kAhb3smenr = 0x70, kApb1smenr1 = 0x78, kApb1smenr2 = 0x7C,
-                   kApb2smenr = 0x80, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98, kCcipr2 = 0x9C;
-constexpr RegInfo kRegs[] = {
-    {kCr, 0x00000063, 0x050D0BFD},  // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
-    {kIcscr, 0x10000000, 0x1F00FF00},  // HSITRIM 16; the calibration bytes are factory values
-    {kCfgr, 0x00000000, 0x7700BFF3},   // MSI is the system clock
-    {kPllcfgr, 0x00001000, 0xFF737F73},  // PLLN 16, PLLM /1, no source
-    {kPllsai1cfgr, 0x00001000, 0xFF737F00},
-    {kCier, 0x00000000, 0x0000067F},
-    {kCifr, 0x00000000, 0},  // read-only
-    {kCicr, 0x00000000, 0},  // write-only
-    // The SVD places CRCRST at bit 11; it is bit 12, as CRCEN in AHB1ENR.
-    {kAhb1rstr, 0x00000000, 0x00011103},
-    {kAhb2rstr, 0x00000000, 0x0005209F},
-    {kAhb3rstr, 0x00000000, 0x00000100},
-    {kApb1rstr1, 0x00000000, 0xF7EEC231},
-    {kApb1rstr2, 0x00000000, 0x00000027},
-    {kApb2rstr, 0x00000000, 0x01235C01},
-    {kAhb1enr, 0x00000100, 0x00011103},  // FLASHEN
-    {kAhb2enr, 0x00000000, 0x0005209F},
-    {kAhb3enr, 0x00000000, 0x00000100},
-    // Bit 17 is USART2EN (the SVD's other names in this register belong to
-    // other parts of the family; the bits are kept as storage).
-    {kApb1enr1, 0x00000000, 0xF7EECE33},
-    {kApb1enr2, 0x00000000, 0x01000027},
-    {kApb2enr, 0x00000000, 0x00235C81},
-    {kAhb1smenr, 0x00011303, 0x00011303},
-    {kAhb2smenr, 0x000532FF, 0x000532FF},
-    {kAhb3smenr, 0x00000101, 0x00000101},
-    {kApb1smenr1, 0xF2FECA3F, 0xF7FECE3F},
-    {kApb1smenr2, 0x00000025, 0x00000025},
-    {kApb2smenr, 0x01677C01, 0x01677C01},
-    {kCcipr, 0x00000000, 0x7CFFFCFF},  // USART1SEL bits 0-1, USART2SEL bits 2-3
-    {kBdcr, 0x00000000, 0x0301833D},
-    {kCsr, 0x0C000600, 0x00800F01},  // PINRSTF and BORRSTF (power-on), MSISRANGE 6
-    // The SVD repeats CSR's reset value here; CRRCR resets to 0 (HSI48 off)
-    // apart from the factory calibration, which reads as 0 in this model.
-    {kCrrcr, 0x00000000, 0x00000001},
-    {kCcipr2, 0x00000000, 0x00000003},  // I2C4SEL
-};
+// Offsets from 0x40021000; reset values and writable bits are in the
+// block's description. Ready flags, SWS and the interrupt flags are derived
+// (see readReg).
+constexpr uint32_t kCr = 0x00, kCfgr = 0x08, kPllcfgr = 0x0C, kPllsai1cfgr = 0x10, kCier = 0x18, kCifr = 0x1C,
+                   kCicr = 0x20, kAhb1enr = 0x48, kAhb2enr = 0x4C, kAhb3enr = 0x50, kApb1enr1 = 0x58,
+                   kApb1enr2 = 0x5C, kApb2enr = 0x60, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98;
 
 // CR
 constexpr uint32_t kMsiOn = 1u << 0, kMsiRdy = 1u << 1, kMsiRgSel = 1u << 3, kMsiRangeMask = 0xFu << 4;
@@ -98,12 +53,6 @@ constexpr EnableBit kEnableBits[] = {
     {"SDMMC1", kApb2enr, 10}, {"TIM15", kApb2enr, 16},   {"TIM16", kApb2enr, 17},   {"SAI1", kApb2enr, 21},
 };
 
-const RegInfo* findReg(uint32_t offset) {
-  for (const RegInfo& r : kRegs)
-    if (r.offset == offset) return &r;
-  return nullptr;
-}
-
 unsigned ahbDivider(uint32_t hpre) { return hpre < 8 ? 1 : (hpre < 12 ? 2u << (hpre - 8) : 64u << (hpre - 12)); }
 unsigned apbDivider(uint32_t ppre) { return ppre < 4 ? 1 : 2u << (ppre - 4); }
 }  // namespace
@@ -112,8 +61,7 @@ unsigned apbDivider(uint32_t ppre) { return ppre < 4 ? 1 : 2u << (ppre - 4); }
 // MSI, HSI16, HSE, PLL, PLLSAI1, LSI, LSE, HSI48.
 constexpr unsigned kReadyFlagBit[] = {2, 3, 4, 5, 6, 0, 1, 10};
 
-RccModel::RccModel(Scheduler& sched) : Peripheral("RCC", kBase, kSize), sched_(sched) {
-  for (const RegInfo& r : kRegs) reg_[r.offset / 4] = r.reset;
+RccModel::RccModel(Scheduler& sched) : RegisterBlock(blocks::kRcc), sched_(sched) {
   // After reset the MSI runs at 4 MHz and is the system clock.
   osc_[kMsi].on = true;
   osc_[kMsi].readyAt = 0;
@@ -124,7 +72,7 @@ bool RccModel::ready(OscId id) const {
   if (!o.on) return false;
   if (id == kPll || id == kPllSai1) {
     // The PLLs lock a fixed time after both they and their input run.
-    const unsigned src = reg_[kPllcfgr / 4] & 3u;
+    const unsigned src = reg(kPllcfgr) & 3u;
     const OscId input = src == 1 ? kMsi : src == 2 ? kHsi : kHse;
     if (src == 0 || !osc_[input].on || osc_[input].readyAt == kNever) return false;
     const Cycles from = o.readyAt > osc_[input].readyAt ? o.readyAt : osc_[input].readyAt;
@@ -137,7 +85,7 @@ void RccModel::switchOn(OscId id, bool on, Cycles startup) {
   Osc& o = osc_[id];
   if (on == o.on) return;
   o.on = on;
-  if (on) reg_[kCifr / 4] |= 1u << kReadyFlagBit[id];  // arms the ready flag
+  if (on) reg(kCifr) |= 1u << kReadyFlagBit[id];  // arms the ready flag
   // For the PLLs readyAt is the moment they were switched on (see ready()).
   o.readyAt = on ? (startup == kNever ? kNever : sched_.now() + startup) : kNever;
 }
@@ -146,13 +94,13 @@ bool RccModel::msiReady() const { return ready(kMsi); }
 bool RccModel::pllReady() const { return ready(kPll); }
 
 uint32_t RccModel::msiHz() const {
-  const uint32_t cr = reg_[kCr / 4];
-  const unsigned range = (cr & kMsiRgSel) ? (cr >> 4) & 0xFu : (reg_[kCsr / 4] >> 8) & 0xFu;
+  const uint32_t cr = reg(kCr);
+  const unsigned range = (cr & kMsiRgSel) ? (cr >> 4) & 0xFu : (reg(kCsr) >> 8) & 0xFu;
   return kMsiRangeHz[range];
 }
 
 uint32_t RccModel::pllInputHz() const {
-  switch (reg_[kPllcfgr / 4] & 3u) {
+  switch (reg(kPllcfgr) & 3u) {
     case 1:
       return msiHz();
     case 2:
@@ -163,7 +111,7 @@ uint32_t RccModel::pllInputHz() const {
 }
 
 uint32_t RccModel::pllClkHz() const {
-  const uint32_t cfg = reg_[kPllcfgr / 4];
+  const uint32_t cfg = reg(kPllcfgr);
   const uint64_t m = ((cfg >> 4) & 7u) + 1;
   const uint64_t n = (cfg >> 8) & 0x7Fu;
   const uint64_t r = 2 * (uint64_t{(cfg >> 25) & 3u} + 1);  // field 0..3: /2, /4, /6, /8
@@ -179,12 +127,12 @@ bool RccModel::sourceReady(unsigned sw) const {
     case 2:
       return ready(kHse);
     default:
-      return ready(kPll) && (reg_[kPllcfgr / 4] & kPllREn);
+      return ready(kPll) && (reg(kPllcfgr) & kPllREn);
   }
 }
 
 void RccModel::settleSwitch() const {
-  const unsigned sw = reg_[kCfgr / 4] & 3u;
+  const unsigned sw = reg(kCfgr) & 3u;
   if (sw != sws_ && sourceReady(sw)) sws_ = sw;
 }
 
@@ -202,14 +150,14 @@ uint32_t RccModel::sysclkHz() const {
   }
 }
 
-uint32_t RccModel::hclkHz() const { return sysclkHz() / ahbDivider((reg_[kCfgr / 4] >> 4) & 0xFu); }
-uint32_t RccModel::pclk1Hz() const { return hclkHz() / apbDivider((reg_[kCfgr / 4] >> 8) & 7u); }
-uint32_t RccModel::pclk2Hz() const { return hclkHz() / apbDivider((reg_[kCfgr / 4] >> 11) & 7u); }
+uint32_t RccModel::hclkHz() const { return sysclkHz() / ahbDivider((reg(kCfgr) >> 4) & 0xFu); }
+uint32_t RccModel::pclk1Hz() const { return hclkHz() / apbDivider((reg(kCfgr) >> 8) & 7u); }
+uint32_t RccModel::pclk2Hz() const { return hclkHz() / apbDivider((reg(kCfgr) >> 11) & 7u); }
 uint32_t RccModel::timerApb1Hz() const {
-  return apbDivider((reg_[kCfgr / 4] >> 8) & 7u) == 1 ? pclk1Hz() : 2 * pclk1Hz();
+  return apbDivider((reg(kCfgr) >> 8) & 7u) == 1 ? pclk1Hz() : 2 * pclk1Hz();
 }
 uint32_t RccModel::timerApb2Hz() const {
-  return apbDivider((reg_[kCfgr / 4] >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz();
+  return apbDivider((reg(kCfgr) >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz();
 }
 
 // CCIPR's two-bit USARTx selection: 00 the port's own APB clock, 01 SYSCLK,
@@ -227,58 +175,19 @@ uint32_t RccModel::usartKernelHz(unsigned selection, uint32_t pclkHz) const {
   }
 }
 
-uint32_t RccModel::usart1KernelHz() const { return usartKernelHz(reg_[kCcipr / 4], pclk2Hz()); }
+uint32_t RccModel::usart1KernelHz() const { return usartKernelHz(reg(kCcipr), pclk2Hz()); }
 
-uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(reg_[kCcipr / 4] >> 2, pclk1Hz()); }
+uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(reg(kCcipr) >> 2, pclk1Hz()); }
 
 bool RccModel::clockEnabled(const char* peripheralName) const {
-  constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
-  const unsigned home =
-      static_cast<unsigned>((reinterpret_cast<uintptr_t>(peripheralName) * 0x9E3779B97F4A7C15ull) >> 59) % kSlots;
-  const EnableCacheEntry& first = enableCache_[home];
-  if (first.name == peripheralName) return (reg_[first.reg] >> first.bit) & 1u;
-  return clockEnabledProbing(peripheralName, home);
-}
-
-bool RccModel::clockEnabledProbing(const char* peripheralName, unsigned home) const {
-  constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
-  for (unsigned probe = 0; probe < kSlots; ++probe) {
-    const EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
-    if (c.name == peripheralName) return (reg_[c.reg] >> c.bit) & 1u;
-    if (!c.name) break;
-  }
-  return clockEnabledFirstTime(peripheralName, home);
-}
-
-bool RccModel::clockEnabledFirstTime(const char* peripheralName, unsigned home) const {
-  constexpr unsigned kSlots = sizeof enableCache_ / sizeof enableCache_[0];
-  for (const EnableBit& e : kEnableBits) {
-    if (std::strcmp(e.name, peripheralName) == 0) {
-      for (unsigned probe = 0; probe < kSlots; ++probe) {
-        EnableCacheEntry& c = enableCache_[(home + probe) % kSlots];
-        if (!c.name) {
-          c.name = peripheralName;
-          c.reg = e.offset / 4;
-          c.bit = e.bit;
-          break;
-        }
-      }
-      return (reg_[e.offset / 4] >> e.bit) & 1u;
-    }
-  }
+  for (const EnableBit& e : kEnableBits)
+    if (std::strcmp(e.name, peripheralName) == 0) return (reg(e.offset) >> e.bit) & 1u;
   std::fprintf(stderr, "RccModel::clockEnabled: no clock-enable bit is known for \"%s\"\n", peripheralName);
   std::abort();
 }
 
-RccModel::ClockGate RccModel::clockGate(const char* peripheralName) const {
-  for (const EnableBit& e : kEnableBits)
-    if (std::strcmp(e.name, peripheralName) == 0) return ClockGate{&reg_[e.offset / 4], 1u << e.bit};
-  std::fprintf(stderr, "RccModel::clockGate: no clock-enable bit is known for \"%s\"\n", peripheralName);
-  std::abort();
-}
-
 uint32_t RccModel::crValue() const {
-  uint32_t cr = reg_[kCr / 4] & ~(kMsiRdy | kHsiRdy | kHseRdy | kPllRdy | kPllSai1Rdy);
+  uint32_t cr = reg(kCr) & ~(kMsiRdy | kHsiRdy | kHseRdy | kPllRdy | kPllSai1Rdy);
   if (ready(kMsi)) cr |= kMsiRdy;
   if (ready(kHsi)) cr |= kHsiRdy;
   if (ready(kHse)) cr |= kHseRdy;
@@ -287,40 +196,41 @@ uint32_t RccModel::crValue() const {
   return cr;
 }
 
-uint32_t RccModel::readReg(uint32_t offset) const {
+uint32_t RccModel::readReg(uint32_t offset, unsigned) const {
   switch (offset) {
     case kCr:
       return crValue();
     case kCfgr:
       settleSwitch();
-      return (reg_[kCfgr / 4] & ~(3u << 2)) | (sws_ << 2);
+      return (reg(kCfgr) & ~(3u << 2)) | (sws_ << 2);
     case kCifr: {
       // A ready flag shows once its oscillator, switched on since the flag
       // was last cleared, is ready while its interrupt is enabled.
       uint32_t v = 0;
       for (int id = 0; id < kOscCount; ++id) {
         const uint32_t bit = 1u << kReadyFlagBit[id];
-        if ((reg_[kCier / 4] & bit) && (reg_[kCifr / 4] & bit) && ready(static_cast<OscId>(id))) v |= bit;
+        if ((reg(kCier) & bit) && (reg(kCifr) & bit) && ready(static_cast<OscId>(id))) v |= bit;
       }
       return v;
     }
     case kCicr:
       return 0;
     case kBdcr:
-      return (reg_[kBdcr / 4] & ~kLseRdy) | (ready(kLse) ? kLseRdy : 0);
+      return (reg(kBdcr) & ~kLseRdy) | (ready(kLse) ? kLseRdy : 0);
     case kCsr:
-      return (reg_[kCsr / 4] & ~kLsiRdy) | (ready(kLsi) ? kLsiRdy : 0);
+      return (reg(kCsr) & ~kLsiRdy) | (ready(kLsi) ? kLsiRdy : 0);
     case kCrrcr:
-      return (reg_[kCrrcr / 4] & ~kHsi48Rdy) | (ready(kHsi48) ? kHsi48Rdy : 0);
+      return (reg(kCrrcr) & ~kHsi48Rdy) | (ready(kHsi48) ? kHsi48Rdy : 0);
     default:
-      return findReg(offset) ? reg_[offset / 4] : 0;  // reserved words read as zero
+      return spec(offset) ? reg(offset) : 0;  // reserved words read as zero
   }
 }
 
-void RccModel::writeReg(uint32_t offset, uint32_t value, uint32_t mask) {
-  const RegInfo* info = findReg(offset);
+void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
+  const uint32_t value = static_cast<uint32_t>(wide);
+  const RegisterSpec* info = spec(offset);
   if (!info) return;
-  uint32_t& r = reg_[offset / 4];
+  uint32_t& r = reg(offset);
   const uint32_t w = mask & info->writable;
   const uint32_t next = (r & ~w) | (value & w);
   switch (offset) {
@@ -345,19 +255,19 @@ void RccModel::writeReg(uint32_t offset, uint32_t value, uint32_t mask) {
     }
     case kPllcfgr:
       // While a PLL runs only its output enables can change.
-      if ((reg_[kCr / 4] & kPllOn) || (reg_[kCr / 4] & kPllSai1On))
+      if ((reg(kCr) & kPllOn) || (reg(kCr) & kPllSai1On))
         r = (r & ~(w & kPllOutputEnables)) | (value & w & kPllOutputEnables);
       else
         r = next;
       break;
     case kPllsai1cfgr:
-      if (reg_[kCr / 4] & kPllSai1On)
+      if (reg(kCr) & kPllSai1On)
         r = (r & ~(w & kPllOutputEnables)) | (value & w & kPllOutputEnables);
       else
         r = next;
       break;
     case kCicr:
-      reg_[kCifr / 4] &= ~(value & mask);
+      reg(kCifr) &= ~(value & mask);
       break;
     case kBdcr:
       r = next;
@@ -379,18 +289,6 @@ void RccModel::writeReg(uint32_t offset, uint32_t value, uint32_t mask) {
       break;
   }
   settleSwitch();
-}
-
-uint32_t RccModel::read(uint32_t offset, unsigned size) {
-  const uint32_t word = readReg(offset & ~3u);
-  if (size >= 4) return word;
-  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
-}
-
-void RccModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
-  writeReg(offset & ~3u, static_cast<uint32_t>(value << shift) & mask, mask);
 }
 
 }  // namespace sim

@@ -9,17 +9,14 @@
 #include <cstdint>
 
 #include "clock_tree.h"
-#include "peripheral.h"
-#include "peripheral_info.h"
+#include "register_block.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class RccModel : public Peripheral, public ClockTree {
+class RccModel : public RegisterBlock<RccModel>, public ClockTree {
  public:
-  static constexpr uint32_t kBase = 0x40021000u;
-  static constexpr uint32_t kSize = 0x400u;
-
   // Start-up times in time-base cycles (at 50.4 MHz: 1 us = 50.4 cycles).
   static constexpr Cycles kMsiStartup = 302;      // 6 us
   static constexpr Cycles kHsiStartup = 202;      // 4 us
@@ -29,9 +26,6 @@ class RccModel : public Peripheral, public ClockTree {
   static constexpr Cycles kLseStartup = 12'600'000;  // 250 ms
 
   explicit RccModel(Scheduler& sched);
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
 
   // ClockTree
   uint32_t sysclkHz() const override;
@@ -44,22 +38,15 @@ class RccModel : public Peripheral, public ClockTree {
   uint32_t usart1KernelHz() const override;
   uint32_t usart2KernelHz() const override;
   // Names: "DMA1", "GPIOA", "TIM1", "TIM2", "SPI1", "USART1", "USART2",
-  // "PWR", "SYSCFG", ... (every enable bit of AHB1ENR..APB2ENR). An unknown
-  // name is a programming error: it is reported and the process aborts.
+  // "PWR", "SYSCFG", ... (every enable bit of AHB1ENR..APB2ENR), for tests
+  // and tools; the models test the gate the board hands them (gate()). An
+  // unknown name is a programming error: it is reported and the process aborts.
   bool clockEnabled(const char* peripheralName) const override;
-  // The register word and bit that clockEnabled(peripheralName) reads, for
-  // the models that test their clock on every write (the word lives as long
-  // as this model). An unknown name aborts, as in clockEnabled.
-  struct ClockGate {
-    const uint32_t* word;
-    uint32_t mask;
-  };
-  ClockGate clockGate(const char* peripheralName) const;
-  // The gate of a block's clock-enable bit as its description gives it;
-  // a block without one is always on.
-  sim::ClockGate gate(const sim::ClockBit& bit) const {
-    if (bit.enableOffset == 0) return sim::ClockGate{};
-    return sim::ClockGate{&reg_[bit.enableOffset / 4], 1u << bit.bit};
+  // The gate of a block's clock-enable bit as its description gives it (the
+  // word lives as long as this model); a block without one is always on.
+  ClockGate gate(const ClockBit& bit) const {
+    if (bit.enableOffset == 0) return ClockGate{};
+    return ClockGate{&reg(bit.enableOffset), 1u << bit.bit};
   }
 
   // For tests and tools.
@@ -80,9 +67,10 @@ class RccModel : public Peripheral, public ClockTree {
   };
   enum OscId { kMsi, kHsi, kHse, kPll, kPllSai1, kLsi, kLse, kHsi48, kOscCount };
 
-  uint32_t readReg(uint32_t offset) const;
+  friend class RegisterBlock<RccModel>;
+  uint32_t readReg(uint32_t offset, unsigned size = 4) const;
   // mask: the bits of the register that the access covers (byte lanes).
-  void writeReg(uint32_t offset, uint32_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   bool ready(OscId id) const;
   void switchOn(OscId id, bool on, Cycles startup);
   uint32_t pllInputHz() const;
@@ -93,20 +81,7 @@ class RccModel : public Peripheral, public ClockTree {
 
   Scheduler& sched_;
   Osc osc_[kOscCount];
-  uint32_t reg_[kSize / 4] = {};  // plain storage, indexed by offset / 4
   mutable unsigned sws_ = 0;      // source in use (0 MSI after reset)
-  // clockEnabled() is asked on every register access of every model, each
-  // passing its own name(): the name's address finds its enable bit without
-  // a string compare (an open-addressed table keyed by the address).
-  struct EnableCacheEntry {
-    const char* name = nullptr;
-    uint32_t reg = 0;  // index into reg_ of the enable register
-    uint32_t bit = 0;
-  };
-  mutable EnableCacheEntry enableCache_[32];
-  // The name's home slot is looked at inline; the rest out of line.
-  __attribute__((noinline)) bool clockEnabledProbing(const char* peripheralName, unsigned home) const;
-  __attribute__((noinline)) bool clockEnabledFirstTime(const char* peripheralName, unsigned home) const;
 };
 
 }  // namespace sim

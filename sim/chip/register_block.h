@@ -81,7 +81,7 @@ class RegisterBlock : public Peripheral {
  protected:
   // Plain storage, indexed by offset (reset values from the table).
   uint32_t& reg(uint32_t offset) { return store_[offset / 4]; }
-  uint32_t reg(uint32_t offset) const { return store_[offset / 4]; }
+  const uint32_t& reg(uint32_t offset) const { return store_[offset / 4]; }
   // The table row of the register at `offset`, or nullptr for a reserved word.
   const RegisterSpec* spec(uint32_t offset) const {
     const uint16_t s = offset / 4 < slot_.size() ? slot_[offset / 4] : 0;
