@@ -30,7 +30,7 @@ void blockCb(uc_engine*, uint64_t addr, uint32_t size, void* user) {
   self(user)->onBlock(static_cast<uint32_t>(addr), size);
 }
 void wfiCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onWfi(static_cast<uint32_t>(addr)); }
-void onceCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onOnce(static_cast<uint32_t>(addr)); }
+void codeActionCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onCodeAction(static_cast<uint32_t>(addr)); }
 void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
 bool ramStoreCb(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t value, void* user) {
   self(user)->onRamStore(static_cast<uint32_t>(addr), static_cast<unsigned>(size), static_cast<uint64_t>(value));
@@ -111,22 +111,42 @@ void Cpu::onFaultDue(void* ctx, sim::Cycles) {
   cpu->irqCheck_ = true;
 }
 
-void Cpu::onceAt(uint32_t addr, std::function<void()> action) {
+void Cpu::onceAt(uint32_t addr, std::function<void()> action) { addCodeAction(addr, std::move(action), true); }
+
+void Cpu::everyTimeAt(uint32_t addr, std::function<void()> action) { addCodeAction(addr, std::move(action), false); }
+
+void Cpu::addCodeAction(uint32_t addr, std::function<void()> action, bool once) {
   addr &= ~1u;
-  if (!uc_ || onceActions_.count(addr)) return;
-  uc_hook h;
-  if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onceCb), this, addr, addr) != UC_ERR_OK) return;
-  hooks_.push_back(h);
-  uc_ctl_remove_cache(uc_, addr, addr + 2);
-  onceActions_[addr] = std::move(action);
+  if (!uc_) return;
+  auto it = codeActions_.find(addr);
+  if (it == codeActions_.end()) {
+    uc_hook h;
+    if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(codeActionCb), this, addr, addr) != UC_ERR_OK)
+      return;
+    hooks_.push_back(h);
+    uc_ctl_remove_cache(uc_, addr, addr + 2);
+    it = codeActions_.emplace(addr, std::vector<CodeAction>{}).first;
+  }
+  it->second.push_back(CodeAction{std::move(action), once});
 }
 
-void Cpu::onOnce(uint32_t addr) {
-  auto it = onceActions_.find(addr);
-  if (it == onceActions_.end() || !it->second) return;
-  std::function<void()> action = std::move(it->second);
-  it->second = nullptr;
-  action();
+void Cpu::onCodeAction(uint32_t addr) {
+  auto it = codeActions_.find(addr);
+  if (it == codeActions_.end()) return;
+  // An action may add others: walk by index, and take a one-time action out
+  // before running it.
+  for (size_t i = 0; i < it->second.size(); ++i) {
+    CodeAction& a = it->second[i];
+    if (!a.action) continue;
+    if (a.once) {
+      std::function<void()> run = std::move(a.action);
+      a.action = nullptr;
+      run();
+    } else {
+      std::function<void()> run = a.action;
+      run();
+    }
+  }
 }
 
 Cpu::~Cpu() {
@@ -380,6 +400,7 @@ sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
 
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
   fireDue(accessTime(addr));
+  if (addr == threadReadWatch_ && excStack_.empty() && stats_) stats_->threadReadCount(threadTime_);
   uint32_t offset = 0;
   sim::Peripheral* p = peripheralAt(addr, offset);
   if (!p) {

@@ -75,6 +75,12 @@ class Cpu {
   void injectFaultAt(sim::Cycles at);
   bool faultInjected() const { return faultInjected_; }
   void onceAt(uint32_t addr, std::function<void()> action);
+  // For the figures: `action` every time the core is about to execute the
+  // instruction at `addr`.
+  void everyTimeAt(uint32_t addr, std::function<void()> action);
+  // For the figures: RunStats::threadReadCount at every read of the register
+  // at `addr` from thread mode.
+  void watchThreadRead(uint32_t addr) { threadReadWatch_ = addr; }
 
   // Reset: MSP from word 0 of the vector table at address 0 (flash, as
   // booted from main flash), PC from word 1.
@@ -103,7 +109,7 @@ class Cpu {
   void onMmioWrite(uint32_t addr, unsigned size, uint32_t value);
   void onRamStore(uint32_t addr, unsigned size, uint64_t value);
   void onInvalidMemory(uint32_t addr, unsigned size, bool write);
-  void onOnce(uint32_t addr);
+  void onCodeAction(uint32_t addr);
 
  private:
   enum class Sleep { Awake, Wfi, OnExit };
@@ -204,7 +210,13 @@ class Cpu {
   sim::Event faultEvent_{&Cpu::onFaultDue, this};
   bool faultDue_ = false;
   bool faultInjected_ = false;
-  std::map<uint32_t, std::function<void()>> onceActions_;
+  struct CodeAction {
+    std::function<void()> action;
+    bool once = true;
+  };
+  std::map<uint32_t, std::vector<CodeAction>> codeActions_;  // by address, one engine hook each
+  void addCodeAction(uint32_t addr, std::function<void()> action, bool once);
+  uint32_t threadReadWatch_ = 0;
 };
 
 }  // namespace emu

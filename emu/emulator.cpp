@@ -37,7 +37,14 @@ Emulator::Emulator(const ElfImage& image)
   dmaView_.attach(board_.bus);
   board_.video.add(stats_);
   cpu_.setStats(&stats_);
-  if (const ElfSymbol* ring = image_.symbol("serialdmaUSB")) stats_.watchRing(ring->value, kUsbRingCountReg);
+  if (const ElfSymbol* ring = image_.symbol("serialdmaUSB")) {
+    stats_.watchRing(ring->value, kUsbRingCountReg);
+    // The thread's load: each main-loop pass reads the ring's count once,
+    // and the demo's typer is a function of its own.
+    cpu_.watchThreadRead(kUsbRingCountReg);
+    if (const ElfSymbol* demo = image_.symbol("autoTyper"); demo && demo->function)
+      cpu_.everyTimeAt(demo->value, [this] { stats_.demoRan(); });
+  }
   cpu_.reset();
 }
 
@@ -98,7 +105,7 @@ std::map<int, std::string> Emulator::handlerNames() const {
   return names;
 }
 
-void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) {
+ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
   stats_.sampleRing();
   ReportInput in;
   in.stats = &stats_;
@@ -109,7 +116,9 @@ void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) {
   in.hardFault = cpu_.hardFaulted();
   in.hardFaultPc = cpu_.hardFaultPc();
   in.stopMessage = stopMessage(r);
-  writeReport(out, in);
+  return in;
 }
+
+void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) { writeReport(out, reportInput(bytesFed, r)); }
 
 }  // namespace emu

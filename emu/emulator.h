@@ -53,6 +53,8 @@ class Emulator {
   std::string stopMessage(StopReason r) const;
   // Names of the handlers, by exception number, from the vector table.
   std::map<int, std::string> handlerNames() const;
+  // The figures of the run so far (writeReport, writeReportJson).
+  ReportInput reportInput(uint64_t bytesFed, StopReason r);
   void report(std::ostream& out, uint64_t bytesFed, StopReason r);
 
  private:

@@ -85,11 +85,42 @@ void RunStats::exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles th
     blankingStarted_ = true;
     blankingT_ = t;
     blankingThread_ = threadTime;
+    loadCycles_ = 0;  // passes that ended before it (the start-up) belong to no interval
   } else if (!windowOpen_ && sleepOnExit && blankingStarted_ && t > blankingT_) {
-    blankingShare_.add((threadTime - blankingThread_) * 1000 / (t - blankingT_));
+    const sim::Cycles length = t - blankingT_;
+    blankingShare_.add((threadTime - blankingThread_) * 1000 / length);
+    // A pass that is still running goes on in the next interval: what it
+    // has used so far counts here once it is known to have work.
+    uint32_t rd = 0;
+    if (passOpen_ && (passBusy_ || (readerPointer(rd) && rd != passRd_))) {
+      loadCycles_ += threadTime - passStart_;
+      passStart_ = threadTime;
+    }
+    const uint64_t load = loadCycles_ * 10000 / length;
+    ++intervals_;
+    if (threadLoad_.count() == 0 || load > threadLoad_.max()) {
+      maxLoadInterval_ = intervals_;
+      maxLoadEnd_ = t;
+    }
+    threadLoad_.add(load);
+    loadCycles_ = 0;
     blankingStarted_ = false;
   }
   windowOpen_ = sleepOnExit;
+}
+
+bool RunStats::readerPointer(uint32_t& rd) const { return readerAddr_ && mem_.read32(readerAddr_ + kRingRead, rd); }
+
+void RunStats::threadReadCount(sim::Cycles threadTime) {
+  uint32_t rd = 0;
+  readerPointer(rd);
+  // The pass that ends here had work if it moved the reader (a byte handed
+  // over) or entered the demo.
+  if (passOpen_ && (passBusy_ || rd != passRd_)) loadCycles_ += threadTime - passStart_;
+  passOpen_ = true;
+  passBusy_ = false;
+  passStart_ = threadTime;
+  passRd_ = rd;
 }
 
 void RunStats::sampleRing() {
@@ -126,8 +157,35 @@ uint64_t RunStats::bytesWaiting() const {
   return (writer - reader + size) % size;
 }
 
+namespace {
+
+// What became of the bytes: the same figures in both forms of the report.
+struct ByteCounts {
+  uint64_t received = 0, handed = 0, lost = 0, waiting = 0;
+};
+
+ByteCounts byteCounts(const ReportInput& in) {
+  const RunStats& s = *in.stats;
+  ByteCounts c;
+  c.received = in.bytesFed ? in.bytesFed : s.bytesStored();
+  c.handed = s.bytesHanded();
+  c.waiting = s.bytesWaiting();
+  const uint64_t accounted = c.handed + c.waiting;
+  c.lost = c.received > accounted ? c.received - accounted : 0;
+  return c;
+}
+
+std::string handlerName(const ReportInput& in, int exc) {
+  auto it = in.handlerNames.find(exc);
+  return it != in.handlerNames.end() && !it->second.empty() ? it->second : "exception " + std::to_string(exc);
+}
+
+double percentOfBasisPoints(uint64_t bp) { return static_cast<double>(bp) / 100.0; }
+
+}  // namespace
+
 void writeReport(std::ostream& out, const ReportInput& in) {
-  char line[256];
+  char line[320];
   std::snprintf(line, sizeof line, "emulated time: %.3f s, %" PRIu64 " processor cycles\n", in.seconds, in.cpuCycles);
   out << line;
   if (!in.stopMessage.empty()) out << "run stopped: " << in.stopMessage << "\n";
@@ -139,9 +197,7 @@ void writeReport(std::ostream& out, const ReportInput& in) {
   if (!s) return;
   out << "interrupt handlers, processor cycles per run (min / median / max, runs):\n";
   for (const auto& [exc, d] : s->handlerCycles()) {
-    auto it = in.handlerNames.find(exc);
-    const std::string name = it != in.handlerNames.end() && !it->second.empty() ? it->second
-                                                                               : "exception " + std::to_string(exc);
+    const std::string name = handlerName(in, exc);
     std::snprintf(line, sizeof line, "  %-28s %6" PRIu64 " %6" PRIu64 " %6" PRIu64 " %10" PRIu64 "\n", name.c_str(),
                   d.min(), d.median(), d.max(), d.count());
     out << line;
@@ -166,14 +222,24 @@ void writeReport(std::ostream& out, const ReportInput& in) {
     std::snprintf(line, sizeof line, "thread share of the vertical blanking: no complete interval\n");
   }
   out << line;
+  const Distribution& load = s->threadLoad();
+  if (load.count() && s->ringWatched()) {
+    std::snprintf(line, sizeof line,
+                  "thread load (main-loop passes that handed a byte over or ran the demo) in each vertical blanking "
+                  "interval: min %.2f %%, median %.2f %%, max %.2f %% (interval %" PRIu64 ", ending at %.3f s)\n",
+                  percentOfBasisPoints(load.min()), percentOfBasisPoints(load.median()),
+                  percentOfBasisPoints(load.max()), s->maxLoadInterval(),
+                  static_cast<double>(s->maxLoadEnd()) / sim::kCyclesPerSecond);
+  } else {
+    std::snprintf(line, sizeof line, "thread load in the vertical blanking: unknown (no complete interval, or no ring)\n");
+  }
+  out << line;
   if (s->ringWatched()) {
-    const uint64_t received = in.bytesFed ? in.bytesFed : s->bytesStored();
-    const uint64_t waiting = s->bytesWaiting();
-    const uint64_t accounted = s->bytesHanded() + waiting;
+    const ByteCounts c = byteCounts(in);
     std::snprintf(line, sizeof line,
                   "USART2: %" PRIu64 " bytes received, %" PRIu64 " handed to the terminal, %" PRIu64
                   " lost, %" PRIu64 " waiting in the ring\n",
-                  received, s->bytesHanded(), received > accounted ? received - accounted : 0, waiting);
+                  c.received, c.handed, c.lost, c.waiting);
     out << line;
     // Sampled at most every 0.25 ms (at exception entries), so a few bytes
     // below the true peak at worst.
@@ -184,5 +250,56 @@ void writeReport(std::ostream& out, const ReportInput& in) {
   }
   out << line;
 }
+
+// The one place that names the keys. A figure that the run could not give
+// (no ring in the image, no complete blanking interval, no row) is null.
+nlohmann::ordered_json reportJson(const ReportInput& in) {
+  using json = nlohmann::ordered_json;
+  json j;
+  j["emulated_seconds"] = in.seconds;
+  j["processor_cycles"] = in.cpuCycles;
+  j["stopped"] = in.stopMessage.empty() ? json(nullptr) : json(in.stopMessage);
+  j["hard_fault"] = in.hardFault;
+  j["hard_fault_pc"] = in.hardFault ? json(in.hardFaultPc) : json(nullptr);
+  const RunStats* s = in.stats;
+  const bool ring = s && s->ringWatched();
+  const ByteCounts c = ring ? byteCounts(in) : ByteCounts{};
+  auto ifRing = [ring](uint64_t v) { return ring ? json(v) : json(nullptr); };
+  j["bytes_received"] = ifRing(c.received);
+  j["bytes_handed"] = ifRing(c.handed);
+  j["bytes_lost"] = ifRing(c.lost);
+  j["bytes_waiting"] = ifRing(c.waiting);
+  j["ring_max"] = ifRing(ring ? s->mostWaiting() : 0);
+  const Distribution* load = ring && s->threadLoad().count() ? &s->threadLoad() : nullptr;
+  auto ifLoad = [load](double v) { return load ? json(v) : json(nullptr); };
+  j["thread_load_min_percent"] = ifLoad(load ? percentOfBasisPoints(load->min()) : 0);
+  j["thread_load_median_percent"] = ifLoad(load ? percentOfBasisPoints(load->median()) : 0);
+  j["thread_load_max_percent"] = ifLoad(load ? percentOfBasisPoints(load->max()) : 0);
+  j["thread_load_max_interval"] = load ? json(s->maxLoadInterval()) : json(nullptr);
+  j["thread_load_max_end_seconds"] =
+      ifLoad(load ? static_cast<double>(s->maxLoadEnd()) / sim::kCyclesPerSecond : 0);
+  const Distribution* share = s && s->blankingShare().count() ? &s->blankingShare() : nullptr;
+  j["blanking_intervals"] = share ? share->count() : 0;
+  j["thread_share_median_percent"] = share ? json(share->median() / 10.0) : json(nullptr);
+  j["thread_share_max_percent"] = share ? json(share->max() / 10.0) : json(nullptr);
+  const Distribution* px = s && s->pixelDelay().count() ? &s->pixelDelay() : nullptr;
+  j["rows"] = px ? px->count() : 0;
+  j["rows_late"] = px ? px->aboveMin() : 0;
+  j["row_start_min_pclk"] = px ? json(px->min()) : json(nullptr);
+  j["row_start_max_pclk"] = px ? json(px->max()) : json(nullptr);
+  json handlers = json::object();
+  if (s) {
+    for (const auto& [exc, d] : s->handlerCycles()) {
+      std::string name = handlerName(in, exc);
+      // Two vectors may name one function (a shared default handler).
+      if (handlers.contains(name)) name += " (exception " + std::to_string(exc) + ")";
+      handlers[name] = json{{"min", d.min()}, {"median", d.median()}, {"max", d.max()}, {"runs", d.count()}};
+    }
+  }
+  j["handlers"] = handlers;
+  return j;
+}
+
+void writeReportJson(std::ostream& out, const ReportInput& in) { out << reportJson(in).dump(2) << "\n"; }
 
 }  // namespace emu

@@ -1,6 +1,9 @@
 // Figures of an emulator run: cycles per handler, the delay from the line
 // event's compare to the first pixel of the row, how much of each vertical
-// blanking interval the thread uses, and what became of the bytes received.
+// blanking interval the thread uses (all of its running time, and the load:
+// the main-loop passes that had work), and what became of the bytes
+// received. The same figures as text (writeReport) and as JSON
+// (writeReportJson).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "scheduler.h"
 #include "video_signals.h"
@@ -65,6 +70,11 @@ class RunStats : public sim::VideoSignals {
   void exceptionEntered(int exc, sim::Cycles t);
   void handlerDone(int exc, uint64_t cycles);
   void exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles threadTime);
+  // The thread read the ring's count register: each pass of the main loop
+  // starts with one such read. `threadTime` as Cpu::threadTime().
+  void threadReadCount(sim::Cycles threadTime);
+  // The thread entered the idle demo's typer.
+  void demoRan() { passBusy_ = true; }
 
   // VideoSignals: the pixel stream, for the first pixel after each line event.
   void hsync(sim::Cycles, bool) override {}
@@ -77,6 +87,13 @@ class RunStats : public sim::VideoSignals {
   const std::map<int, Distribution>& handlerCycles() const { return handlers_; }
   const Distribution& pixelDelay() const { return pixelDelay_; }  // in pixel clocks
   const Distribution& blankingShare() const { return blankingShare_; }  // per mille of each interval
+  // The thread's load in each interval: the cycles of the main-loop passes
+  // that handed a byte to the terminal or ran the demo, in hundredths of a
+  // per cent of the interval; and the interval of the largest (numbered from
+  // 1 at the first complete one) with the time of its end.
+  const Distribution& threadLoad() const { return threadLoad_; }
+  uint64_t maxLoadInterval() const { return maxLoadInterval_; }
+  sim::Cycles maxLoadEnd() const { return maxLoadEnd_; }
   uint64_t bytesStored() const { return stored_; }   // written into the ring by its DMA channel
   uint64_t bytesHanded() const { return handed_; }   // taken out by the reader
   uint64_t bytesWaiting() const;                     // in the ring, not yet read
@@ -97,6 +114,17 @@ class RunStats : public sim::VideoSignals {
   bool blankingStarted_ = false;
   sim::Cycles blankingT_ = 0;
   sim::Cycles blankingThread_ = 0;
+  uint64_t intervals_ = 0;
+
+  Distribution threadLoad_;
+  bool passOpen_ = false;       // a pass has started since the ring was set up
+  bool passBusy_ = false;       // the open pass ran the demo
+  sim::Cycles passStart_ = 0;   // thread time at the open pass's count read
+  uint32_t passRd_ = 0;         // the reader's rd_pointer when the open pass started
+  sim::Cycles loadCycles_ = 0;  // busy passes ended in the open interval
+  uint64_t maxLoadInterval_ = 0;
+  sim::Cycles maxLoadEnd_ = 0;
+  bool readerPointer(uint32_t& rd) const;
 
   uint32_t readerAddr_ = 0;
   uint32_t countReg_ = 0;
@@ -120,5 +148,8 @@ struct ReportInput {
 };
 
 void writeReport(std::ostream& out, const ReportInput& in);
+// The same figures as one JSON object: every key is set in reportJson.
+nlohmann::ordered_json reportJson(const ReportInput& in);
+void writeReportJson(std::ostream& out, const ReportInput& in);
 
 }  // namespace emu

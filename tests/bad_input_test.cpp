@@ -171,6 +171,8 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
     cases.push_back({"--inject-fault-at soon", "bad number of seconds"});
     cases.push_back({"--inject-fault-at", "needs a value"});
     cases.push_back({"--cmos-input", "needs a value"});
+    cases.push_back({"--report-json", "needs a value"});
+    cases.push_back({"--report-json=", "empty file name for --report-json"});
     cases.push_back({"second.elf", "more than one firmware file"});
   } else {
     cases.push_back({"stray", "unexpected argument 'stray'"});

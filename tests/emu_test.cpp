@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "emulator.h"
 #include "expected_screen.h"
 #include "host_run.h"
@@ -316,11 +318,18 @@ TEST(EmuTool, HardFaultIsReportedOnStderrAndInTheReport) {
   REQUIRE_TEST_IMAGES();
   const emu::ElfImage image = load(testImage("fault_undefined"));
   Workdir w;
-  const Result r = w.run("vgaterm-emu", "'" + testImage("fault_undefined") + "' --seconds 0.01 --report");
+  const Result r =
+      w.run("vgaterm-emu", "'" + testImage("fault_undefined") + "' --seconds 0.01 --report --report-json run.json");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string line = "HardFault at PC=" + hex(address(image, "fault_here"));
   EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  // In the JSON too; an image without the terminal's ring has no byte counts.
+  const nlohmann::json j = nlohmann::json::parse(slurp(w.file("run.json")));
+  EXPECT_EQ(j["hard_fault"], true);
+  EXPECT_EQ(j["hard_fault_pc"], address(image, "fault_here"));
+  for (const char* key : {"bytes_received", "bytes_handed", "bytes_lost", "ring_max", "thread_load_max_percent"})
+    EXPECT_TRUE(j[key].is_null()) << key << ": " << j[key];
 }
 
 TEST(EmuTool, AnAddressNoPeripheralAnswersStopsTheRunWithStatus3) {

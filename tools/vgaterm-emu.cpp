@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ struct EmuArgs {
   std::string firmware;
   std::string cmosInput;
   bool report = false;
+  std::string reportJson;  // empty: none
   bool injectFault = false;
   double injectFaultAt = 0;  // emulated seconds
 };
@@ -53,9 +55,18 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                 return true;
               });
   line.flag("--report",
-            "print cycles per handler, the line event to pixel delay, the\nthread's share of the blanking and the "
-            "serial byte counts",
+            "print cycles per handler, the line event to pixel delay, the\nthread's share and load of the blanking "
+            "and the serial byte counts",
             args.report);
+  line.option("--report-json", "OUT.json", "write the same figures as one JSON object",
+              [&args](const std::string& v, std::string& error) {
+                if (v.empty()) {
+                  error = "empty file name for --report-json";
+                  return false;
+                }
+                args.reportJson = v;
+                return true;
+              });
   line.option("--inject-fault-at", "S",
               "test option: at S emulated seconds, the next instruction the\nprocessor executes takes a bus fault "
               "(HardFault)",
@@ -125,7 +136,16 @@ int emulate(const EmuArgs& args, const tools::RunOptions& options, std::vector<u
     tools::fail(kName, e, 1);
     if (status == 0) status = 1;
   }
-  if (args.report) emulator->report(std::cout, session.bytesReceived(), stop);
+  if (args.report || !args.reportJson.empty()) {
+    const emu::ReportInput figures = emulator->reportInput(session.bytesReceived(), stop);
+    if (args.report) emu::writeReport(std::cout, figures);
+    if (!args.reportJson.empty()) {
+      std::ofstream json(args.reportJson);
+      emu::writeReportJson(json, figures);
+      json.close();
+      if (!json) status = tools::fail(kName, "cannot write '" + args.reportJson + "'", 1);
+    }
+  }
   if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error))
     status = tools::fail(kName, error, 1);
   if (!options.fbOut.empty()) {

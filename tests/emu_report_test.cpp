@@ -1,0 +1,148 @@
+// The emulator's report on the firmware image: the JSON form holds the same
+// figures as the text, with every key a script relies on, and the thread's
+// load counts the main-loop passes that had work and no others.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "tool_run.h"
+
+namespace {
+
+using json = nlohmann::json;
+using toolrun::Result;
+using toolrun::Workdir;
+
+// Parses strictly: anything but one complete JSON value fails the test.
+json parseReport(const std::string& path) {
+  const std::string text = toolrun::slurp(path);
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {
+    ADD_FAILURE() << path << " is no JSON: " << e.what() << "\n" << text;
+    return json();
+  }
+}
+
+Result runEmu(const Workdir& dir, const std::string& args) {
+  const toolrun::Tool emu = toolrun::emulator();
+  std::string why;
+  if (!toolrun::available(emu, why)) {
+    ADD_FAILURE() << why;
+    return Result{};
+  }
+  return dir.run(emu, args);
+}
+
+uint64_t textFigure(const std::string& report, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(report, m, std::regex(pattern))) {
+    ADD_FAILURE() << "no /" << pattern << "/ in\n" << report;
+    return 0;
+  }
+  return std::stoull(m[1]);
+}
+
+TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
+  Workdir dir;
+  {
+    FILE* f = std::fopen(dir.file("in.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("report\tin JSON\r\n\f", f);
+    std::fclose(f);
+  }
+  const Result r = runEmu(dir, "--input in.txt --report --report-json run.json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = parseReport(dir.file("run.json"));
+  ASSERT_TRUE(j.is_object());
+
+  for (const char* key : {"emulated_seconds", "thread_load_max_percent", "thread_load_median_percent",
+                          "thread_load_min_percent", "thread_share_median_percent"})
+    EXPECT_TRUE(j[key].is_number()) << key << ": " << j[key];
+  for (const char* key : {"processor_cycles", "bytes_received", "bytes_handed", "bytes_lost", "bytes_waiting",
+                          "ring_max", "thread_load_max_interval", "blanking_intervals", "rows", "rows_late",
+                          "row_start_min_pclk", "row_start_max_pclk"})
+    EXPECT_TRUE(j[key].is_number_unsigned()) << key << ": " << j[key];
+  EXPECT_TRUE(j["stopped"].is_null());
+  EXPECT_EQ(j["hard_fault"], false);
+
+  EXPECT_EQ(j["bytes_received"], 17u);
+  EXPECT_EQ(j["bytes_handed"], 17u);
+  EXPECT_EQ(j["bytes_lost"], 0u);
+  EXPECT_EQ(j["bytes_received"], textFigure(r.out, R"(USART2: (\d+) bytes received)"));
+  EXPECT_EQ(j["ring_max"], textFigure(r.out, R"(at most (\d+) bytes waiting at once)"));
+  EXPECT_EQ(j["rows"], textFigure(r.out, R"(pixel clocks; \d+ of (\d+) rows)"));
+  EXPECT_EQ(j["rows_late"], textFigure(r.out, R"(pixel clocks; (\d+) of \d+ rows)"));
+  EXPECT_EQ(j["row_start_min_pclk"], textFigure(r.out, R"(first pixel of the row: min (\d+))"));
+  EXPECT_EQ(j["row_start_max_pclk"], textFigure(r.out, R"(first pixel of the row: min \d+, max (\d+))"));
+  EXPECT_EQ(j["blanking_intervals"], textFigure(r.out, R"(max [0-9.]+ % \((\d+) intervals\))"));
+  EXPECT_EQ(j["thread_load_max_interval"], textFigure(r.out, R"(\(interval (\d+), ending at)"));
+  EXPECT_GE(j["thread_load_max_interval"], 1u);
+  EXPECT_LE(j["thread_load_max_interval"], j["blanking_intervals"]);
+  // The load is part of the thread's running time.
+  EXPECT_GT(j["thread_load_max_percent"], 0.0);
+  EXPECT_LT(j["thread_load_max_percent"], j["thread_share_max_percent"]);
+  EXPECT_LE(j["thread_load_median_percent"], j["thread_load_max_percent"]);
+
+  const json& handlers = j["handlers"];
+  ASSERT_TRUE(handlers.is_object());
+  for (const char* name : {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"}) {
+    ASSERT_TRUE(handlers.contains(name)) << name << " in " << handlers;
+    const json& h = handlers[name];
+    for (const char* key : {"min", "median", "max", "runs"})
+      EXPECT_TRUE(h[key].is_number_unsigned()) << name << "." << key;
+    EXPECT_LE(h["min"], h["median"]);
+    EXPECT_LE(h["median"], h["max"]);
+    EXPECT_GT(h["runs"], 0u);
+  }
+  EXPECT_EQ(handlers["DMA1_Channel3_IRQHandler"]["runs"], j["rows"]) << "one row-complete per row sent";
+}
+
+// The loop polls the ring whenever it has nothing to do, so its running time
+// is nearly all of every blanking interval; the load leaves the idle passes
+// out and keeps the ones that handed a byte over or ran the demo.
+TEST(EmuReportJson, ThreadLoadCountsOnlyPassesWithAByteOrTheDemo) {
+  struct Case {
+    const char* what;
+    std::string args;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"no input, no demo", "--seconds 1", false},
+      {"a line of text", "--input in.txt --seconds 1", true},
+      // The demo starts once the tick is a minute past the last byte (none).
+      {"the demo typing", "--tick-start 60001 --seconds 2", true},
+  };
+  for (const Case& c : cases) {
+    Workdir dir;
+    FILE* f = std::fopen(dir.file("in.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("The quick brown fox jumps over the lazy dog.\r\n", f);
+    std::fclose(f);
+    const Result r = runEmu(dir, c.args + " --report-json run.json");
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+    const json j = parseReport(dir.file("run.json"));
+    ASSERT_TRUE(j["thread_load_max_percent"].is_number()) << c.what;
+    EXPECT_GT(j["thread_share_median_percent"], 80.0) << c.what << ": the loop polls when idle";
+    if (c.loaded)
+      EXPECT_GT(j["thread_load_max_percent"], 1.0) << c.what;
+    else
+      EXPECT_EQ(j["thread_load_max_percent"], 0.0) << c.what;
+    EXPECT_EQ(j["thread_load_median_percent"], 0.0) << c.what << ": most intervals have nothing to do";
+  }
+}
+
+TEST(EmuReportJson, AFileThatCannotBeWrittenFailsTheRunWithOneLine) {
+  Workdir dir;
+  const Result r = runEmu(dir, "--seconds 0.1 --report-json no/such/dir/run.json");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("vgaterm-emu: cannot write 'no/such/dir/run.json'"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+}  // namespace
