@@ -153,6 +153,8 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
         info->prefixAt[h] = static_cast<uint16_t>(cycles);
       if (insn[i].id == ARM_INS_WFI) newWfi_.push_back(static_cast<uint32_t>(insn[i].address));
       if (insn[i].id == ARM_INS_CPS || insn[i].id == ARM_INS_MSR) primaskWritten_ = true;
+      // Every floating-point instruction's mnemonic starts with V.
+      if (insn[i].mnemonic[0] == 'v') floatingPointSeen_ = true;
       Decoded d = classify(insn[i]);
       if (d.memory) {
         d.op.addr = static_cast<uint32_t>(insn[i].address);

@@ -94,6 +94,9 @@ class CostModel {
   const BlockInfo& decode(uint32_t addr, uint32_t size, const uint8_t* code);
   // A decoded block held CPS or MSR (the only writers of PRIMASK).
   bool primaskWritten() const { return primaskWritten_; }
+  // A decoded block held a floating-point instruction (which marks the
+  // floating-point context active in CONTROL).
+  bool floatingPointSeen() const { return floatingPointSeen_; }
   // WFI instructions seen in decoded blocks since the last call.
   std::vector<uint32_t> takeNewWfi() { return std::move(newWfi_); }
 
@@ -111,6 +114,7 @@ class CostModel {
   size_t decoded_ = 0;
   std::vector<uint32_t> newWfi_;
   bool primaskWritten_ = false;
+  bool floatingPointSeen_ = false;
   static constexpr uint32_t kFlashStart = 0x08000000u;
   static constexpr uint32_t kFlashBytes = 256u * 1024u;
 };

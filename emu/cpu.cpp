@@ -18,6 +18,10 @@ constexpr uint32_t kXpsrAlignBit = 1u << 9;  // the frame was realigned to 8 byt
 constexpr uint32_t kXpsrItBits = 0x0600FC00u;  // IT state: an interrupted IT block goes on after return
 constexpr uint32_t kExcReturnHandler = 0xFFFFFFF1u;
 constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
+constexpr uint32_t kExcReturnThreadPsp = 0xFFFFFFFDu;
+constexpr uint32_t kExcReturnBasicFrame = 1u << 4;  // clear: the frame holds the floating-point registers
+constexpr uint32_t kControlSpsel = 1u << 1;  // the thread runs on the process stack
+constexpr uint32_t kControlFpca = 1u << 2;   // a floating-point context is active
 // QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
 constexpr uint32_t kIntrSwi = 2;
 constexpr uint32_t kIntrExceptionExit = 8;
@@ -473,6 +477,21 @@ bool Cpu::readVector(int exc, uint32_t& handler) {
 bool Cpu::enterException(int exc, uint32_t returnAddr) {
   // Stack the basic frame (no floating-point context: the firmware executes
   // no floating-point instruction) on the current stack, 8-byte aligned.
+  // A thread on the process stack or with a floating-point context would
+  // need the other stack or the extended frame: CONTROL changes only by MSR
+  // and by floating-point instructions, so until a block held one it is 0.
+  if (excStack_.empty() && (costs_.primaskWritten() || costs_.floatingPointSeen())) {
+    uint32_t control = 0;
+    uc_reg_read(uc_, UC_ARM_REG_CONTROL, &control);
+    if (control & kControlSpsel) {
+      unmodelled("exception entry from a thread on the process stack");
+      return false;
+    }
+    if (control & kControlFpca) {
+      unmodelled("exception entry with a floating-point context (extended frame)");
+      return false;
+    }
+  }
   uint32_t r[6], xpsr = 0, sp = 0;
   void* vals[6] = {&r[0], &r[1], &r[2], &r[3], &r[4], &r[5]};
   uc_reg_read_batch(uc_, const_cast<int*>(kFrameRegs), vals, 6);
@@ -564,6 +583,13 @@ void Cpu::hardFault(uint32_t faultPc, const char* why) {
   enterException(kHardFault, faultPc);
 }
 
+void Cpu::unmodelled(const std::string& what) {
+  char at[24];
+  std::snprintf(at, sizeof at, " at PC=0x%08X", cur_ ? cur_->lastInsn : pc());
+  unmodelled_ = what + at;
+  stopWith(StopReason::Unmodelled);
+}
+
 void Cpu::onInterrupt(uint32_t intno) {
   uint32_t pcNow = pc();
   if (intno == kIntrExceptionExit) {
@@ -599,9 +625,20 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
   excStack_.pop_back();
   board_.irq.exit(exc);
   const bool toThread = excReturn == kExcReturnThreadMsp;
-  // Only the basic-frame returns on the main stack are valid here: the
-  // firmware never uses the process stack or floating-point frames.
+  // Only the basic-frame returns on the main stack are followed: the
+  // firmware never uses the process stack or floating-point frames. The
+  // chip would take those (a return to the process stack, to a frame with
+  // the floating-point registers); the other values are reserved and fault.
   if (!(toThread && excStack_.empty()) && !(excReturn == kExcReturnHandler && !excStack_.empty())) {
+    const uint32_t basic = excReturn | kExcReturnBasicFrame;
+    const bool chipTakes = ((basic == kExcReturnThreadMsp || basic == kExcReturnThreadPsp) && excStack_.empty()) ||
+                           (basic == kExcReturnHandler && !excStack_.empty());
+    if (chipTakes) {
+      char what[64];
+      std::snprintf(what, sizeof what, "exception return with EXC_RETURN 0x%08X", excReturn);
+      unmodelled(what);
+      return;
+    }
     hardFault(returnPc, "invalid EXC_RETURN");
     return;
   }
@@ -706,6 +743,7 @@ void Cpu::onWfi(uint32_t addr) {
 StopReason Cpu::run(sim::Cycles until) {
   if (!uc_) return StopReason::EngineError;
   if (!lockup_.empty()) return StopReason::Lockup;
+  if (!unmodelled_.empty()) return StopReason::Unmodelled;
   end_ = until;
   for (;;) {
     stopRequested_ = false;

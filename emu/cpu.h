@@ -48,6 +48,7 @@ enum class StopReason {
   UnclaimedAccess,   // a register access that no model answers
   Lockup,            // a fault while stacking or inside HardFault
   EngineError,       // Unicorn refused to run
+  Unmodelled,        // the image did what the chip allows and this model does not follow
 };
 
 struct UnclaimedAccessInfo {
@@ -96,6 +97,7 @@ class Cpu {
   bool hardFaulted() const { return hardFaults_ > 0; }
   uint32_t hardFaultPc() const { return hardFaultPc_; }
   const std::string& lockupReason() const { return lockup_; }
+  const std::string& unmodelledReason() const { return unmodelled_; }
   bool sleeping() const { return sleep_ != Sleep::Awake; }
   uint32_t pc() const;
   int currentException() const { return excStack_.empty() ? 0 : excStack_.back(); }
@@ -132,6 +134,7 @@ class Cpu {
   void exceptionReturn(uint32_t excReturn);
   bool unstack(uint32_t excReturn);
   void hardFault(uint32_t faultPc, const char* why);
+  void unmodelled(const std::string& what);
   int sleepUntilWake();
   void wake(int exc);
   void park(uint32_t resume);
@@ -199,6 +202,7 @@ class Cpu {
   unsigned hardFaults_ = 0;
   uint32_t hardFaultPc_ = 0;
   std::string lockup_;
+  std::string unmodelled_;
 
   bool ramCode_ = false;  // a block has run from RAM
 

@@ -87,6 +87,8 @@ std::string Emulator::stopMessage(StopReason r) const {
       return "processor locked up: " + cpu_.lockupReason();
     case StopReason::EngineError:
       return cpu_.error();
+    case StopReason::Unmodelled:
+      return "the emulator does not follow what the image did: " + cpu_.unmodelledReason();
   }
   return "";
 }

@@ -346,6 +346,27 @@ TEST(EmuTool, AnAddressNoPeripheralAnswersStopsTheRunWithStatus3) {
   EXPECT_NE(r.out.find("emulated time: 0.000 s"), std::string::npos) << "stopped at once: " << r.out;
 }
 
+TEST(EmuTool, WhatTheChipDoesAndTheEmulatorDoesNotFollowStopsTheRunWithStatus6) {
+  REQUIRE_TEST_IMAGES();
+  struct Case {
+    const char* image;
+    const char* symbol;  // the instruction the run stops at
+    const char* what;
+  };
+  for (const Case& c : {Case{"unmodelled_process_stack", "svc_here", "from a thread on the process stack"},
+                        Case{"unmodelled_fp_frame", "return_here", "EXC_RETURN 0xFFFFFFE9"}}) {
+    SCOPED_TRACE(c.image);
+    const emu::ElfImage image = load(testImage(c.image));
+    Workdir w;
+    const Result r = w.run("vgaterm-emu", "'" + testImage(c.image) + "' --seconds 0.01");
+    EXPECT_EQ(r.status, 6) << r.err;
+    for (const std::string& part : {std::string("does not follow"), std::string(c.what),
+                                    "PC=" + hex(address(image, c.symbol))})
+      EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("HardFault"), std::string::npos) << r.err;
+  }
+}
+
 TEST(EmuTiming, AnAccessInsideABlockHappensAtItsInstructionsCycle) {
   REQUIRE_TEST_IMAGES();
   emu::Emulator e(load(testImage("access_timing")));

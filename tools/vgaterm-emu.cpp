@@ -9,7 +9,8 @@
 // image, 3 the firmware accessed an address that no peripheral answers,
 // 4 the processor locked up (a fault while taking a fault), 5 the fault that
 // --inject-fault-at asked for was taken and the run ended in the firmware's
-// fault handler.
+// fault handler, 6 the image did what the chip allows and the emulator does
+// not follow (the process stack, floating-point exception frames).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,8 @@ int emulate(const EmuArgs& args, const tools::RunOptions& options, std::vector<u
     status = 4;
   else if (stop == emu::StopReason::EngineError)
     status = 1;
+  else if (stop == emu::StopReason::Unmodelled)
+    status = 6;
   else if (emulator->cpu().faultInjected())
     status = 5;
   // A failed output does not hide why the emulated processor stopped.
@@ -169,7 +172,8 @@ int main(int argc, char** argv) {
   program.footer =
       "exit status: 0 done, 1 an output file could not be written, 2 bad arguments or not a\n"
       "  firmware image, 3 an access no peripheral answers, 4 processor lockup, 5 the\n"
-      "  injected fault was taken (the run ended in the firmware's fault handler)\n";
+      "  injected fault was taken (the run ended in the firmware's fault handler), 6 the image\n"
+      "  did what the chip allows and the emulator does not follow (process stack, FP frames)\n";
   program.declare = [&args](tools::CommandLine& line) { declareEmuOptions(line, args); };
   program.check = [&args](std::string& error) {
     if (!args.firmware.empty()) return true;
