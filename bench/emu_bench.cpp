@@ -1,5 +1,7 @@
 // Speed of the board emulator: emulated seconds per wall-clock second for a
-// minute without input and a minute of input at the full 115200-baud rate.
+// minute without input and a minute of input at the full 115200-baud rate,
+// each with the board's cycle model and, side by side, with the ideal one
+// (no flash wait states or caches) that it is measured against.
 // Prints figures; it is not a test.
 //
 //   emu_bench [FIRMWARE.elf] [SECONDS] [idle|input]
@@ -24,8 +26,8 @@ struct Figures {
   size_t bytes = 0;
 };
 
-Figures runOnce(const emu::ElfImage& image, double seconds, std::vector<uint8_t> input) {
-  emu::Emulator e(image);
+Figures runOnce(const emu::ElfImage& image, double seconds, std::vector<uint8_t> input, emu::CycleModel model) {
+  emu::Emulator e(image, model);
   sim::VgaMonitor monitor;
   e.board().video.add(monitor);
   sim::SerialSource serial(e.board().sched, e.board().usart2, std::move(input));
@@ -66,7 +68,11 @@ int main(int argc, char** argv) {
     text.push_back(static_cast<uint8_t>(i % 74 == 72 ? '\r' : i % 74 == 73 ? '\n' : 'A' + i % 26));
   }
   const std::string only = argc > 3 ? argv[3] : "";
-  if (only != "input") print("idle", runOnce(image, seconds, {}), 10);
-  if (only != "idle") print("input at 115200 baud", runOnce(image, seconds, text), 5);
+  for (const emu::CycleModel model : {emu::CycleModel::Board, emu::CycleModel::Ideal}) {
+    const bool board = model == emu::CycleModel::Board;
+    if (only != "input") print(board ? "idle" : "idle, ideal model", runOnce(image, seconds, {}, model), 10);
+    if (only != "idle")
+      print(board ? "input at 115200 baud" : "input, ideal model", runOnce(image, seconds, text, model), 5);
+  }
   return 0;
 }

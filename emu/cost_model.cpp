@@ -23,6 +23,13 @@ struct Decoded {
   uint32_t cycles = 1;
   bool memory = false;  // a candidate for device register access
   MemOp op;
+  // For the board model's pipelining of neighbouring loads and stores.
+  bool singleLoad = false, singleStore = false;
+  int loadDest = -1;    // register a single load writes
+  int addrReg = -1;     // base register of a single load or store
+  bool literal = false; // PC-relative load
+  uint32_t literalAddr = 0;
+  bool indirect = false;  // writes PC from a register or memory
 };
 
 unsigned registerOperands(const cs_arm& a, unsigned from) {
@@ -32,7 +39,16 @@ unsigned registerOperands(const cs_arm& a, unsigned from) {
   return n;
 }
 
-Decoded classify(const cs_insn& insn) {
+bool listHasPc(const cs_arm& a, unsigned from) {
+  for (unsigned i = from; i < a.op_count; ++i)
+    if (a.operands[i].type == ARM_OP_REG && a.operands[i].reg == ARM_REG_PC) return true;
+  return false;
+}
+
+bool writesPc(const cs_arm& a) { return a.op_count > 0 && a.operands[0].type == ARM_OP_REG && a.operands[0].reg == ARM_REG_PC; }
+
+Decoded classify(const cs_insn& insn, CycleModel model) {
+  const bool board = model == CycleModel::Board;
   Decoded d;
   const cs_arm& a = insn.detail->arm;
   unsigned listFirst = 0;  // first operand of a register list
@@ -42,11 +58,18 @@ Decoded classify(const cs_insn& insn) {
     case ARM_INS_LDREX: case ARM_INS_LDREXB: case ARM_INS_LDREXH:
       d.cycles = 2;
       d.memory = true;
+      d.singleLoad = true;
+      if (a.op_count > 0 && a.operands[0].type == ARM_OP_REG) d.loadDest = regIndex(a.operands[0].reg);
+      if (board && d.loadDest == 15) {
+        d.cycles = 3;
+        d.indirect = true;
+      }
       break;
     case ARM_INS_STR: case ARM_INS_STRB: case ARM_INS_STRH: case ARM_INS_STRT: case ARM_INS_STRBT:
     case ARM_INS_STRHT: case ARM_INS_STREX: case ARM_INS_STREXB: case ARM_INS_STREXH:
       d.cycles = 1;
       d.memory = true;
+      d.singleStore = true;
       break;
     case ARM_INS_LDRD: case ARM_INS_STRD: case ARM_INS_LDREXD: case ARM_INS_STREXD:
       d.cycles = 3;
@@ -62,19 +85,37 @@ Decoded classify(const cs_insn& insn) {
       d.op.listDown = -1;
       break;
     case ARM_INS_PUSH: case ARM_INS_POP: case ARM_INS_VPUSH: case ARM_INS_VPOP:
-    case ARM_INS_VLDMIA: case ARM_INS_VSTMIA: case ARM_INS_VLDMDB: case ARM_INS_VSTMDB:
+    case ARM_INS_VLDMIA: case ARM_INS_VSTMIA: case ARM_INS_VLDMDB: case ARM_INS_VSTMDB: {
       // Stack and FPU traffic: the cost only.
-      d.cycles = 1 + registerOperands(a, insn.id == ARM_INS_PUSH || insn.id == ARM_INS_POP ||
-                                                 insn.id == ARM_INS_VPUSH || insn.id == ARM_INS_VPOP ? 0 : 1);
+      const unsigned from = insn.id == ARM_INS_PUSH || insn.id == ARM_INS_POP || insn.id == ARM_INS_VPUSH ||
+                                    insn.id == ARM_INS_VPOP
+                                ? 0
+                                : 1;
+      d.cycles = 1 + registerOperands(a, from);
+      d.indirect = board && insn.id == ARM_INS_POP && listHasPc(a, 0);
       return d;
+    }
     case ARM_INS_MLA: case ARM_INS_MLS:
-      d.cycles = 2;
+      d.cycles = board ? 1 : 2;
       return d;
     case ARM_INS_SDIV: case ARM_INS_UDIV:
       d.cycles = 6;
       return d;
     case ARM_INS_TBB: case ARM_INS_TBH:
-      d.cycles = 2;
+      d.cycles = board ? 4 : 2;
+      d.indirect = board;
+      if (board) {
+        // The table follows the instruction; which entry is read is known
+        // only at run time, so its first word stands for it.
+        d.literal = true;
+        d.literalAddr = static_cast<uint32_t>(insn.address) + 4u;
+      }
+      return d;
+    case ARM_INS_BX: case ARM_INS_BLX:
+      d.indirect = board && a.op_count > 0 && a.operands[0].type == ARM_OP_REG;
+      return d;
+    case ARM_INS_MOV: case ARM_INS_ADD:
+      d.indirect = board && writesPc(a);
       return d;
     default:
       return d;
@@ -82,6 +123,7 @@ Decoded classify(const cs_insn& insn) {
   if (d.op.listDown != 0) {
     const unsigned n = registerOperands(a, listFirst);
     d.cycles = 1 + n;
+    d.indirect = board && (insn.id == ARM_INS_LDM || insn.id == ARM_INS_LDMDB) && listHasPc(a, listFirst);
     if (a.op_count < 1 || a.operands[0].type != ARM_OP_REG) return d;
     d.op.base = static_cast<int8_t>(regIndex(a.operands[0].reg));
     d.op.accesses = static_cast<uint8_t>(n);
@@ -93,6 +135,12 @@ Decoded classify(const cs_insn& insn) {
     const cs_arm_op& o = a.operands[i];
     if (o.type != ARM_OP_MEM) continue;
     const int base = regIndex(o.mem.base);
+    d.addrReg = base;
+    if (base == 15 && (d.singleLoad || insn.id == ARM_INS_LDRD)) {
+      // A literal: the word-aligned PC (this instruction + 4) plus the offset.
+      d.literal = true;
+      d.literalAddr = ((static_cast<uint32_t>(insn.address) + 4u) & ~3u) + static_cast<uint32_t>(o.mem.disp);
+    }
     // Literal loads read flash, stack accesses read RAM: never a register.
     if (base < 0 || base > 12) {
       d.memory = false;
@@ -112,9 +160,19 @@ Decoded classify(const cs_insn& insn) {
   return d;
 }
 
+// The board model's pipelining: a single load right after a single load or
+// store overlaps its address phase with the other's data phase and costs
+// one cycle, unless its address comes from the register the previous load
+// writes.
+void pipeline(Decoded& d, const Decoded& prev) {
+  if (!d.singleLoad || d.indirect || !(prev.singleLoad || prev.singleStore) || prev.indirect) return;
+  if (prev.singleLoad && prev.loadDest >= 0 && prev.loadDest == d.addrReg) return;
+  d.cycles = 1;
+}
+
 }  // namespace
 
-CostModel::CostModel() : flashBlocks_(kFlashSize / 2) {
+CostModel::CostModel(CycleModel model) : model_(model), flashBlocks_(kFlashSize / 2) {
   static_assert(kFlashStart == kFlashBase && kFlashBytes == kFlashSize, "flash geometry");
   csh h = 0;
   if (cs_open(CS_ARCH_ARM, static_cast<cs_mode>(CS_MODE_THUMB | CS_MODE_MCLASS), &h) == CS_ERR_OK) {
@@ -147,6 +205,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
   if (handle_ && code) {
     cs_insn* insn = nullptr;
     const size_t n = cs_disasm(cs(handle_), code, size, addr, 0, &insn);
+    Decoded prev;
     for (size_t i = 0; i < n; ++i) {
       const uint32_t off = static_cast<uint32_t>(insn[i].address) - addr;
       for (uint32_t h = off / 2; h < (off + insn[i].size) / 2 && h < info->prefixAt.size(); ++h)
@@ -155,7 +214,15 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
       if (insn[i].id == ARM_INS_CPS || insn[i].id == ARM_INS_MSR) primaskWritten_ = true;
       // Every floating-point instruction's mnemonic starts with V.
       if (insn[i].mnemonic[0] == 'v') floatingPointSeen_ = true;
-      Decoded d = classify(insn[i]);
+      Decoded d = classify(insn[i], model_);
+      if (model_ == CycleModel::Board) {
+        pipeline(d, prev);
+        if (i == 0) info->firstWide = insn[i].size == 4;
+        if (d.literal && inFlash(d.literalAddr, 4))
+          info->literals.push_back(LiteralLoad{static_cast<uint16_t>(cycles), d.literalAddr});
+        info->endsIndirect = d.indirect;
+      }
+      prev = d;
       if (d.memory) {
         d.op.addr = static_cast<uint32_t>(insn[i].address);
         d.op.prefix = static_cast<uint16_t>(cycles);
@@ -188,7 +255,7 @@ uint32_t CostModel::instructionCycles(uint32_t addr, const uint8_t* code, uint32
   if (!handle_) return 1;
   cs_insn* insn = nullptr;
   const size_t n = cs_disasm(cs(handle_), code, size, addr, 1, &insn);
-  uint32_t c = n ? classify(insn[0]).cycles : 1;
+  uint32_t c = n ? classify(insn[0], model_).cycles : 1;
   if (insn) cs_free(insn, n);
   return c;
 }

@@ -1,29 +1,50 @@
 // Cycle cost of the Cortex-M4's instructions, computed once per translated
 // block. The emulator advances time by a block's cost at its start and puts
 // each access inside the block at the block's start plus the cycles of the
-// instructions before it.
+// instructions before it. What depends on the moment (a branch's refill,
+// flash wait states, a peripheral read's bus bridge) is added by the
+// processor model (emu/cpu.cpp) and the flash accelerator (flash_cache.h).
 //
-// The table (one place; figures of the Cortex-M4 pipeline at zero wait states):
+// The board model: every figure the emulator charges, with its source.
+//   TRM  = Arm Cortex-M4 Technical Reference Manual (r0p1), 3.3.1, Table 3-1
+//   M3   = Arm Cortex-M3 Technical Reference Manual, 5.5 (exception timing)
+//   KA   = Arm knowledge article 103489845, Cortex-M interrupt latency
+//   RM   = STM32L4 reference manual (RM0394): 3.3.3 read access latency,
+//          3.3.4 instruction and data caches, 2.1 bus matrix
+//   DS   = STM32L432KC datasheet, 6.3.7 low-power mode wake-up timings
 //
-//   instruction                                   cycles
-//   data processing, moves, compares, IT, NOP      1
-//   MUL, SMULL, UMULL, SMLAL, UMLAL                1
-//   MLA, MLS                                       2
-//   SDIV, UDIV (2 to 12, depending on operands)    6
-//   LDR, LDRB, LDRH, LDRSB, LDRSH, LDREX           2
-//   STR, STRB, STRH (pipelined with neighbours)    1
-//   LDRD, STRD                                     3
-//   LDM, STM, PUSH, POP (and VFP load/store lists) 1 + number of registers
-//   TBB, TBH                                       2 (+ the branch refill)
-//   WFI                                            1 (then sleep)
-//   taken branch (B, BL, BX, BLX, CBZ, CBNZ, POP
-//     or LDR into PC, TBB, TBH): pipeline refill   +2 on top of the above
-//   exception entry (stacking, vector fetch)       12
-//   tail-chaining into the next exception          6
-//   exception return (unstacking)                  10
+//   what                                          cycles          source
+//   data processing, moves, compares, IT, NOP     1               TRM
+//   MUL, MLA, MLS, SMULL, UMULL, SMLAL, UMLAL     1               TRM
+//   SDIV, UDIV (2 to 12 by the operands)          6 (a middle)    TRM
+//   LDR and its byte, halfword, exclusive forms   2               TRM
+//     right after a single load or store whose
+//     result is not its address: pipelined      1 (N loads N+1) TRM note b
+//   STR and its forms (data phase overlaps)       1               TRM note b
+//   LDRD, STRD                                    3               TRM
+//   LDM, STM, PUSH, POP (and VFP lists)           1 + N           TRM
+//   POP or LDM with PC                            1 + N + P       TRM
+//   LDR into PC                                   3 + P           TRM (>= 5)
+//   TBB, TBH (the table load included)            4 + P           TRM (>= 6)
+//   taken branch (B, BL, BX, BLX, CBZ, CBNZ)      1 + P           TRM
+//   P, the refill: 1, +1 when the target is a
+//     32-bit instruction at an odd halfword, +1
+//     when the target comes from a register or
+//     memory (not known in decode)                1..3            TRM note on P
+//   WFI                                           1 (then sleep)  TRM
+//   exception entry: stacking, vector fetch       12 + fetch      KA, M3
+//   tail-chain into the next exception            6 + fetch       KA, M3
+//   exception return (unstacking)                 10              KA, M3
+//   wake-up from Sleep                            6               DS
+//   peripheral read on AHB (DMA, RCC, flash,
+//     GPIO) / on APB1 or APB2 (bridge)            +1 / +2         RM 2.1 (estimate)
+//   peripheral write (write buffer)               +0              TRM, RM 2.1
+//   flash: a 64-bit word not in the cache         + wait states   RM 3.3.3, 3.3.4
 //
-// Flash wait states: three at 50.4 MHz, hidden by the instruction cache for
-// code that runs repeatedly; modelled as none.
+// The ideal model (--cycle-model ideal) keeps the emulator's first figures
+// for comparison: LDR always 2, MLA and MLS 2, TBB and TBH 2, every taken
+// branch +2, entry 12, tail-chain 6, return 10, and no flash wait states,
+// caches, wake-up or bus latency.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +54,38 @@
 
 namespace emu {
 
-constexpr uint32_t kTakenBranchExtra = 2;
+// Which table of costs a run uses (see the table above).
+enum class CycleModel { Board, Ideal };
+
+constexpr uint32_t kIdealBranchRefill = 2;
 constexpr uint32_t kExceptionEntryCycles = 12;
 constexpr uint32_t kTailChainCycles = 6;
 constexpr uint32_t kExceptionReturnCycles = 10;
+constexpr uint32_t kWakeUpCycles = 6;
+constexpr uint32_t kAhbReadCycles = 1;
+constexpr uint32_t kApbReadCycles = 2;
+
+// The refill P of a taken branch to `target` on the board: 1, one more for a
+// 32-bit target instruction that straddles a fetch word, one more when the
+// branch took its target from a register or memory.
+inline uint32_t branchRefill(uint32_t target, bool targetWide, bool indirect) {
+  return 1u + (targetWide && (target & 2u) ? 1u : 0u) + (indirect ? 1u : 0u);
+}
+
+// Extra cycles of a peripheral read through the bus matrix: AHB1 and AHB2
+// (DMA, RCC, flash interface, GPIO) one, the APB bridges two; the core's own
+// registers (SysTick, NVIC, SCB) none.
+inline uint32_t peripheralReadCycles(uint32_t addr) {
+  if (addr >= 0xE0000000u) return 0;
+  if (addr >= 0x40020000u) return kAhbReadCycles;
+  return kApbReadCycles;
+}
+
+// A literal (PC-relative) load of a block: it reads flash through the data cache.
+struct LiteralLoad {
+  uint16_t prefix = 0;  // cycles of the block's instructions before it
+  uint32_t addr = 0;    // the flash address it reads
+};
 
 // One load or store of a block that can reach a device register: enough of
 // its addressing to tell, from the registers at the moment of an access,
@@ -67,8 +116,11 @@ struct BlockInfo {
   uint32_t size = 0;
   uint32_t cycles = 0;
   uint32_t lastInsn = 0;           // address of the block's last instruction
+  bool firstWide = false;          // the first instruction is 32 bits wide
+  bool endsIndirect = false;       // the last one branches to a target from a register or memory
   std::vector<uint16_t> prefixAt;  // by halfword offset: cycles before the instruction there
   std::vector<MemOp> memOps;       // in program order
+  std::vector<LiteralLoad> literals;  // board model only
   mutable std::vector<LearnedAccess> learned;
 
   uint32_t prefixOf(uint32_t pc) const {
@@ -80,7 +132,8 @@ struct BlockInfo {
 // Decodes blocks with capstone and caches them by start address.
 class CostModel {
  public:
-  CostModel();
+  explicit CostModel(CycleModel model = CycleModel::Board);
+  CycleModel model() const { return model_; }
   ~CostModel();
   CostModel(const CostModel&) = delete;
   CostModel& operator=(const CostModel&) = delete;
@@ -107,6 +160,7 @@ class CostModel {
  private:
   BlockInfo* lookup(uint32_t addr);
 
+  CycleModel model_;
   size_t handle_ = 0;  // capstone csh
   // Flash blocks by halfword index (fast); anything else in a map.
   std::vector<std::unique_ptr<BlockInfo>> flashBlocks_;

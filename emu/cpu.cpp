@@ -58,8 +58,15 @@ int ucReg(int index) {
 
 }  // namespace
 
-Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses)
-    : mem_(mem), board_(board), ram_(mem.ram()) {
+Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model)
+    : mem_(mem),
+      board_(board),
+      ram_(mem.ram()),
+      costs_(model),
+      boardModel_(model == CycleModel::Board),
+      flash_(kFlashSize) {
+  if (boardModel_) board_.spi1.setDmaStartCycles(sim::SpiModel::kDmaStartCycles);
+  readFlashAcr();
   uc_engine* uc = nullptr;
   // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
   if (uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &uc) != UC_ERR_OK) {
@@ -247,8 +254,15 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   if (stopRequested_) return;
   // A block that does not follow on from the previous one was reached by a
   // taken branch: the pipeline refills.
-  if (addr != prevEnd_) charge(kTakenBranchExtra);
+  const bool branched = addr != prevEnd_;
+  if (!boardModel_ && branched) charge(kIdealBranchRefill);
   if (t_ >= board_.sched.nextDue() || irqCheck_) {
+    const int exc = boardModel_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
+    if (stopRequested_) return;
+    if (exc != sim::InterruptController::kNone) {
+      enterException(exc, addr);
+      return;
+    }
     fireDue(t_);
     if (stopRequested_) return;
     if (faultDue_) {
@@ -258,29 +272,85 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
       hardFault(addr, "injected bus fault");
       return;
     }
-    const int exc = takeableNow();
-    if (exc != sim::InterruptController::kNone) {
-      enterException(exc, addr);
+    const int next = takeableNow();
+    if (next != sim::InterruptController::kNone) {
+      enterException(next, addr);
       return;
     }
   }
   if (t_ >= end_) {
-    // The refill for reaching `addr` is paid: the next run resumes there as
-    // if it followed on, so that where a run is cut changes no timing.
-    prevEnd_ = addr;
+    // The ideal model has paid the refill for reaching `addr`: the next run
+    // resumes there as if it followed on. The board model pays it when the
+    // next run starts. Either way where a run is cut changes no timing.
+    if (!boardModel_) prevEnd_ = addr;
     park(addr);
     return;
   }
   const BlockInfo* cached = costs_.cached(addr, size);
   if (!cached && inRam(addr)) ramCode_ = true;
   const BlockInfo& b = cached ? *cached : costs_.decode(addr, size, mem_.hostPtr(addr, size));
+  uint32_t lead = 0;
+  if (boardModel_) {
+    if (branched) charge(branchRefill(addr, b.firstWide, prevIndirect_));
+    if (inFlash(addr)) {
+      lead = flash_.fetch(flashTiming_, addr - kFlashBase, size, branched);
+      for (const LiteralLoad& l : b.literals) lead += flash_.load(flashTiming_, l.addr - kFlashBase);
+    }
+    prevIndirect_ = b.endsIndirect;
+  }
   cur_ = &b;
   blockT_ = t_;
+  blockLead_ = lead;
+  blockBus_ = 0;
   memCursor_ = 0;
   memUsed_ = 0;
   accessOrdinal_ = 0;
   prevEnd_ = addr + size;
-  charge(b.cycles);
+  charge(b.cycles + lead);
+}
+
+// The instruction boundary of the block just run at or after `due`, and its
+// processor cycles from the block's start.
+sim::Cycles Cpu::instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const {
+  const std::vector<uint16_t>& at = cur_->prefixAt;
+  for (size_t h = 0; h < at.size(); ++h) {
+    if (h > 0 && at[h] == at[h - 1]) continue;  // the second halfword of a 32-bit instruction
+    const uint32_t c = blockLead_ + at[h];
+    const sim::Cycles t = blockT_ + toTimeBase(c);
+    if (t >= due) {
+      cpuOffset = c;
+      return t;
+    }
+  }
+  cpuOffset = blockLead_ + cur_->cycles;
+  return t_;
+}
+
+// An interrupt that became due while the block just run was executing is
+// taken at the instruction where it became due, not at the block's end: the
+// events up to that instruction fire, and if one can be taken, time goes
+// back to that instruction and the rest of the block is paid when the
+// interrupted code resumes. (The rest has in fact run already; the firmware's
+// handlers do not look at what thread code does between two instructions.)
+int Cpu::takeInsideLastBlock() {
+  sim::Scheduler& s = board_.sched;
+  if (!cur_ || faultDue_ || sleep_ != Sleep::Awake) return sim::InterruptController::kNone;
+  while (s.nextDue() < t_ && s.nextDue() >= blockT_) {
+    uint32_t cpuOffset = 0;
+    const sim::Cycles at = instructionBoundary(s.nextDue(), cpuOffset);
+    if (at >= t_) break;
+    fireDue(at);
+    if (stopRequested_) return sim::InterruptController::kNone;
+    const int exc = takeableNow();
+    if (exc == sim::InterruptController::kNone) continue;
+    const uint32_t blockCpu = blockLead_ + cur_->cycles + blockBus_;
+    pendingOwed_ = Owed{t_ - at, blockCpu > cpuOffset ? blockCpu - cpuOffset : 0};
+    if (excStack_.empty()) threadTime_ -= pendingOwed_.t;
+    t_ = at;
+    cpuCycles_ -= pendingOwed_.cpu;
+    return exc;
+  }
+  return sim::InterruptController::kNone;
 }
 
 void Cpu::park(uint32_t resume) {
@@ -385,7 +455,7 @@ sim::Cycles Cpu::accessTime(uint32_t addr) {
   if (!cur_) return t_;
   // The cycles of the block's instructions before the one that makes the access.
   const uint32_t before = cur_->memOps.empty() ? 0 : cur_->memOps[accessOp(addr)].prefix;
-  const sim::Cycles t = blockT_ + toTimeBase(before);
+  const sim::Cycles t = blockT_ + toTimeBase(blockLead_ + before + blockBus_);
   return t < board_.sched.now() ? board_.sched.now() : t;
 }
 
@@ -405,6 +475,12 @@ sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
   fireDue(accessTime(addr));
   if (addr == threadReadWatch_ && excStack_.empty() && stats_) stats_->threadReadCount(threadTime_);
+  if (boardModel_) {
+    // The bus bridge holds the processor until the data is back.
+    const uint32_t wait = peripheralReadCycles(addr);
+    blockBus_ += wait;
+    charge(wait);
+  }
   uint32_t offset = 0;
   sim::Peripheral* p = peripheralAt(addr, offset);
   if (!p) {
@@ -429,6 +505,22 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
   // clock controller's registers do).
   irqCheck_ = true;
   if (addr - board_.rcc.base() < board_.rcc.size()) setHclk(board_.rcc.hclkHz());
+  if (addr - board_.flash.base() < board_.flash.size()) readFlashAcr();
+}
+
+void Cpu::readFlashAcr() {
+  if (!boardModel_) return;
+  flashTiming_ = FlashTiming{board_.flash.latency(), board_.flash.prefetchEnabled(),
+                             board_.flash.instructionCacheEnabled(), board_.flash.dataCacheEnabled()};
+}
+
+uint32_t Cpu::vectorFetchStall(int exc) {
+  // The vector is read over I-Code, through the instruction cache. Address 0
+  // is flash, as the board boots from it.
+  if (!boardModel_) return 0;
+  uint32_t at = board_.irq.vtor + 4u * static_cast<uint32_t>(exc);
+  if (at < kFlashSize) at += kFlashBase;
+  return inFlash(at, 4) ? flash_.fetch(flashTiming_, at - kFlashBase, 4, true) : 0;
 }
 
 void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
@@ -530,7 +622,9 @@ bool Cpu::enterException(int exc, uint32_t returnAddr) {
   writePc(handler);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
-  charge(kExceptionEntryCycles);
+  owed_.push_back(pendingOwed_);
+  pendingOwed_ = Owed{};
+  charge(kExceptionEntryCycles + vectorFetchStall(exc));
   handlerStart_ = cpuCycles_;
   prevEnd_ = handler & ~1u;
   cur_ = nullptr;
@@ -558,7 +652,7 @@ void Cpu::tailChain(int exc, uint32_t excReturn) {
   uc_reg_write_batch(uc_, regs, vals, 3);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
-  charge(kTailChainCycles);
+  charge(kTailChainCycles + vectorFetchStall(exc));
   handlerStart_ = cpuCycles_;
   prevEnd_ = handler & ~1u;
   cur_ = nullptr;
@@ -692,6 +786,14 @@ bool Cpu::unstack(uint32_t) {
   writePc(w[6]);
   prevEnd_ = w[6] & ~1u;
   cur_ = nullptr;
+  if (!owed_.empty()) {
+    // The rest of the block the exception was taken in.
+    const Owed o = owed_.back();
+    owed_.pop_back();
+    t_ += o.t;
+    cpuCycles_ += o.cpu;
+    if (excStack_.empty()) threadTime_ += o.t;
+  }
   return true;
 }
 
@@ -718,6 +820,8 @@ int Cpu::sleepUntilWake() {
 
 void Cpu::wake(int exc) {
   const Sleep was = sleep_;
+  // The clock restarts (charged while still asleep: not thread time).
+  if (boardModel_) charge(kWakeUpCycles);
   sleep_ = Sleep::Awake;
   if (was == Sleep::OnExit)
     tailChain(exc, onExitReturn_);

@@ -35,6 +35,7 @@
 
 #include "board.h"
 #include "cost_model.h"
+#include "flash_cache.h"
 #include "memory_map.h"
 
 struct uc_struct;
@@ -60,7 +61,8 @@ struct UnclaimedAccessInfo {
 
 class Cpu {
  public:
-  Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses);
+  Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses,
+      CycleModel model = CycleModel::Board);
   ~Cpu();
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
@@ -102,6 +104,8 @@ class Cpu {
   uint32_t pc() const;
   int currentException() const { return excStack_.empty() ? 0 : excStack_.back(); }
   size_t blocksDecoded() const { return costs_.blocksDecoded(); }
+  CycleModel cycleModel() const { return costs_.model(); }
+  const FlashAccelerator& flash() const { return flash_; }
 
   // Engine callbacks (public for the C trampolines).
   void onBlock(uint32_t addr, uint32_t size);
@@ -125,6 +129,10 @@ class Cpu {
   }
   sim::Cycles scaledCharge(uint32_t cycles);
   void setHclk(uint32_t hz);
+  void readFlashAcr();
+  uint32_t vectorFetchStall(int exc);
+  sim::Cycles instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const;
+  int takeInsideLastBlock();
   sim::Cycles toTimeBase(uint32_t cycles) const;
   void fireDue(sim::Cycles t);
   void fireEvents(sim::Cycles t);
@@ -156,6 +164,9 @@ class Cpu {
   std::string error_;
   RunStats* stats_ = nullptr;
   CostModel costs_;
+  const bool boardModel_;
+  FlashAccelerator flash_;
+  FlashTiming flashTiming_;
 
   // Time.
   sim::Cycles t_ = 0;       // now, for the processor
@@ -169,6 +180,9 @@ class Cpu {
   // The block being executed.
   const BlockInfo* cur_ = nullptr;
   sim::Cycles blockT_ = 0;
+  uint32_t blockLead_ = 0;   // stall cycles charged at the block's start (refill excluded)
+  uint32_t blockBus_ = 0;    // bus latency of its peripheral reads so far
+  bool prevIndirect_ = false;  // the previous block ended in a branch to a computed target
   uint32_t prevEnd_ = 0;   // fall-through address of the previous block
   size_t memCursor_ = 0;   // the block's memory instruction that made the last access
   unsigned memUsed_ = 0;   // accesses it has made
@@ -185,6 +199,14 @@ class Cpu {
 
   // Exceptions.
   std::vector<int> excStack_;
+  // Per stacked frame: the time of the interrupted block after the
+  // instruction where the exception was taken, paid when it resumes.
+  struct Owed {
+    sim::Cycles t = 0;
+    uint64_t cpu = 0;
+  };
+  std::vector<Owed> owed_;
+  Owed pendingOwed_;
   uint64_t handlerStart_ = 0;  // cpuCycles_ at the first instruction of the running handler
   bool irqCheck_ = true;
   Sleep sleep_ = Sleep::Awake;

@@ -27,13 +27,13 @@ std::vector<uint32_t> Emulator::findWfi(const ElfImage& image) {
   return found;
 }
 
-Emulator::Emulator(const ElfImage& image)
+Emulator::Emulator(const ElfImage& image, CycleModel model)
     : image_(image),
       mem_(image.flash, image.ram),
       dmaView_(mem_),
       board_(dmaView_),
       stats_(board_, mem_, kLineEventIrq),
-      cpu_(mem_, board_, findWfi(image)) {
+      cpu_(mem_, board_, findWfi(image), model) {
   dmaView_.attach(board_.bus);
   board_.video.add(stats_);
   cpu_.setStats(&stats_);

@@ -23,7 +23,7 @@ constexpr uint32_t kUsbRingCountReg = 0x40020000u + 0x08u + 20u * 5u + 4u;
 
 class Emulator {
  public:
-  explicit Emulator(const ElfImage& image);
+  explicit Emulator(const ElfImage& image, CycleModel model = CycleModel::Ideal);
 
   bool ok() const { return cpu_.ok(); }
   const std::string& error() const { return cpu_.error(); }

@@ -581,3 +581,72 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
   EXPECT_GT(rows, 480u);
   EXPECT_NE(r.out.find("thread share of each vertical blanking interval: min "), std::string::npos) << r.out;
 }
+
+// ---- the cycle costs of the manual ---------------------------------------------------
+
+TEST(EmuCycleCosts, EachInstructionCostsWhatTheManualGives) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("cycle_costs"));
+  // Figures of the Cortex-M4 TRM, Table 3-1 (emu/cost_model.h has the
+  // table); the refill of a taken branch is added where the target is known.
+  struct Case {
+    const char* snippet;
+    uint32_t board, ideal;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"alu", 1, 1, "data processing"},
+      {"mul", 1, 1, "MUL"},
+      {"mla", 1, 2, "MLA is single-cycle on the M4"},
+      {"udiv", 6, 6, "divide, 2 to 12 by the operands"},
+      {"ldr", 2, 2, "a load"},
+      {"ldr_ldr", 3, 4, "two loads pipeline: N + 1"},
+      {"ldr_dep", 4, 4, "a load whose address is the previous load's result does not pipeline"},
+      {"ldr_str", 3, 3, "a load then a store"},
+      {"str", 1, 1, "a store (write buffer)"},
+      {"ldrd", 3, 3, "LDRD"},
+      {"ldm", 5, 5, "LDM of four: 1 + N"},
+      {"push", 6, 6, "PUSH of five: 1 + N"},
+      {"pop_pc", 3, 3, "POP with PC: 1 + N, + P at the target"},
+      {"ldr_pc", 3, 2, "LDR into PC: 3, + P at the target"},
+      {"tbb", 4, 2, "TBB with its table load: 4, + P at the target"},
+      {"b", 1, 1, "B: 1, + P at the target"},
+  };
+  for (const emu::CycleModel model : {emu::CycleModel::Board, emu::CycleModel::Ideal}) {
+    emu::CostModel costs(model);
+    for (const Case& c : cases) {
+      const uint32_t from = address(image, (std::string("cost_") + c.snippet).c_str());
+      const uint32_t to = address(image, (std::string("cost_") + c.snippet + "_end").c_str());
+      const emu::BlockInfo& b = costs.decode(from, to - from, image.flash.data() + (from - emu::kFlashBase));
+      EXPECT_EQ(b.cycles, model == emu::CycleModel::Board ? c.board : c.ideal)
+          << c.snippet << " (" << c.why << ")" << (model == emu::CycleModel::Board ? "" : ", ideal model");
+    }
+  }
+}
+
+TEST(EmuCycleCosts, TheRefillDependsOnTheTargetAndAFlashMissCostsTheWaitStatesPerWord) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("cycle_costs"));
+  struct Case {
+    const char* result;
+    int board, ideal;
+    const char* why;
+  };
+  // Read by SysTick at the 4 MHz reset clock (a cycle either way).
+  const Case cases[] = {
+      {"refill_narrow", 2 + 8 * (1 + 1), 2 + 8 * (1 + 2), "eight branches to a 16-bit target: P = 1"},
+      {"refill_wide_odd", 2 + 8 * (1 + 2 + 1), 2 + 8 * (1 + 2 + 1),
+       "eight branches to a 32-bit target at an odd halfword: P = 2"},
+      {"flash_cold", 36 + 9 * 3, 37, "nine 64-bit words fetched from flash, three wait states each"},
+      {"flash_warm", 36, 37, "the same words from the instruction cache: no wait"},
+  };
+  for (const emu::CycleModel model : {emu::CycleModel::Board, emu::CycleModel::Ideal}) {
+    emu::Emulator e(image, model);
+    ASSERT_TRUE(e.ok()) << e.error();
+    e.runUntil(kSecond / 100);
+    ASSERT_EQ(word(e, "unexpected_exception"), 0u);
+    for (const Case& c : cases)
+      EXPECT_NEAR(static_cast<int>(word(e, c.result)), model == emu::CycleModel::Board ? c.board : c.ideal, 1)
+          << c.result << ": " << c.why << (model == emu::CycleModel::Board ? "" : ", ideal model");
+  }
+}

@@ -224,7 +224,10 @@ void SpiModel::startRun() {
   const Cycles now = sched_.now();
   // A run still leaving MOSI goes first; its remaining received bytes are
   // counted now (the firmware never overlaps runs).
-  const Cycles t0 = bitCycles_ ? std::max(now, runEnd()) : now;
+  // From idle the request first has to get through to the DMA; a run that
+  // follows one still leaving is taken as its FIFO empties.
+  const Cycles idleStart = now + (startCycles_ - kDmaTransferCycles);
+  const Cycles t0 = bitCycles_ && runEnd() > now ? runEnd() : idleStart;
   if (bitCycles_) syncRx(t0);
   const Cycles bc = cyclesPerBit();
   DmaPacing p;

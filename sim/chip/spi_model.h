@@ -52,11 +52,19 @@ class SpiModel : public Peripheral, public DmaRequester {
   // From a DMA request to the byte in the SPI: arbitration, memory read,
   // peripheral write.
   static constexpr Cycles kDmaTransferCycles = 2;
+  // From TXDMAEN set on an idle SPI to the first bit on MOSI on the chip:
+  // the request's synchronisation and arbitration, the AHB read of the byte,
+  // the APB write into the SPI and the load into the shift register (about
+  // 8 cycles). The model starts with kDmaTransferCycles, the emulator's board
+  // model sets this.
+  static constexpr Cycles kDmaStartCycles = 8;
 
   SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma, VideoSignals& video);
 
   uint32_t read(uint32_t offset, unsigned size) override;
   void write(uint32_t offset, uint64_t value, unsigned size) override;
+  // The delay from TXDMAEN on an idle SPI to the first bit.
+  void setDmaStartCycles(Cycles c) { startCycles_ = c < kDmaTransferCycles ? kDmaTransferCycles : c; }
   // Writes test this word and mask (RccModel::clockGate of this model's name)
   // instead of asking the clock tree each time: the same bit, read directly.
   void setClockGate(const uint32_t* word, uint32_t mask) {
@@ -116,6 +124,7 @@ class SpiModel : public Peripheral, public DmaRequester {
   uint32_t streamLen_ = 0;
   uint32_t runLen_ = 0;  // bytes of the run, once it has ended
   Cycles firstBit_ = 0;
+  Cycles startCycles_ = kDmaTransferCycles;
   Cycles bitCycles_ = 0;  // 0: nothing sent yet
   uint32_t rxAccounted_ = 0;
   std::vector<uint8_t> runBytes_;
