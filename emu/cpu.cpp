@@ -257,7 +257,16 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   const bool branched = addr != prevEnd_;
   if (!boardModel_ && branched) charge(kIdealBranchRefill);
   if (t_ >= board_.sched.nextDue() || irqCheck_) {
-    const int exc = boardModel_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
+    if (watchHit_ || (stepping_ && stepped_ > 0)) {
+      // A watched access in the last block, or the stepped instruction done.
+      debugEvent_ = watchHit_ ? pendingWatch_ : DebugEvent{DebugEvent::Kind::Step, addr, WatchKind::Write};
+      watchHit_ = false;
+      debugHalt(addr, true, !boardModel_);
+      return;
+    }
+    // A debugger's single step holds interrupts off.
+    const int exc =
+        boardModel_ && !stepping_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
     if (stopRequested_) return;
     if (exc != sim::InterruptController::kNone) {
       enterException(exc, addr);
@@ -272,7 +281,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
       hardFault(addr, "injected bus fault");
       return;
     }
-    const int next = takeableNow();
+    const int next = stepping_ ? sim::InterruptController::kNone : takeableNow();
     if (next != sim::InterruptController::kNone) {
       enterException(next, addr);
       return;
@@ -540,6 +549,7 @@ void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
   }
   // Code translated from RAM (never the firmware's) must see the new bytes.
   if (ramCode_) uc_ctl_remove_cache(uc_, addr, addr + size);
+  if (!watches_.empty()) checkWatch(addr, size, true);
 }
 
 void Cpu::onInvalidMemory(uint32_t addr, unsigned, bool) {
@@ -555,7 +565,7 @@ int Cpu::takeableNow() {
   if (exc == sim::InterruptController::kNone) return exc;
   // PRIMASK masks everything of configurable priority. Only CPS and MSR
   // change it: until a decoded block holds one, it is known to be clear.
-  if (!costs_.primaskWritten()) return exc;
+  if (!costs_.primaskWritten() && !primaskByDebugger_) return exc;
   uint32_t primask = 0;
   uc_reg_read(uc_, UC_ARM_REG_PRIMASK, &primask);
   if ((primask & 1u) && board_.irq.priority(exc) >= 0) return sim::InterruptController::kNone;
@@ -830,6 +840,10 @@ void Cpu::wake(int exc) {
 }
 
 void Cpu::onWfi(uint32_t addr) {
+  if (stepping_) {
+    stepThroughWfi(addr);
+    return;
+  }
   wfiResume_ = addr + 2;
   // WFI does not sleep when an exception is already waiting to be taken.
   sleep_ = Sleep::Wfi;

@@ -50,7 +50,21 @@ enum class StopReason {
   Lockup,            // a fault while stacking or inside HardFault
   EngineError,       // Unicorn refused to run
   Unmodelled,        // the image did what the chip allows and this model does not follow
+  DebugHalt,         // a breakpoint, a watchpoint or the end of a single step (debugEvent())
 };
+
+// What made the core halt for the debugger.
+enum class WatchKind { Write, Read, Access };
+struct DebugEvent {
+  enum class Kind { None, Breakpoint, Step, Watchpoint };
+  Kind kind = Kind::None;
+  uint32_t addr = 0;  // the breakpoint's or the watched access's address
+  WatchKind watch = WatchKind::Write;
+};
+
+// The core registers a debugger sees, in the order of the GDB target
+// description (emu/gdb_server.cpp).
+enum class CoreReg { R0, R12 = 12, Sp, Lr, Pc, Xpsr, Msp, Psp, Primask, Basepri, Faultmask, Control, Count };
 
 struct UnclaimedAccessInfo {
   uint32_t addr = 0;
@@ -107,6 +121,36 @@ class Cpu {
   CycleModel cycleModel() const { return costs_.model(); }
   const FlashAccelerator& flash() const { return flash_; }
 
+  // ---- The debugger's access (emu/cpu_debug.cpp), between runs ----
+  // Registers as the halted core shows them. A core halted asleep shows PC
+  // where it will go on: after its WFI, or EXC_RETURN when it sleeps on exit
+  // with the frame still stacked. Writes of IPSR and EPSR are ignored (the
+  // exception state is the processor model's); PC cannot be written while
+  // the core sleeps.
+  uint32_t readRegister(CoreReg r) const;
+  bool writeRegister(CoreReg r, uint32_t value);
+  // Flash, RAM and registers. Register reads are bus reads, with what such a
+  // read does to the device (reading USART RDR takes the received byte, as
+  // through the chip's debug port). No time passes. False when part of the
+  // range has no memory and no register.
+  bool debugRead(uint32_t addr, uint8_t* out, size_t n);
+  bool debugWrite(uint32_t addr, const uint8_t* data, size_t n);
+  // Breakpoints halt before the instruction at `addr` runs. Watchpoints cover
+  // RAM only; they halt at the end of the translated block that made the
+  // access (a few instructions on at most, as the core's watchpoint unit is
+  // allowed to).
+  bool addBreakpoint(uint32_t addr);
+  bool removeBreakpoint(uint32_t addr);
+  bool addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind);
+  bool removeWatchpoint(uint32_t addr, uint32_t len, WatchKind kind);
+  // Runs one instruction with interrupts held off (a pending one is taken by
+  // the next run), as a debugger steps on the chip. A core asleep in WFI
+  // wakes when an interrupt is pending and halts after its WFI; one asleep on
+  // exit takes the waking exception and halts at the handler's first
+  // instruction. DebugHalt when done; TimeLimit when `until` came first.
+  StopReason step(sim::Cycles until);
+  const DebugEvent& debugEvent() const { return debugEvent_; }
+
   // Engine callbacks (public for the C trampolines).
   void onBlock(uint32_t addr, uint32_t size);
   void onWfi(uint32_t addr);
@@ -116,6 +160,9 @@ class Cpu {
   void onRamStore(uint32_t addr, unsigned size, uint64_t value);
   void onInvalidMemory(uint32_t addr, unsigned size, bool write);
   void onCodeAction(uint32_t addr);
+  void onBreakpoint(uint32_t addr);
+  void onStepInstruction(uint32_t addr);
+  void onRamRead(uint32_t addr, unsigned size);
 
  private:
   enum class Sleep { Awake, Wfi, OnExit };
@@ -156,6 +203,11 @@ class Cpu {
   void writePc(uint32_t pc);
   void hookWfi(uint32_t addr);
   void setIpsr(uint32_t ipsr);
+  void debugHalt(uint32_t at, bool rewind, bool refillPaid);
+  void rewindTo(uint32_t pc);
+  void checkWatch(uint32_t addr, unsigned size, bool write);
+  bool waitForPending();
+  void stepThroughWfi(uint32_t addr);
 
   Memory& mem_;
   sim::Board& board_;
@@ -230,6 +282,22 @@ class Cpu {
 
   std::vector<size_t> hooks_;
   std::set<uint32_t> wfiHooked_;
+
+  // The debugger's breakpoints (address to engine hook), watchpoints and step.
+  struct Watch {
+    uint32_t addr, len;
+    WatchKind kind;
+    size_t readHook;  // engine hook of a read or access watchpoint, else 0
+  };
+  std::map<uint32_t, size_t> breakpoints_;
+  std::vector<Watch> watches_;
+  bool stepping_ = false;
+  uint32_t stepFrom_ = 0;
+  unsigned stepped_ = 0;     // instructions begun in this step
+  bool primaskByDebugger_ = false;  // PRIMASK may be set although no CPS or MSR ran
+  bool watchHit_ = false;    // halt at the next block boundary
+  DebugEvent pendingWatch_;
+  DebugEvent debugEvent_;
 
   // Test aids.
   static void onFaultDue(void* ctx, sim::Cycles when);

@@ -89,6 +89,8 @@ std::string Emulator::stopMessage(StopReason r) const {
       return cpu_.error();
     case StopReason::Unmodelled:
       return "the emulator does not follow what the image did: " + cpu_.unmodelledReason();
+    case StopReason::DebugHalt:
+      return "halted by the debugger";
   }
   return "";
 }
