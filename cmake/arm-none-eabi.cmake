@@ -9,9 +9,12 @@ set(CMAKE_SIZE arm-none-eabi-size CACHE FILEPATH "")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(VGATERM_CPU_FLAGS "-mcpu=cortex-m4 -mthumb -mfpu=fpv4-sp-d16 -mfloat-abi=hard")
-set(CMAKE_C_FLAGS_INIT "${VGATERM_CPU_FLAGS} -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "${VGATERM_CPU_FLAGS} -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics")
-set(CMAKE_ASM_FLAGS_INIT "${VGATERM_CPU_FLAGS}")
+# Full debug information in every build type: it lives in sections that are
+# never loaded, so the flash image is the same with and without it, and a
+# debugger shows source lines and variables of the optimised image too.
+set(CMAKE_C_FLAGS_INIT "${VGATERM_CPU_FLAGS} -g -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "${VGATERM_CPU_FLAGS} -g -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+set(CMAKE_ASM_FLAGS_INIT "${VGATERM_CPU_FLAGS} -g")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${VGATERM_CPU_FLAGS} -Wl,--gc-sections -nodefaultlibs")
 # The C library is newlib-nano (small memset, no stdio); the firmware makes no
 # system calls, so nothing else of the runtime is linked.

@@ -136,9 +136,9 @@ class Cpu {
   bool debugRead(uint32_t addr, uint8_t* out, size_t n);
   bool debugWrite(uint32_t addr, const uint8_t* data, size_t n);
   // Breakpoints halt before the instruction at `addr` runs. Watchpoints cover
-  // RAM only; they halt at the end of the translated block that made the
-  // access (a few instructions on at most, as the core's watchpoint unit is
-  // allowed to).
+  // RAM only; they halt before the instruction after the one that made the
+  // access, as the core's watchpoint unit does (while any is set, every
+  // instruction calls a hook: the emulator runs at about half its speed).
   bool addBreakpoint(uint32_t addr);
   bool removeBreakpoint(uint32_t addr);
   bool addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind);
@@ -163,6 +163,7 @@ class Cpu {
   void onBreakpoint(uint32_t addr);
   void onStepInstruction(uint32_t addr);
   void onRamRead(uint32_t addr, unsigned size);
+  void onWatchedInstruction(uint32_t addr);
 
  private:
   enum class Sleep { Awake, Wfi, OnExit };
@@ -291,6 +292,7 @@ class Cpu {
   };
   std::map<uint32_t, size_t> breakpoints_;
   std::vector<Watch> watches_;
+  size_t watchHook_ = 0;     // the per-instruction hook while watchpoints are set
   bool stepping_ = false;
   uint32_t stepFrom_ = 0;
   unsigned stepped_ = 0;     // instructions begun in this step

@@ -29,6 +29,9 @@ void breakpointCb(uc_engine*, uint64_t addr, uint32_t, void* user) {
 void stepCb(uc_engine*, uint64_t addr, uint32_t, void* user) {
   self(user)->onStepInstruction(static_cast<uint32_t>(addr));
 }
+void watchedInsnCb(uc_engine*, uint64_t addr, uint32_t, void* user) {
+  self(user)->onWatchedInstruction(static_cast<uint32_t>(addr));
+}
 void ramReadCb(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t, void* user) {
   self(user)->onRamRead(static_cast<uint32_t>(addr), static_cast<unsigned>(size));
 }
@@ -181,6 +184,15 @@ bool Cpu::addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind) {
     w.readHook = h;
     uc_ctl_flush_tlb(uc_);
   }
+  if (watches_.empty()) {
+    uc_hook h;
+    if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(watchedInsnCb), this, 1, 0) != UC_ERR_OK) {
+      if (w.readHook) uc_hook_del(uc_, w.readHook);
+      return false;
+    }
+    watchHook_ = h;
+    uc_ctl_flush_tlb(uc_);
+  }
   watches_.push_back(w);
   return true;
 }
@@ -189,11 +201,15 @@ bool Cpu::removeWatchpoint(uint32_t addr, uint32_t len, WatchKind kind) {
   auto it = std::find_if(watches_.begin(), watches_.end(),
                          [&](const Watch& w) { return w.addr == addr && w.len == len && w.kind == kind; });
   if (it == watches_.end()) return false;
-  if (it->readHook) {
-    uc_hook_del(uc_, it->readHook);
-    uc_ctl_flush_tlb(uc_);
-  }
+  if (it->readHook) uc_hook_del(uc_, it->readHook);
   watches_.erase(it);
+  if (watches_.empty()) {
+    uc_hook_del(uc_, watchHook_);
+    watchHook_ = 0;
+    watchHit_ = false;
+  }
+  // Code made with the hooks calls them until it is made again.
+  uc_ctl_flush_tlb(uc_);
   return true;
 }
 
@@ -212,6 +228,14 @@ void Cpu::checkWatch(uint32_t addr, unsigned size, bool write) {
 
 void Cpu::onRamRead(uint32_t addr, unsigned size) {
   if (!stopRequested_) checkWatch(addr, size, false);
+}
+
+void Cpu::onWatchedInstruction(uint32_t addr) {
+  // The instruction after the one that made the watched access.
+  if (!watchHit_ || stopRequested_) return;
+  watchHit_ = false;
+  debugEvent_ = pendingWatch_;
+  debugHalt(addr, true);
 }
 
 void Cpu::onBreakpoint(uint32_t addr) {

@@ -34,9 +34,14 @@ struct RunOptions {
   bool hasVcdFrames = false;
   std::string framesDir;   // empty: no per-frame pictures
 
+  // vgaterm-emu --gdb: without --seconds, the run lasts until the debugger
+  // (or Ctrl-C) ends it.
+  bool debugger = false;
+
   // A person is watching or typing: the run keeps pace with the wall clock
   // and, without --seconds, goes on until it is interrupted.
   bool interactive() const { return pty || window; }
+  bool runsUntilStopped() const { return interactive() || debugger; }
 };
 
 class CommandLine;

@@ -125,7 +125,7 @@ uint64_t RunSession::bytesReceived() const {
 
 sim::Cycles RunSession::baseEnd() const {
   if (options_.hasSeconds) return secondsToCycles(options_.seconds);
-  if (options_.interactive()) return sim::kNever;
+  if (options_.runsUntilStopped()) return sim::kNever;
   const sim::Cycles cap = usb_ ? inputRunCap(usb_->size(), usb_->frameCycles()) : inputRunCap(0, 0);
   sim::Cycles lastByte = usb_ ? usb_->drainedAt() : 0;
   for (const sim::SerialSource* s : others_) lastByte = std::max(lastByte, s->drainedAt());
@@ -193,7 +193,7 @@ void RunSession::pace(sim::Cycles now) {
 }
 
 bool RunSession::inputCapped() const {
-  return !options_.hasSeconds && !options_.interactive() && !interrupted_ && usb_ && !usb_->drained();
+  return !options_.hasSeconds && !options_.runsUntilStopped() && !interrupted_ && usb_ && !usb_->drained();
 }
 
 std::vector<std::string> RunSession::finish() {

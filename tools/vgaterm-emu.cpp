@@ -11,6 +11,10 @@
 // --inject-fault-at asked for was taken and the run ended in the firmware's
 // fault handler, 6 the image did what the chip allows and the emulator does
 // not follow (the process stack, floating-point exception frames).
+//
+// With --gdb PORT the run is debugged: a GDB remote-protocol server on
+// 127.0.0.1:PORT (emu/gdb_server.h); the run lasts until the debugger
+// detaches, kills the program or goes away (or --seconds, or Ctrl-C).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "emulator.h"
+#include "gdb_server.h"
 #include "program_main.h"
 #include "run_output.h"
 #include "serial_source.h"
@@ -37,7 +42,19 @@ struct EmuArgs {
   std::string reportJson;  // empty: none
   bool injectFault = false;
   double injectFaultAt = 0;  // emulated seconds
+  int gdbPort = -1;          // -1: no debugger
+  bool gdbWait = false;
 };
+
+bool parsePort(const std::string& text, int& port, std::string& error) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::atoi(text.c_str()) > 65535) {
+    error = "bad port for --gdb: '" + text + "' (0..65535; 0 picks a free one)";
+    return false;
+  }
+  port = std::atoi(text.c_str());
+  return true;
+}
 
 void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
   // An image whose name starts with '-' is given as ./-name.
@@ -74,6 +91,12 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
               [&args](const std::string& v, std::string& error) {
                 return tools::parseSeconds(v, args.injectFaultAt, error) && (args.injectFault = true);
               });
+  line.option("--gdb", "PORT",
+              "serve the GDB remote protocol on 127.0.0.1:PORT (target remote\n:PORT); the run lasts until the "
+              "debugger detaches or kills it",
+              [&args](const std::string& v, std::string& error) { return parsePort(v, args.gdbPort, error); });
+  line.flag("--gdb-wait", "with --gdb: hold the core at its reset vector until the\ndebugger lets it run",
+            args.gdbWait);
 }
 
 // The image's build identity, for --version.
@@ -88,8 +111,9 @@ bool firmwareIdentity(const EmuArgs& args, std::string& lines, std::string& erro
   return true;
 }
 
-int emulate(const EmuArgs& args, const tools::RunOptions& options, std::vector<uint8_t> input) {
+int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t> input) {
   std::string error;
+  options.debugger = args.gdbPort >= 0;
   std::vector<uint8_t> cmos;
   if (!args.cmosInput.empty() && !tools::readInput(args.cmosInput, cmos, error)) return tools::fail(kName, error, 2);
 
@@ -105,17 +129,37 @@ int emulate(const EmuArgs& args, const tools::RunOptions& options, std::vector<u
   sim::SerialSource serial(board.sched, board.usart2, std::move(input));
   sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos));
 
+  // The port first: one that is taken ends the run before it starts.
+  emu::gdb::Server gdb;
+  if (options.debugger) {
+    if (!gdb.listen(args.gdbPort, error)) return tools::fail(kName, error, 2);
+    std::fprintf(stderr, "vgaterm-emu: debugger port 127.0.0.1:%d (target remote :%d)%s\n", gdb.port(), gdb.port(),
+                 args.gdbWait ? ", the core waits at reset" : "");
+  }
+
   tools::RunSession session(options, board, monitor);
   session.usbInput(serial);
   session.otherInput(serialCmos);
   if (!session.open(error)) return tools::fail(kName, error, 1);
-  // In slices of emulated time; the session's end may move (input received,
-  // waveform complete).
   emu::StopReason stop = emu::StopReason::TimeLimit;
-  while (stop == emu::StopReason::TimeLimit && !session.checkpoint(emulator->now())) {
-    const sim::Cycles end = session.plannedEnd();
-    if (emulator->now() >= end) break;
-    stop = emulator->runUntil(std::min(end, emulator->now() + session.sliceCycles()));
+  int debugStatus = 0;
+  if (options.debugger) {
+    emu::gdb::RunControl control;
+    control.checkpoint = [&session](sim::Cycles now) { return session.checkpoint(now); };
+    control.plannedEnd = [&session] { return session.plannedEnd(); };
+    control.slice = std::min<sim::Cycles>(session.sliceCycles(), tools::RunSession::kPaceCycles);
+    const emu::gdb::DebugRunResult r = emu::gdb::runWithDebugger(*emulator, gdb, control, args.gdbWait);
+    stop = r.stop == emu::StopReason::DebugHalt ? emu::StopReason::TimeLimit : r.stop;
+    if (!r.message.empty() && r.end != emu::gdb::End::RunEnded) tools::fail(kName, r.message, 0);
+    if (r.end == emu::gdb::End::ProtocolError) debugStatus = 2;
+  } else {
+    // In slices of emulated time; the session's end may move (input received,
+    // waveform complete).
+    while (stop == emu::StopReason::TimeLimit && !session.checkpoint(emulator->now())) {
+      const sim::Cycles end = session.plannedEnd();
+      if (emulator->now() >= end) break;
+      stop = emulator->runUntil(std::min(end, emulator->now() + session.sliceCycles()));
+    }
   }
   if (session.inputCapped())
     std::fprintf(stderr, "vgaterm-emu: the serial port never took %zu of the %zu input bytes\n",
@@ -134,6 +178,8 @@ int emulate(const EmuArgs& args, const tools::RunOptions& options, std::vector<u
     status = 6;
   else if (emulator->cpu().faultInjected())
     status = 5;
+  else if (debugStatus != 0)
+    status = debugStatus;
   // A failed output does not hide why the emulated processor stopped.
   for (const std::string& e : session.finish()) {
     tools::fail(kName, e, 1);
@@ -173,9 +219,14 @@ int main(int argc, char** argv) {
       "exit status: 0 done, 1 an output file could not be written, 2 bad arguments or not a\n"
       "  firmware image, 3 an access no peripheral answers, 4 processor lockup, 5 the\n"
       "  injected fault was taken (the run ended in the firmware's fault handler), 6 the image\n"
-      "  did what the chip allows and the emulator does not follow (process stack, FP frames)\n";
+      "  did what the chip allows and the emulator does not follow (process stack, FP frames);\n"
+      "  with --gdb, 2 also when the debugger's connection breaks the protocol\n";
   program.declare = [&args](tools::CommandLine& line) { declareEmuOptions(line, args); };
   program.check = [&args](std::string& error) {
+    if (args.gdbWait && args.gdbPort < 0) {
+      error = "--gdb-wait needs --gdb";
+      return false;
+    }
     if (!args.firmware.empty()) return true;
     error = "no firmware image given";
     return false;
