@@ -1,0 +1,311 @@
+// Debugging the emulated board: the packet framing and the answers to bad
+// packets, a real GDB session against the firmware image (breakpoint,
+// arguments, variables, step, watchpoint, a peripheral register that stands
+// still while the core is halted, detach), and how a debugger connection
+// can go wrong (a taken port, a peer that goes away, one that sends garbage).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbgmcu_model.h"
+#include "stm32l432_blocks.h"
+#include "emulator.h"
+#include "gdb_packets.h"
+#include "gdb_server.h"
+#include "paths.h"
+#include "tool_run.h"
+
+namespace {
+
+using emu::gdb::Incoming;
+using Kind = emu::gdb::Incoming::Kind;
+
+std::vector<Incoming> feed(const std::string& bytes) {
+  emu::gdb::PacketReader reader;
+  std::vector<Incoming> out;
+  reader.feed(bytes.data(), bytes.size(), out);
+  return out;
+}
+
+// "$body#cc" with the checksum of the bytes as given (escapes not applied).
+std::string packet(const std::string& body) {
+  unsigned sum = 0;
+  for (char c : body) sum += static_cast<uint8_t>(c);
+  char cc[4];
+  std::snprintf(cc, sizeof cc, "%02x", sum & 0xFF);
+  return "$" + body + "#" + cc;
+}
+
+TEST(GdbPackets, FramingOfGoodAndBadInput) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Kind> kinds;
+    std::string firstPayload;
+  };
+  const std::string tooLong = "$" + std::string(emu::gdb::kMaxPacket + 1, 'a') + "#00";
+  const std::vector<Case> cases = {
+      {"a packet", "$g#67", {Kind::Packet}, "g"},
+      {"acks and an interrupt around it", "+$?#3f-\x03", {Kind::Ack, Kind::Packet, Kind::Nak, Kind::Interrupt}, ""},
+      {"escaped bytes are undone", packet("X0,1:}\x03"), {Kind::Packet}, "X0,1:#"},
+      {"a wrong checksum", "$g#00", {Kind::BadChecksum}, ""},
+      {"a checksum that is no hex", "$g#zz", {Kind::BadChecksum}, ""},
+      {"noise outside packets is ignored", "hello", {}, ""},
+      {"a packet cut off by the next", "$m0,4$g#67", {Kind::Packet}, "g"},
+      {"a packet over the size limit", tooLong, {Kind::TooLong}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<Incoming> got = feed(c.bytes);
+    ASSERT_EQ(got.size(), c.kinds.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].kind, c.kinds[i]) << c.what << ", item " << i;
+    if (!got.empty() && got[0].kind == Kind::Packet && !c.firstPayload.empty()) {
+      EXPECT_EQ(got[0].payload, c.firstPayload) << c.what;
+    }
+  }
+  // What the server sends is read back unchanged, escapes and all.
+  const std::string payload = "a#b$c}d*e";
+  std::vector<Incoming> back = feed(emu::gdb::frame(payload));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].payload, payload);
+}
+
+class GdbSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (!emu::loadElf(testpaths::firmwareElf(), image_, error))
+      GTEST_FAIL() << error << " (build the board preset first)";
+    emulator_ = std::make_unique<emu::Emulator>(image_);
+  }
+  std::string ask(const std::string& packet) {
+    emu::gdb::Session session(*emulator_);
+    std::string reply;
+    bool hasReply = false;
+    EXPECT_EQ(session.handle(packet, reply, hasReply), emu::gdb::Resume::None) << packet;
+    EXPECT_TRUE(hasReply) << packet;
+    return reply;
+  }
+  emu::ElfImage image_;
+  std::unique_ptr<emu::Emulator> emulator_;
+};
+
+TEST_F(GdbSessionTest, MalformedPacketsGetAnErrorReply) {
+  struct Case {
+    std::string packet, reply;
+  };
+  const std::vector<Case> cases = {
+      {"mzz,4", "E01"},               // an address that is no number
+      {"m20000000", "E01"},           // no length
+      {"m20000000,4000000", "E01"},   // more than a packet can carry
+      {"mfffffffe,4", "E01"},         // past the end of the address space
+      {"m30000000,4", "E02"},         // no memory there
+      {"M20000000,2:00", "E01"},      // fewer bytes than said
+      {"M20000000,1:zz", "E01"},      // data that is no hex
+      {"M08000000,1:00", "E02"},      // flash is not the debugger's to write
+      {"X20000000,2:a", "E01"},       // binary data shorter than said
+      {"g00", "E01"},                 // g takes nothing
+      {"G0011", "E01"},               // not the whole register file
+      {"p99", "E01"},                 // no such register
+      {"Pf=12", "E01"},               // a value that is not 32 bits
+      {"Z0,8000000", "E01"},          // no kind
+      {"Z2,8000000,4", "E02"},        // watchpoints cover RAM only
+      {"Z9,8000000,2", ""},           // no such kind of point: not supported
+      {"qXfer:features:read:other.xml:0,100", "E00"},
+      {"qRcmd,zz", "E01"},
+      {"vCont?", ""},                 // not offered: the debugger uses c and s
+      {"jUnknown", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ask(c.packet), c.reply) << c.packet;
+}
+
+TEST_F(GdbSessionTest, RegistersMemoryAndTheTargetDescription) {
+  // At reset: PC at the reset vector's handler, SP from word 0.
+  uint32_t sp = 0, pc = 0;
+  ASSERT_TRUE(emulator_->memory().read32(0, sp));
+  ASSERT_TRUE(emulator_->memory().read32(4, pc));
+  const std::string regs = ask("g");
+  ASSERT_EQ(regs.size(), 23u * 8);
+  EXPECT_EQ(regs.substr(13 * 8, 8), emu::gdb::wordHex(sp));
+  EXPECT_EQ(regs.substr(15 * 8, 8), emu::gdb::wordHex(pc & ~1u));
+  EXPECT_EQ(ask("pf"), emu::gdb::wordHex(pc & ~1u));
+  // RAM written and read back; the vector table read from flash.
+  EXPECT_EQ(ask("M20000100,4:78563412"), "OK");
+  EXPECT_EQ(ask("m20000100,4"), "78563412");
+  EXPECT_EQ(ask("m8000000,4"), emu::gdb::wordHex(sp));
+  // A register through the bus: the DBGMCU identity code.
+  EXPECT_EQ(ask("me0042000,4"), emu::gdb::wordHex(sim::DbgmcuModel::kIdcode));
+  // The description, read in two parts, names the M-profile features.
+  const std::string first = ask("qXfer:features:read:target.xml:0,100");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0], 'm');
+  const std::string rest = ask("qXfer:features:read:target.xml:100,1000");
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest[0], 'l');
+  const std::string xml = first.substr(1) + rest.substr(1);
+  EXPECT_EQ(xml, emu::gdb::Session::targetXml());
+  EXPECT_NE(xml.find("org.gnu.gdb.arm.m-profile"), std::string::npos);
+  EXPECT_NE(xml.find("org.gnu.gdb.arm.m-system"), std::string::npos);
+  for (const char* r : {"\"xpsr\"", "\"msp\"", "\"psp\"", "\"primask\"", "\"basepri\"", "\"faultmask\"", "\"control\""})
+    EXPECT_NE(xml.find(r), std::string::npos) << r;
+}
+
+// ---- the tool, from the outside -------------------------------------------------
+
+bool haveGdb() { return std::system("command -v gdb-multiarch >/dev/null 2>&1") == 0; }
+
+// The port the server listens on, from its line on standard error. The
+// guard only stops a test that would otherwise hang.
+int serverPort(const toolrun::Child& child) {
+  const std::regex line("debugger port 127\\.0\\.0\\.1:([0-9]+)");
+  for (int i = 0; i < 3000; ++i) {
+    std::smatch m;
+    const std::string err = child.err();
+    if (std::regex_search(err, m, line)) return std::stoi(m[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+int connectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+#define SKIP_UNLESS_EMULATOR()                                        \
+  do {                                                                \
+    std::string why_;                                                 \
+    if (!toolrun::available(toolrun::emulator(), why_)) GTEST_SKIP() << why_; \
+  } while (0)
+
+TEST(GdbTool, DebugSessionWithARealGdb) {
+  SKIP_UNLESS_EMULATOR();
+  if (!haveGdb()) GTEST_SKIP() << "gdb-multiarch is not installed (scripts/install-deps installs it)";
+  toolrun::Workdir dir;
+  std::ofstream(dir.file("in.txt")) << "hi";
+  toolrun::Child emu(dir, toolrun::emulator(),
+                     {"--gdb", "0", "--gdb-wait", "--input", "in.txt", "--png", "out.png", "--report"});
+  ASSERT_TRUE(emu.started());
+  const int port = serverPort(emu);
+  ASSERT_GT(port, 0) << emu.err();
+  char apb2fz[16];
+  std::snprintf(apb2fz, sizeof apb2fz, "0x%08X", sim::blocks::kDbgmcu.base + 0x10);  // APB2FZR: TIM1's freeze bit
+  std::ofstream(dir.file("session.gdb"))
+      << "set pagination off\nset confirm off\n"
+      << "target remote :" << port << "\n"
+      << "break processChar\ncontinue\n"
+      << "print c\nprint tState\n"
+      << "printf \"PC1 %x\\n\", $pc\nstepi\nprintf \"PC2 %x\\n\", $pc\n"
+      << "watch tState\ncontinue\ndelete\n"
+      << "printf \"CNT1 %u\\n\", htim1.Instance->CNT\n"
+      << "monitor info\nx/8wx 0x20000000\ninfo registers\n"
+      << "printf \"CNT2 %u\\n\", htim1.Instance->CNT\nmonitor info\n"
+      << "set var *(unsigned int *)" << apb2fz << " = 0\nmonitor info\n"
+      << "detach\n";
+  const std::string cmd = "cd " + toolrun::quote(dir.path()) + " && timeout 300 gdb-multiarch --batch -nx -x session.gdb " +
+                          toolrun::quote(testpaths::firmwareElf()) + " >gdb.txt 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  const std::string out = toolrun::slurp(dir.file("gdb.txt"));
+  EXPECT_NE(out.find("Breakpoint 1, processChar (c=104 'h')"), std::string::npos) << out;
+  EXPECT_NE(out.find("$1 = 104 'h'"), std::string::npos) << out;
+  EXPECT_NE(out.find("$2 = {x = 0, y = 0}"), std::string::npos) << out;
+  std::smatch pc1, pc2;
+  ASSERT_TRUE(std::regex_search(out, pc1, std::regex("PC1 ([0-9a-f]+)"))) << out;
+  ASSERT_TRUE(std::regex_search(out, pc2, std::regex("PC2 ([0-9a-f]+)"))) << out;
+  EXPECT_NE(pc1[1].str(), pc2[1].str()) << "stepi did not move PC";
+  EXPECT_NE(out.find("New value = {x = 1, y = 0}"), std::string::npos) << out;
+  // The halted board's time stands: the timer's count and the emulated
+  // time read the same before and after other debugger work.
+  std::smatch c1, c2;
+  ASSERT_TRUE(std::regex_search(out, c1, std::regex("CNT1 ([0-9]+)"))) << out;
+  ASSERT_TRUE(std::regex_search(out, c2, std::regex("CNT2 ([0-9]+)"))) << out;
+  EXPECT_EQ(c1[1].str(), c2[1].str());
+  const std::regex timeLine("emulated time [0-9.]+ s \\([0-9]+ time-base cycles\\)");
+  std::vector<std::string> times;
+  for (std::sregex_iterator it(out.begin(), out.end(), timeLine), end; it != end; ++it) times.push_back(it->str());
+  ASSERT_EQ(times.size(), 3u) << out;
+  EXPECT_EQ(times[0], times[1]);
+  EXPECT_EQ(times[1], times[2]);
+  // The firmware set the freeze bits; cleared, the chip's TIM1 would run on.
+  EXPECT_NE(out.find("TIM1 stops and TIM2 stops"), std::string::npos) << out;
+  EXPECT_NE(out.find("TIM1 would run on and TIM2 stops"), std::string::npos) << out;
+  EXPECT_NE(out.find("detached"), std::string::npos) << out;
+  // Detaching ends the run; the requested files are written.
+  EXPECT_EQ(emu.wait(), 0) << emu.err();
+  EXPECT_TRUE(toolrun::exists(dir.file("out.png")));
+}
+
+// What can go wrong with the connection: one line on standard error and a
+// clear status each, never a hang.
+TEST(GdbTool, ConnectionTroubles) {
+  SKIP_UNLESS_EMULATOR();
+  // A port that is taken.
+  const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(taken, reinterpret_cast<sockaddr*>(&a), &len);
+  const int takenPort = ntohs(a.sin_port);
+
+  struct Case {
+    const char* what;
+    std::string send;  // what the peer sends before it closes
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a peer that goes away", "+$?#3f", 0, "the debugger went away"},
+      {"a peer that sends garbage", std::string(10, ' ') + "$g#00$g#00$g#00$g#00$g#00$g#00$g#00$g#00$g#00", 2,
+       "no valid packets"},
+  };
+  for (const Case& c : cases) {
+    toolrun::Workdir dir;
+    toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--gdb-wait", "--png", "out.png"});
+    const int port = serverPort(emu);
+    ASSERT_GT(port, 0) << c.what << ": " << emu.err();
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0) << c.what;
+    ASSERT_EQ(send(fd, c.send.data(), c.send.size(), 0), static_cast<ssize_t>(c.send.size()));
+    // Wait for the server's answer before going away; a server that gives
+    // up on the peer closes the connection.
+    char buf[256];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0 && c.status != 0) {
+    }
+    close(fd);
+    EXPECT_EQ(emu.wait(), c.status) << c.what << ": " << emu.err();
+    EXPECT_NE(emu.err().find(c.message), std::string::npos) << c.what << ": " << emu.err();
+    EXPECT_TRUE(toolrun::exists(dir.file("out.png"))) << c.what;
+  }
+
+  toolrun::Workdir dir;
+  const toolrun::Result r = dir.run(toolrun::emulator(), "--gdb " + std::to_string(takenPort));
+  close(taken);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot listen for the debugger"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+}  // namespace
