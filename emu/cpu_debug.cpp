@@ -235,7 +235,7 @@ void Cpu::onWatchedInstruction(uint32_t addr) {
   if (!watchHit_ || stopRequested_) return;
   watchHit_ = false;
   debugEvent_ = pendingWatch_;
-  debugHalt(addr, true);
+  debugHalt(addr, true, true);
 }
 
 void Cpu::onBreakpoint(uint32_t addr) {
