@@ -1,5 +1,5 @@
 // Host build: every register is an object whose reads and writes go to the
-// peripheral models (see host_binding.cpp). The register blocks live in two
+// peripheral models (see host_system.cpp). The register blocks live in two
 // address windows of host memory laid out like the device's address map, so
 // that base + offset arithmetic of the device definitions holds unchanged.
 #pragma once
