@@ -50,7 +50,7 @@ class SpiDmaTest : public ::testing::Test {
   fakes::FixedClocks clocks;
   fakes::FakeMemory memory;
   fakes::RecordingVideo video;
-  sim::DmaModel dma{sched, irq, clocks, memory};
+  sim::DmaModel dma{sched, irq, memory};
   sim::SpiModel spi{sched, irq, clocks, dma, video};
 
   SpiDmaTest() {
@@ -256,7 +256,7 @@ TEST_F(SpiDmaTest, StoppingMidRowCutsTheRun) {
     fakes::FakeMemory mem;
     mem.ram = memory.ram;
     fakes::RecordingVideo v;
-    sim::DmaModel d{s, lines, clocks, mem};
+    sim::DmaModel d{s, lines, mem};
     sim::SpiModel p{s, lines, clocks, d, v};
     wr(p, SPI_CR1, kMstr | kSsi | kSsm | kSpe);
     wr(d, ccr(3), kDir | kMinc);
@@ -326,7 +326,7 @@ TEST_F(SpiDmaTest, RowCompleteReArmWaitsForTheNextTxdmaen) {
 // With TIM1 making HSYNC, every sync edge before a run's first bit reaches
 // the monitor before the run does.
 TEST_F(SpiDmaTest, SyncEdgesComeBeforeThePixelRunsAfterThem) {
-  sim::TimModel tim1{"TIM1", 0x40012C00u, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
+  sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
   spi.addSyncTimer(tim1);
   const uint32_t t = 0x40012C00u;
   wr(tim1, t + 0x28, 1);                  // PSC
@@ -390,7 +390,7 @@ TEST_F(SpiDmaTest, InterruptFlagsClearWithIfcrAndRaiseTheChannelLine) {
     sim::Scheduler s;
     fakes::RecordingIrqLines lines{s};
     fakes::FakeMemory mem;
-    sim::DmaModel d{s, lines, clocks, mem};
+    sim::DmaModel d{s, lines, mem};
     wr(d, DMA_CSELR, 2u << 16);
     wr(d, cndtr(5), 2);
     wr(d, cpar(5), fakes::FakeMemory::kRamBase);

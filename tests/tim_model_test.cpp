@@ -37,8 +37,8 @@ class TimTest : public ::testing::Test {
   fakes::RecordingIrqLines irq{sched};
   fakes::FixedClocks clocks;
   fakes::RecordingVideo video;
-  sim::TimModel tim1{"TIM1", kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
-  sim::TimModel tim2{"TIM2", kTim2, sched, irq, clocks, sim::TimModel::Kind::General32, video};
+  sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
+  sim::TimModel tim2{sim::blocks::kTim2, sched, irq, clocks, sim::TimModel::Kind::General32, video};
   uint64_t fired = 0;
 
   TimTest() { tim1.connectSlave(tim2); }
@@ -200,7 +200,7 @@ TEST_F(TimTest, CounterReadsFollowTheTimeBase) {
     fakes::FixedClocks k;
     k.timApb2 = c.kernelHz;
     fakes::RecordingVideo v;
-    sim::TimModel t{"TIM1", kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
+    sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
     wr(t, kTim1 + PSC, c.psc);
     wr(t, kTim1 + ARR, 799);
     wr(t, kTim1 + EGR, 1);
@@ -240,7 +240,7 @@ TEST_F(TimTest, WritesWhileRunningMoveTheFollowingEvents) {
     fakes::RecordingIrqLines lines{s};
     fakes::FixedClocks k;
     fakes::RecordingVideo v;
-    sim::TimModel t{"TIM1", kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
+    sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
     wr(t, kTim1 + PSC, 1);
     wr(t, kTim1 + ARR, 799);
     wr(t, kTim1 + EGR, 1);
@@ -282,7 +282,7 @@ TEST_F(TimTest, OutputLevelFollowsModePolarityAndEnables) {
     fakes::RecordingIrqLines lines{s};
     fakes::FixedClocks k;
     fakes::RecordingVideo v;
-    sim::TimModel t{"TIM1", kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
+    sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
     wr(t, kTim1 + PSC, 1);
     wr(t, kTim1 + ARR, 799);
     wr(t, kTim1 + EGR, 1);
@@ -396,9 +396,10 @@ TEST_F(TimTest, RepetitionCounterSpacesTim1Updates) {
 }
 
 TEST_F(TimTest, WritesAreIgnoredWhileTheClockIsOff) {
-  clocks.off.insert("TIM1");
+  uint32_t enableRegister = 0;  // TIM1's clock-enable bit clear
+  tim1.setClockGate({&enableRegister, 1u << tim1.info().clock.bit});
   w1(ARR, 123);
-  clocks.off.clear();
+  enableRegister = ~0u;
   EXPECT_EQ(r1(ARR), 0xFFFFu);  // the reset value
   w1(ARR, 123);
   EXPECT_EQ(r1(ARR), 123u);

@@ -47,7 +47,7 @@ class UsartTest : public ::testing::Test {
   fakes::RecordingIrqLines irq{sched};
   fakes::FixedClocks clocks;
   fakes::FakeMemory memory;
-  sim::DmaModel dma{sched, irq, clocks, memory};
+  sim::DmaModel dma{sched, irq, memory};
   sim::UsartModel usart1{"USART1", kUsart1, sched, irq, clocks, dma};
   sim::UsartModel usart2{"USART2", kUsart2, sched, irq, clocks, dma};
 
@@ -225,7 +225,7 @@ TEST_F(UsartTest, OnlyFramesNearTheReceiversRateArriveIntact) {
     sim::Scheduler s;
     fakes::RecordingIrqLines lines{s};
     fakes::FakeMemory mem;
-    sim::DmaModel d{s, lines, clocks, mem};
+    sim::DmaModel d{s, lines, mem};
     sim::UsartModel u{"USART2", kUsart2, s, lines, clocks, d};
     mem.bus.attach(d);
     mem.bus.attach(u);
@@ -257,7 +257,7 @@ TEST_F(UsartTest, FramingErrorKeepsTheSampledByteUnlessDdreMasksTheDma) {
     sim::Scheduler s;
     fakes::RecordingIrqLines lines{s};
     fakes::FakeMemory mem;
-    sim::DmaModel d{s, lines, clocks, mem};
+    sim::DmaModel d{s, lines, mem};
     sim::UsartModel u{"USART2", kUsart2, s, lines, clocks, d};
     mem.bus.attach(d);
     mem.bus.attach(u);

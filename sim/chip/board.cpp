@@ -11,29 +11,23 @@ Board::Board(AddressSpace& dmaView)
       nvic(irq),
       scb(irq),
       systick(sched, irq, rcc),
-      dma1(sched, irq, rcc, dmaView),
+      dma1(sched, irq, dmaView),
       spi1(sched, irq, rcc, dma1, video),
-      tim1("TIM1", 0x40012C00u, sched, irq, rcc, TimModel::Kind::Advanced, video),
-      tim2("TIM2", 0x40000000u, sched, irq, rcc, TimModel::Kind::General32, video),
+      tim1(blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, video),
+      tim2(blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, video),
       usart1("USART1", 0x40013800u, sched, irq, rcc, dma1),
       usart2("USART2", 0x40004400u, sched, irq, rcc, dma1) {
   tim1.connectSlave(tim2);  // TIM1 TRGO is TIM2's ITR0
   // A pixel run reaches the monitor only after the sync edges before it.
   spi1.addSyncTimer(tim1);
   spi1.addSyncTimer(tim2);
-  // The DMA, SPI and timer models test their enable bit on every write: they
-  // read it where the RCC keeps it.
-  auto gate = [this](auto& model, const PeripheralInfo& info) {
-    const ClockGate g = rcc.gate(info.clock);
-    model.setClockGate(g.word, g.mask);
-  };
-  gate(dma1, blocks::kDma1);
-  gate(spi1, blocks::kSpi1);
-  gate(tim1, blocks::kTim1);
-  gate(tim2, blocks::kTim2);
-  // The gate of each block on the register-block base comes from its description.
+  // Each block tests its clock-enable bit (from its description) where the RCC keeps it.
   auto wire = [this](auto& block) { block.setClockGate(rcc.gate(block.info().clock)); };
   for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) wire(*port);
+  wire(dma1);
+  wire(spi1);
+  wire(tim1);
+  wire(tim2);
   wire(pwr);
   wire(syscfg);
   pwr.setScheduler(sched);

@@ -29,4 +29,6 @@ bool DbgmcuModel::timerFrozenWhenHalted(const char* name) const {
   std::abort();
 }
 
+template class RegisterBlock<DbgmcuModel>;
+
 }  // namespace sim

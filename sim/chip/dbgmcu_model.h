@@ -14,7 +14,7 @@ namespace sim {
 class DbgmcuModel : public RegisterBlock<DbgmcuModel> {
  public:
   // REV_ID 0x1001 (revision Z) in the top half, DEV_ID 0x435 (STM32L43x/L44x).
-  static constexpr uint32_t kIdcode = blocks::kDbgmcuRegs[0].reset;
+  static constexpr uint32_t kIdcode = blocks::kDbgmcu.reg("IDCODE")->reset;
 
   DbgmcuModel() : RegisterBlock(blocks::kDbgmcu) {}
 
@@ -30,5 +30,8 @@ class DbgmcuModel : public RegisterBlock<DbgmcuModel> {
   uint32_t readReg(uint32_t offset, unsigned) { return fetch(offset); }
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask) { store(offset, static_cast<uint32_t>(value), mask); }
 };
+
+// Built once, in dbgmcu_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<DbgmcuModel>;
 
 }  // namespace sim

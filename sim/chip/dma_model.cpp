@@ -5,31 +5,25 @@
 namespace sim {
 
 namespace {
-// Offsets from 0x40020000 and reset values.
-constexpr uint32_t kIsr = 0x00;    // 0x00000000, read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
+// Offsets from 0x40020000; reset values and masks are in the block's description.
+constexpr uint32_t kIsr = 0x00;    // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
 constexpr uint32_t kIfcr = 0x04;   // write-only: 1 clears the flag; CGIFn clears all four of the channel
-constexpr uint32_t kCselr = 0xA8;  // 0x00000000: CnS at 4(n-1), the request that channel n serves
-// Channel n's block at 0x08 + 0x14 (n-1), all four 0 at reset.
-constexpr uint32_t kCcr = 0x0;
-constexpr uint32_t kCndtr = 0x4;  // 16 bits; live remaining count
-constexpr uint32_t kCpar = 0x8;
-constexpr uint32_t kCmar = 0xC;
-constexpr uint32_t kChannelStride = 0x14;
-constexpr uint32_t kSize = 0x400;
+constexpr uint32_t kCselr = 0xA8;  // CnS at 4(n-1), the request that channel n serves
+// Channel n's block at 0x08 + 0x14 (n-1).
+using blocks::dma::kCcr;
+using blocks::dma::kCndtr;  // 16 bits; live remaining count
+using blocks::dma::kCpar;
+using blocks::dma::kCmar;
+using blocks::dma::kChannelStride;
 
 constexpr uint32_t kEn = 1u << 0;
-constexpr uint32_t kTcie = 1u << 1;
 constexpr uint32_t kHtie = 1u << 2;
-constexpr uint32_t kTeie = 1u << 3;
 constexpr uint32_t kDir = 1u << 4;  // 1: read memory, write peripheral
 constexpr uint32_t kCirc = 1u << 5;
 constexpr uint32_t kPinc = 1u << 6;
 constexpr uint32_t kMinc = 1u << 7;
 constexpr uint32_t kMem2Mem = 1u << 14;
-constexpr uint32_t kCcrMask = 0x7FFFu;
-// Interrupt enables and EN stay writable while the channel runs; the
-// transfer configuration is read-only then.
-constexpr uint32_t kCcrLiveBits = kEn | kTcie | kHtie | kTeie;
+using blocks::dma::kCcrMask;
 
 // Channel flags, in ISR order.
 constexpr uint32_t kGif = 1u << 0;
@@ -48,8 +42,8 @@ uint32_t DmaPacing::takenBy(Cycles t) const {
   return static_cast<uint32_t>(burst + (t - steady) / interval + 1);
 }
 
-DmaModel::DmaModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, AddressSpace& memory)
-    : Peripheral("DMA1", kBase, kSize), sched_(sched), irq_(irq), clocks_(clocks), memory_(memory) {}
+DmaModel::DmaModel(Scheduler& sched, IrqLines& irq, AddressSpace& memory)
+    : RegisterBlock(blocks::kDma1), sched_(sched), irq_(irq), memory_(memory) {}
 
 DmaModel::~DmaModel() { sched_.cancel(event_); }
 
@@ -57,32 +51,7 @@ void DmaModel::connect(int channel, int requestId, DmaRequester& requester) {
   ch(channel).requesters[requestId & 0xF] = &requester;
 }
 
-uint32_t DmaModel::read(uint32_t offset, unsigned size) {
-  if (size >= 4) return readReg(offset & ~3u);
-  const uint32_t word = readReg(offset & ~3u);
-  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
-}
-
-void DmaModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clockOn()) return;  // the silicon ignores writes while its clock is off
-  if (size >= 4) {
-    writeReg(offset & ~3u, value);
-    return;
-  }
-  narrowWrite(offset, value, size);
-}
-
-// A narrow write changes its byte lanes; IFCR is a trigger register, so
-// lanes not written hold zeros there.
-void DmaModel::narrowWrite(uint32_t offset, uint64_t value, unsigned size) {
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
-  const uint32_t lanes = static_cast<uint32_t>(value << shift) & mask;
-  const uint32_t word = offset >> 2 == kIfcr >> 2 ? 0 : readReg(offset & ~3u);
-  writeReg(offset & ~3u, (word & ~mask) | lanes);
-}
-
-uint32_t DmaModel::readReg(uint32_t offset) {
+uint32_t DmaModel::readReg(uint32_t offset, unsigned) {
   // The channel registers first: the receive rings poll CNDTR all the time.
   const uint32_t rel = offset - channelOffset(1);
   if (rel < kChannels * kChannelStride) {
@@ -112,7 +81,9 @@ uint32_t DmaModel::isr() {
   return v;
 }
 
-void DmaModel::writeReg(uint32_t offset, uint64_t value) {
+// The description's write rules keep CNDTR, CPAR, CMAR and the CCR
+// configuration of an enabled channel before a write gets here.
+void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   const uint32_t v32 = static_cast<uint32_t>(value);
   const uint32_t rel = offset - channelOffset(1);
   if (rel < kChannels * kChannelStride) {
@@ -123,8 +94,7 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value) {
     switch (rel - idx * kChannelStride) {
       case kCcr: {
         if (c.streaming) syncStream(n, sched_.now());
-        const uint32_t keep = enabled ? (kCcrMask & ~kCcrLiveBits) : 0u;
-        c.ccr = (c.ccr & keep) | (v32 & kCcrMask & ~keep);
+        c.ccr = v32 & kCcrMask;
         const bool nowEnabled = (c.ccr & kEn) != 0;
         if (nowEnabled && !enabled) {
           // Enabling loads the internal address pointers from CPAR/CMAR.
@@ -143,14 +113,13 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value) {
         return;
       }
       case kCndtr:
-        // CNDTR, CPAR and CMAR are read-only while the channel is enabled.
-        if (!enabled) c.reload = c.remaining = v32 & 0xFFFFu;
+        c.reload = c.remaining = v32 & 0xFFFFu;
         return;
       case kCpar:
-        if (!enabled) c.cpar = value;
+        c.cpar = value;
         return;
       case kCmar:
-        if (!enabled) c.cmar = value;
+        c.cmar = value;
         return;
       default:
         return;
@@ -364,5 +333,7 @@ void DmaModel::reschedule() {
   else if (!event_.armed() || event_.when != next)
     sched_.schedule(event_, next);
 }
+
+template class RegisterBlock<DmaModel>;
 
 }  // namespace sim

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "address_space.h"
-#include "clock_tree.h"
 #include "irq_lines.h"
-#include "peripheral.h"
+#include "register_block.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
@@ -57,23 +57,14 @@ class DmaRequester {
   virtual void dmaStreamEnded(int /*channel*/, uint32_t /*taken*/, Cycles /*t*/) {}
 };
 
-class DmaModel : public Peripheral {
+class DmaModel : public RegisterBlock<DmaModel> {
  public:
-  static constexpr uint32_t kBase = 0x40020000u;
-  static constexpr int kChannels = 7;
-  static constexpr int kFirstIrq = 11;  // DMA1_Channel1_IRQn; channel n is 10 + n
+  static constexpr bool kWholeWordWrites = true;
+  static constexpr int kChannels = blocks::dma::kChannels;
+  static constexpr int kFirstIrq = blocks::kDma1.irq("DMA1_Channel1");  // channel n is kFirstIrq + n - 1
 
-  DmaModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, AddressSpace& memory);
+  DmaModel(Scheduler& sched, IrqLines& irq, AddressSpace& memory);
   ~DmaModel() override;
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
-  // Writes test this word and mask (RccModel::clockGate of this model's name)
-  // instead of asking the clock tree each time: the same bit, read directly.
-  void setClockGate(const uint32_t* word, uint32_t mask) {
-    gateWord_ = word;
-    gateMask_ = mask;
-  }
 
   // channel: 1..7; requestId: the CSELR value that selects the requester.
   void connect(int channel, int requestId, DmaRequester& requester);
@@ -98,7 +89,9 @@ class DmaModel : public Peripheral {
   bool streaming(int channel) const { return ch(channel).streaming; }
 
   // Register offsets, for the tests and the requesters.
-  static constexpr uint32_t channelOffset(int channel) { return 0x08u + 0x14u * static_cast<uint32_t>(channel - 1); }
+  static constexpr uint32_t channelOffset(int channel) {
+    return blocks::dma::channelOffset(static_cast<uint32_t>(channel));
+  }
 
  private:
   struct Channel {
@@ -120,13 +113,14 @@ class DmaModel : public Peripheral {
     DmaRequester* streamOwner = nullptr;
   };
 
+  friend class RegisterBlock<DmaModel>;
   static void onEvent(void* ctx, Cycles when);
   Channel& ch(int channel) { return ch_[channel - 1]; }
   const Channel& ch(int channel) const { return ch_[channel - 1]; }
   uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
-  inline uint32_t readReg(uint32_t offset);
+  uint32_t readReg(uint32_t offset, unsigned size);  // in line in read()
   __attribute__((noinline)) uint32_t isr();
-  void writeReg(uint32_t offset, uint64_t value);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   bool transferOne(int channel);
   void counted(int channel);  // after a transfer: HT, TC and the circular reload
   // Out of line: the register paths that may call them stay lean.
@@ -143,19 +137,14 @@ class DmaModel : public Peripheral {
 
   Scheduler& sched_;
   IrqLines& irq_;
-  const ClockTree& clocks_;
-  // The clock-enable bit itself when the board has handed it over
-  // (setClockGate); otherwise writes ask clocks_.
-  const uint32_t* gateWord_ = nullptr;
-  uint32_t gateMask_ = 0;
-  bool clockOn() const { return gateWord_ ? (*gateWord_ & gateMask_) != 0 : clockTreeSaysOn(); }
-  __attribute__((noinline)) bool clockTreeSaysOn() const { return clocks_.clockEnabled(name()); }
-  __attribute__((noinline)) void narrowWrite(uint32_t offset, uint64_t value, unsigned size);
   AddressSpace& memory_;
   Channel ch_[kChannels];
   uint32_t cselr_ = 0;
   uint32_t streamingMask_ = 0;  // bit n-1: channel n runs a stream
   Event event_{&DmaModel::onEvent, this};
 };
+
+// Built once, in dma_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<DmaModel>;
 
 }  // namespace sim

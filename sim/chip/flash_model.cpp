@@ -52,4 +52,6 @@ void FlashModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   }
 }
 
+template class RegisterBlock<FlashModel>;
+
 }  // namespace sim

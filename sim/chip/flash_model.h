@@ -30,4 +30,7 @@ class FlashModel : public RegisterBlock<FlashModel> {
   int optKeyStep_ = 0;  // progress of the OPTKEYR unlock sequence
 };
 
+// Built once, in flash_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<FlashModel>;
+
 }  // namespace sim

@@ -127,4 +127,6 @@ void GpioModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   }
 }
 
+template class RegisterBlock<GpioModel>;
+
 }  // namespace sim

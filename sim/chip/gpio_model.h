@@ -51,4 +51,7 @@ class GpioModel : public RegisterBlock<GpioModel> {
   int lockStep_ = 0;  // progress of the LCKR write sequence
 };
 
+// Built once, in gpio_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<GpioModel>;
+
 }  // namespace sim

@@ -49,4 +49,6 @@ void PwrModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   }
 }
 
+template class RegisterBlock<PwrModel>;
+
 }  // namespace sim

@@ -36,4 +36,7 @@ class PwrModel : public RegisterBlock<PwrModel> {
   Cycles regSwitchedAt_ = 0;
 };
 
+// Built once, in pwr_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<PwrModel>;
+
 }  // namespace sim

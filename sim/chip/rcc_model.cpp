@@ -291,4 +291,6 @@ void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   settleSwitch();
 }
 
+template class RegisterBlock<RccModel>;
+
 }  // namespace sim

@@ -84,4 +84,7 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   mutable unsigned sws_ = 0;      // source in use (0 MSI after reset)
 };
 
+// Built once, in rcc_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<RccModel>;
+
 }  // namespace sim

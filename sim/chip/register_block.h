@@ -38,9 +38,13 @@ class RegisterBlock : public Peripheral {
       store_[r.offset / 4] = r.reset;
       slot_[r.offset / 4] = static_cast<uint16_t>(i + 1);
     }
-    for (uint32_t i = 0; i < info.ruleCount; ++i) {
-      const uint16_t s = slot_[info.rules[i].offset / 4];
-      if (s) ruled_.resize(info.registerCount, false), ruled_[s - 1] = true;
+    // The rules grouped by register: rulesOf_[i] .. rulesOf_[i + 1] index
+    // rules_ for table row i.
+    rulesOf_.assign(info.registerCount + 1, 0);
+    for (uint32_t row = 0; row < info.registerCount; ++row) {
+      for (uint32_t i = 0; i < info.ruleCount; ++i)
+        if (info.rules[i].offset == info.registers[row].offset) rules_.push_back(info.rules[i]);
+      rulesOf_[row + 1] = static_cast<uint16_t>(rules_.size());
     }
     refused_.assign(info.registerCount, 0);
   }
@@ -62,7 +66,7 @@ class RegisterBlock : public Peripheral {
 
   void write(uint32_t offset, uint64_t value, unsigned size) final {
     if (!gate_.on()) return;
-    if (size >= 4 && ruled_.empty()) {
+    if (size >= 4 && rules_.empty()) {
       self().writeReg(offset & ~3u, value, ~0u);
       return;
     }
@@ -130,24 +134,23 @@ class RegisterBlock : public Peripheral {
         const Lanes fill = r ? r->lanes : Lanes::Current;
         const uint32_t rest = fill == Lanes::Zeros ? 0u : fill == Lanes::Ones ? ~0u : self().readReg(word, 4);
         value = (rest & ~mask) | lanes;
-        mask = ~0u;
       }
     }
-    if (r && !ruled_.empty() && ruled_[r - info_.registers] && !obeyRules(word, value, mask)) return;
+    if (r && !rules_.empty() && !obeyRules(static_cast<uint32_t>(r - info_.registers), value, mask)) return;
     self().writeReg(word, value, mask);
   }
 
-  // Applies the write rules of the register at `offset`: a field fixed while
-  // its condition holds keeps its value; a register that must not be written
+  // Applies the write rules of table row `row`: a field fixed while its
+  // condition holds keeps its value; a register that must not be written
   // then keeps all of it (false: the write does not reach the model).
-  bool obeyRules(uint32_t offset, uint64_t& value, uint32_t mask) {
+  bool obeyRules(uint32_t row, uint64_t& value, uint32_t mask) {
     bool refused = false;
-    for (uint32_t i = 0; i < info_.ruleCount; ++i) {
-      const WriteRule& rule = info_.rules[i];
-      if (rule.offset != offset) continue;
+    const uint32_t offset = info_.registers[row].offset;
+    for (uint32_t i = rulesOf_[row]; i < rulesOf_[row + 1]; ++i) {
+      const WriteRule& rule = rules_[i];
       if (!(self().readReg(rule.whileOffset, 4) & rule.whileSet)) continue;
-      if (rule.fixed == ~0u) {
-        refuse(offset);
+      if (rule.fixed == kWholeRegister) {
+        ++refused_[row];
         return false;
       }
       const uint32_t old = self().readReg(offset, 4);
@@ -157,7 +160,7 @@ class RegisterBlock : public Peripheral {
         value = (value & ~uint64_t{fixed}) | (old & fixed);
       }
     }
-    if (refused) refuse(offset);
+    if (refused) ++refused_[row];
     return true;
   }
 
@@ -165,7 +168,8 @@ class RegisterBlock : public Peripheral {
   ClockGate gate_;
   std::vector<uint32_t> store_;
   std::vector<uint16_t> slot_;    // by offset / 4: 1 + index into the table, 0 for a reserved word
-  std::vector<bool> ruled_;       // by table index: a write rule names the register (empty: none do)
+  std::vector<WriteRule> rules_;   // grouped by register
+  std::vector<uint16_t> rulesOf_;  // by table index: where its rules start in rules_
   std::vector<uint64_t> refused_;  // by table index
 };
 

@@ -5,17 +5,15 @@
 namespace sim {
 
 namespace {
-// Offsets from 0x40013000 and reset values.
-constexpr uint32_t kCr1 = 0x00;     // 0x0000
-constexpr uint32_t kCr2 = 0x04;     // 0x0700: DS = 0111, 8-bit frames (the SVD says 0)
-constexpr uint32_t kSr = 0x08;      // 0x0002: TXE
-constexpr uint32_t kDr = 0x0C;      // 0x0000
-constexpr uint32_t kCrcpr = 0x10;   // 0x0007
-constexpr uint32_t kRxcrcr = 0x14;  // 0x0000, read-only
-constexpr uint32_t kTxcrcr = 0x18;  // 0x0000, read-only
-constexpr uint32_t kCr2Reset = 0x0700u;
-constexpr uint32_t kCrcprReset = 0x0007u;
-constexpr uint32_t kSize = 0x400;
+// Offsets from 0x40013000; reset values and masks are in the block's description.
+using blocks::spi::kCr1;
+using blocks::spi::kCr2;
+using blocks::spi::kSr;
+using blocks::spi::kDr;
+using blocks::spi::kCrcpr;
+constexpr uint32_t kRxcrcr = 0x14;  // read-only
+constexpr uint32_t kTxcrcr = 0x18;  // read-only
+constexpr uint32_t kCr2Reset = blocks::kSpi1.reg("CR2")->reset;  // DS = 0111, 8-bit frames
 
 constexpr uint32_t kMstr = 1u << 2;
 constexpr uint32_t kSpe = 1u << 6;
@@ -41,40 +39,15 @@ constexpr uint32_t kRxFifoBytes = 4;
 }  // namespace
 
 SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma, VideoSignals& video)
-    : Peripheral("SPI1", kBase, kSize),
+    : RegisterBlock(blocks::kSpi1),
       sched_(sched),
       irq_(irq),
       clocks_(clocks),
       dma_(dma),
       video_(video),
       cr2_(kCr2Reset),
-      crcpr_(kCrcprReset) {
+      crcpr_(blocks::kSpi1.reg("CRCPR")->reset) {
   dma_.connect(kTxChannel, kTxRequest, *this);
-}
-
-uint32_t SpiModel::read(uint32_t offset, unsigned size) {
-  if (size >= 4) return readReg(offset & ~3u, size);
-  const uint32_t word = readReg(offset & ~3u, size);
-  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
-}
-
-void SpiModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clockOn()) return;  // the silicon ignores writes while its clock is off
-  const uint32_t word = offset & ~3u;
-  if (size >= 4 || word == kDr) {
-    writeReg(word, static_cast<uint32_t>(value), size);
-    return;
-  }
-  narrowWrite(offset, value, size);
-}
-
-// A narrow write to a register other than DR changes its byte lanes.
-void SpiModel::narrowWrite(uint32_t offset, uint64_t value, unsigned size) {
-  const uint32_t word = offset & ~3u;
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
-  const uint32_t rest = word == kSr ? ~0u : readReg(word, 4);
-  writeReg(word, (rest & ~mask) | (static_cast<uint32_t>(value << shift) & mask), 4);
 }
 
 uint32_t SpiModel::readReg(uint32_t offset, unsigned size) {
@@ -107,7 +80,8 @@ uint32_t SpiModel::readReg(uint32_t offset, unsigned size) {
   }
 }
 
-void SpiModel::writeReg(uint32_t offset, uint32_t v, unsigned size) {
+void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
+  const uint32_t v = static_cast<uint32_t>(value);
   const Cycles now = sched_.now();
   switch (offset) {
     case kCr1: {
@@ -143,7 +117,7 @@ void SpiModel::writeReg(uint32_t offset, uint32_t v, unsigned size) {
       // A processor write: sent only while the shifter is idle.
       syncRx(now);
       if (!(cr1_ & kSpe) || !(cr1_ & kMstr) || streamActive_ || (bitCycles_ && now < runEnd())) break;
-      const uint32_t frames = size >= 2 ? 2 : 1;
+      const uint32_t frames = (mask >> 8) & 0xFFu ? 2 : 1;  // a halfword or word write sends two frames
       runBytes_.assign({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
       runBytes_.resize(frames);
       firstBit_ = now;
@@ -284,5 +258,7 @@ void SpiModel::updateIrq() {
   line_ = high;
   irq_.setLevel(kIrq, high);
 }
+
+template class RegisterBlock<SpiModel>;
 
 }  // namespace sim

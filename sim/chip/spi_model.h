@@ -35,17 +35,18 @@
 #include "clock_tree.h"
 #include "dma_model.h"
 #include "irq_lines.h"
-#include "peripheral.h"
+#include "register_block.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 #include "tim_model.h"
 #include "video_signals.h"
 
 namespace sim {
 
-class SpiModel : public Peripheral, public DmaRequester {
+class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
  public:
-  static constexpr uint32_t kBase = 0x40013000u;
-  static constexpr int kIrq = 35;        // SPI1_IRQn
+  static constexpr bool kWholeWordWrites = true;
+  static constexpr int kIrq = blocks::kSpi1.irq("SPI1");
   static constexpr int kTxChannel = 3;   // DMA1 channel 3 ...
   static constexpr int kTxRequest = 1;   // ... request 1: SPI1_TX
   static constexpr uint32_t kTxFifoBytes = 4;
@@ -61,16 +62,8 @@ class SpiModel : public Peripheral, public DmaRequester {
 
   SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma, VideoSignals& video);
 
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
   // The delay from TXDMAEN on an idle SPI to the first bit.
   void setDmaStartCycles(Cycles c) { startCycles_ = c < kDmaTransferCycles ? kDmaTransferCycles : c; }
-  // Writes test this word and mask (RccModel::clockGate of this model's name)
-  // instead of asking the clock tree each time: the same bit, read directly.
-  void setClockGate(const uint32_t* word, uint32_t mask) {
-    gateWord_ = word;
-    gateMask_ = mask;
-  }
 
   // A timer whose sync edges must reach the monitor before a pixel run.
   void addSyncTimer(TimModel& timer) { syncTimers_.push_back(&timer); }
@@ -94,19 +87,13 @@ class SpiModel : public Peripheral, public DmaRequester {
   void finishRun(uint32_t taken);
   void handOver(const uint8_t* bytes, uint32_t count);
   inline void updateIrq();
-  inline uint32_t readReg(uint32_t offset, unsigned size);
-  void writeReg(uint32_t offset, uint32_t value, unsigned size);
+  friend class RegisterBlock<SpiModel>;
+  uint32_t readReg(uint32_t offset, unsigned size);  // in line in read()
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   Scheduler& sched_;
   IrqLines& irq_;
   const ClockTree& clocks_;
-  // The clock-enable bit itself when the board has handed it over
-  // (setClockGate); otherwise writes ask clocks_.
-  const uint32_t* gateWord_ = nullptr;
-  uint32_t gateMask_ = 0;
-  bool clockOn() const { return gateWord_ ? (*gateWord_ & gateMask_) != 0 : clockTreeSaysOn(); }
-  __attribute__((noinline)) bool clockTreeSaysOn() const { return clocks_.clockEnabled(name()); }
-  __attribute__((noinline)) void narrowWrite(uint32_t offset, uint64_t value, unsigned size);
   DmaModel& dma_;
   VideoSignals& video_;
   std::vector<TimModel*> syncTimers_;
@@ -130,5 +117,8 @@ class SpiModel : public Peripheral, public DmaRequester {
   std::vector<uint8_t> runBytes_;
   uint64_t bytesSent_ = 0;
 };
+
+// Built once, in spi_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<SpiModel>;
 
 }  // namespace sim

@@ -236,7 +236,7 @@ inline constexpr RegisterSpec kSpi1Regs[] = {
 inline constexpr WriteRule kSpi1Rules[] = {{spi::kCr1, spi::kCr1Fixed, spi::kCr1, spi::kSpe}};
 inline constexpr IrqLine kSpi1Irqs[] = {{"SPI1", 35}};
 inline constexpr PeripheralInfo kSpi1{"SPI1", 0x40013000u, 0x400u, {kApb2enr, 12}, kSpi1Irqs, count(kSpi1Irqs),
-                                      kSpi1Regs, count(kSpi1Regs), kSpi1Rules, count(kSpi1Rules)};
+                                      kSpi1Regs, count(kSpi1Regs), nullptr, 0};
 
 // ------------------------------------------------------------------ TIM1, TIM2
 namespace tim {
@@ -284,9 +284,9 @@ inline constexpr IrqLine kTim1Irqs[] = {
     {"TIM1_BRK_TIM15", 24}, {"TIM1_UP_TIM16", 25}, {"TIM1_TRG_COM", 26}, {"TIM1_CC", 27}};
 inline constexpr IrqLine kTim2Irqs[] = {{"TIM2", 28}};
 inline constexpr PeripheralInfo kTim1{"TIM1", 0x40012C00u, 0x400u, {kApb2enr, 11}, kTim1Irqs, count(kTim1Irqs),
-                                      kTim1Regs, count(kTim1Regs), tim::kCcsRules, count(tim::kCcsRules)};
+                                      kTim1Regs, count(kTim1Regs), nullptr, 0};
 inline constexpr PeripheralInfo kTim2{"TIM2", 0x40000000u, 0x400u, {kApb1enr1, 0}, kTim2Irqs, count(kTim2Irqs),
-                                      kTim2Regs, count(kTim2Regs), tim::kCcsRules, count(tim::kCcsRules)};
+                                      kTim2Regs, count(kTim2Regs), nullptr, 0};
 
 // ------------------------------------------------------------------ USART1, USART2
 namespace usart {
@@ -314,11 +314,9 @@ inline constexpr WriteRule kUsartRules[] = {
 inline constexpr IrqLine kUsart1Irqs[] = {{"USART1", 37}};
 inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
 inline constexpr PeripheralInfo kUsart1{"USART1", 0x40013800u, 0x400u, {kApb2enr, 14}, kUsart1Irqs,
-                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), kUsartRules,
-                                        count(kUsartRules)};
+                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0};
 inline constexpr PeripheralInfo kUsart2{"USART2", 0x40004400u, 0x400u, {kApb1enr1, 17}, kUsart2Irqs,
-                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), kUsartRules,
-                                        count(kUsartRules)};
+                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ core (Armv7-M system control space)
 // Not in the SVD: the addresses come from the architecture.

@@ -51,4 +51,6 @@ void SyscfgModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   }
 }
 
+template class RegisterBlock<SyscfgModel>;
+
 }  // namespace sim

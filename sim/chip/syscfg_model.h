@@ -24,4 +24,7 @@ class SyscfgModel : public RegisterBlock<SyscfgModel> {
   int keyStep_ = 0;
 };
 
+// Built once, in syscfg_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<SyscfgModel>;
+
 }  // namespace sim

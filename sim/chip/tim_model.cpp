@@ -31,8 +31,7 @@ constexpr uint32_t kCcr5 = 0x58;   // 0x00000000
 constexpr uint32_t kCcr6 = 0x5C;   // 0x00000000
 constexpr uint32_t kOr2 = 0x60;    // 0x00000001
 constexpr uint32_t kOr3 = 0x64;    // 0x00000001
-constexpr uint32_t kOr2Reset = 0x1, kOr3Reset = 0x1;
-constexpr uint32_t kSize = 0x400;
+constexpr uint32_t kOr2Reset = blocks::kTim1.reg("OR2")->reset, kOr3Reset = blocks::kTim1.reg("OR3")->reset;
 
 constexpr uint32_t kCen = 1u << 0;
 constexpr uint32_t kUdis = 1u << 1;
@@ -53,14 +52,16 @@ constexpr uint32_t kMoe = 1u << 15;
 
 constexpr uint32_t kMmsReset = 0, kMmsEnable = 1, kMmsUpdate = 2;
 constexpr uint32_t kSmsExternal1 = 7;
-constexpr int kTim1BrkIrq = 24, kTim1UpIrq = 25, kTim1TrgComIrq = 26, kTim1CcIrq = 27, kTim2Irq = 28;
+constexpr int kTim1BrkIrq = blocks::kTim1.irq("TIM1_BRK_TIM15"), kTim1UpIrq = blocks::kTim1.irq("TIM1_UP_TIM16"),
+              kTim1TrgComIrq = blocks::kTim1.irq("TIM1_TRG_COM"), kTim1CcIrq = blocks::kTim1.irq("TIM1_CC"),
+              kTim2Irq = blocks::kTim2.irq("TIM2");
 
 using Wide = unsigned __int128;
 }  // namespace
 
-TimModel::TimModel(const char* name, uint32_t base, Scheduler& sched, IrqLines& irq, const ClockTree& clocks,
-                   Kind kind, VideoSignals& video)
-    : Peripheral(name, base, kSize),
+TimModel::TimModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Kind kind,
+                   VideoSignals& video)
+    : RegisterBlock(info),
       sched_(sched),
       irq_(irq),
       clocks_(clocks),
@@ -83,33 +84,7 @@ void TimModel::connectSlave(TimModel& slave) {
 
 // ---------------------------------------------------------------- registers
 
-uint32_t TimModel::read(uint32_t offset, unsigned size) {
-  if (size >= 4) return readReg(offset & ~3u);
-  const uint32_t word = readReg(offset & ~3u);
-  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
-}
-
-void TimModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clockOn()) return;  // the silicon ignores writes while its clock is off
-  const uint32_t word = offset & ~3u;
-  if (size >= 4) {
-    writeReg(word, static_cast<uint32_t>(value));
-    return;
-  }
-  narrowWrite(offset, value, size);
-}
-
-// Byte lanes not written: zero for the trigger register EGR, one for SR
-// (rc_w0: a 1 leaves a flag alone), the current value elsewhere.
-void TimModel::narrowWrite(uint32_t offset, uint64_t value, unsigned size) {
-  const uint32_t word = offset & ~3u;
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
-  const uint32_t rest = word == kEgr ? 0u : (word == kSr ? ~0u : readReg(word));
-  writeReg(word, (rest & ~mask) | (static_cast<uint32_t>(value << shift) & mask));
-}
-
-uint32_t TimModel::readReg(uint32_t offset) {
+uint32_t TimModel::readReg(uint32_t offset, unsigned) {
   // Only CR1 (CEN falls at a one-pulse update), SR and CNT change with time;
   // the rest read back as written. Flags that raise an enabled interrupt,
   // and edges that must show at their time, have events of their own.
@@ -144,7 +119,8 @@ uint32_t TimModel::readReg(uint32_t offset) {
   }
 }
 
-void TimModel::writeReg(uint32_t offset, uint32_t v) {
+void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
+  const uint32_t v = static_cast<uint32_t>(value);
   const Cycles now = sched_.now();
   const bool adv = kind_ == Kind::Advanced;
   const uint32_t width = maxCount_;
@@ -545,5 +521,7 @@ void TimModel::updateIrq() {
     set(0, kTim2Irq, active & 0x5Fu);
   }
 }
+
+template class RegisterBlock<TimModel>;
 
 }  // namespace sim

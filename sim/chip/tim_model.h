@@ -37,28 +37,22 @@
 
 #include "clock_tree.h"
 #include "irq_lines.h"
-#include "peripheral.h"
+#include "register_block.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 #include "video_signals.h"
 
 namespace sim {
 
-class TimModel : public Peripheral {
+class TimModel : public RegisterBlock<TimModel> {
  public:
+  static constexpr bool kWholeWordWrites = true;
   enum class Kind { Advanced /* TIM1 */, General32 /* TIM2 */ };
 
-  TimModel(const char* name, uint32_t base, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Kind kind,
+  // info: blocks::kTim1 (Advanced) or blocks::kTim2 (General32).
+  TimModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Kind kind,
            VideoSignals& video);
   ~TimModel() override;
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
-  // Writes test this word and mask (RccModel::clockGate of this model's name)
-  // instead of asking the clock tree each time: the same bit, read directly.
-  void setClockGate(const uint32_t* word, uint32_t mask) {
-    gateWord_ = word;
-    gateMask_ = mask;
-  }
 
   // This timer's TRGO is `slave`'s internal trigger ITR0.
   void connectSlave(TimModel& slave);
@@ -73,8 +67,9 @@ class TimModel : public Peripheral {
  private:
   static void onEvent(void* ctx, Cycles when);
 
-  uint32_t readReg(uint32_t offset);
-  void writeReg(uint32_t offset, uint32_t value);
+  friend class RegisterBlock<TimModel>;
+  uint32_t readReg(uint32_t offset, unsigned size = 4);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask = ~0u);
 
   // Counting.
   bool extClock() const;
@@ -116,13 +111,6 @@ class TimModel : public Peripheral {
   Scheduler& sched_;
   IrqLines& irq_;
   const ClockTree& clocks_;
-  // The clock-enable bit itself when the board has handed it over
-  // (setClockGate); otherwise writes ask clocks_.
-  const uint32_t* gateWord_ = nullptr;
-  uint32_t gateMask_ = 0;
-  bool clockOn() const { return gateWord_ ? (*gateWord_ & gateMask_) != 0 : clockTreeSaysOn(); }
-  __attribute__((noinline)) bool clockTreeSaysOn() const { return clocks_.clockEnabled(name()); }
-  __attribute__((noinline)) void narrowWrite(uint32_t offset, uint64_t value, unsigned size);
   const Kind kind_;
   VideoSignals& video_;
   const uint32_t maxCount_;
@@ -166,5 +154,8 @@ class TimModel : public Peripheral {
   Cycles lastEdge_ = 0;
   bool line_[4] = {};
 };
+
+// Built once, in tim_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<TimModel>;
 
 }  // namespace sim
