@@ -48,8 +48,8 @@ class UsartTest : public ::testing::Test {
   fakes::FixedClocks clocks;
   fakes::FakeMemory memory;
   sim::DmaModel dma{sched, irq, memory};
-  sim::UsartModel usart1{"USART1", kUsart1, sched, irq, clocks, dma};
-  sim::UsartModel usart2{"USART2", kUsart2, sched, irq, clocks, dma};
+  sim::UsartModel usart1{sim::blocks::kUsart1, sched, irq, clocks, dma};
+  sim::UsartModel usart2{sim::blocks::kUsart2, sched, irq, clocks, dma};
 
   UsartTest() {
     memory.bus.attach(dma);
@@ -226,7 +226,7 @@ TEST_F(UsartTest, OnlyFramesNearTheReceiversRateArriveIntact) {
     fakes::RecordingIrqLines lines{s};
     fakes::FakeMemory mem;
     sim::DmaModel d{s, lines, mem};
-    sim::UsartModel u{"USART2", kUsart2, s, lines, clocks, d};
+    sim::UsartModel u{sim::blocks::kUsart2, s, lines, clocks, d};
     mem.bus.attach(d);
     mem.bus.attach(u);
     wr(u, kUsart2 + BRR, 219);
@@ -258,7 +258,7 @@ TEST_F(UsartTest, FramingErrorKeepsTheSampledByteUnlessDdreMasksTheDma) {
     fakes::RecordingIrqLines lines{s};
     fakes::FakeMemory mem;
     sim::DmaModel d{s, lines, mem};
-    sim::UsartModel u{"USART2", kUsart2, s, lines, clocks, d};
+    sim::UsartModel u{sim::blocks::kUsart2, s, lines, clocks, d};
     mem.bus.attach(d);
     mem.bus.attach(u);
     *mem.at(kRingUsb) = 0xEE;

@@ -15,8 +15,8 @@ Board::Board(AddressSpace& dmaView)
       spi1(sched, irq, rcc, dma1, video),
       tim1(blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, video),
       tim2(blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, video),
-      usart1("USART1", 0x40013800u, sched, irq, rcc, dma1),
-      usart2("USART2", 0x40004400u, sched, irq, rcc, dma1) {
+      usart1(blocks::kUsart1, sched, irq, rcc, dma1),
+      usart2(blocks::kUsart2, sched, irq, rcc, dma1) {
   tim1.connectSlave(tim2);  // TIM1 TRGO is TIM2's ITR0
   // A pixel run reaches the monitor only after the sync edges before it.
   spi1.addSyncTimer(tim1);
@@ -28,6 +28,8 @@ Board::Board(AddressSpace& dmaView)
   wire(spi1);
   wire(tim1);
   wire(tim2);
+  wire(usart1);
+  wire(usart2);
   wire(pwr);
   wire(syscfg);
   pwr.setScheduler(sched);

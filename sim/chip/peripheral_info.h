@@ -47,6 +47,14 @@ struct ClockBit {
   uint32_t bit;
 };
 
+// A DMA request line of the block: the DMA1 channel it is wired to and the
+// CSELR value that selects it there.
+struct DmaRequestLine {
+  const char* name;  // "RX", "TX"
+  int channel;
+  int request;
+};
+
 struct PeripheralInfo {
   const char* name;
   uint32_t base;
@@ -58,12 +66,20 @@ struct PeripheralInfo {
   uint32_t registerCount;
   const WriteRule* rules;
   uint32_t ruleCount;
+  const DmaRequestLine* dmaLines = nullptr;
+  uint32_t dmaLineCount = 0;
 
   // The interrupt number of the line called `lineName`; -1 when the block has none.
   constexpr int irq(const char* lineName) const {
     for (uint32_t i = 0; i < irqCount; ++i)
       if (same(irqs[i].name, lineName)) return irqs[i].number;
     return -1;
+  }
+  // The DMA1 channel and request of the line `lineName`; nullptr when the block has none.
+  constexpr const DmaRequestLine* dma(const char* lineName) const {
+    for (uint32_t i = 0; i < dmaLineCount; ++i)
+      if (same(dmaLines[i].name, lineName)) return &dmaLines[i];
+    return nullptr;
   }
   constexpr const RegisterSpec* reg(const char* regName) const {
     for (uint32_t i = 0; i < registerCount; ++i)

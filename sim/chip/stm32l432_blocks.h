@@ -235,8 +235,9 @@ inline constexpr RegisterSpec kSpi1Regs[] = {
 };
 inline constexpr WriteRule kSpi1Rules[] = {{spi::kCr1, spi::kCr1Fixed, spi::kCr1, spi::kSpe}};
 inline constexpr IrqLine kSpi1Irqs[] = {{"SPI1", 35}};
+inline constexpr DmaRequestLine kSpi1Dma[] = {{"TX", 3, 1}};  // DMA1 channel 3, request 1
 inline constexpr PeripheralInfo kSpi1{"SPI1", 0x40013000u, 0x400u, {kApb2enr, 12}, kSpi1Irqs, count(kSpi1Irqs),
-                                      kSpi1Regs, count(kSpi1Regs), nullptr, 0};
+                                      kSpi1Regs, count(kSpi1Regs), nullptr, 0, kSpi1Dma, count(kSpi1Dma)};
 
 // ------------------------------------------------------------------ TIM1, TIM2
 namespace tim {
@@ -313,10 +314,14 @@ inline constexpr WriteRule kUsartRules[] = {
 };
 inline constexpr IrqLine kUsart1Irqs[] = {{"USART1", 37}};
 inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
+inline constexpr DmaRequestLine kUsart1Dma[] = {{"RX", 5, 2}};  // DMA1 channel 5, request 2
+inline constexpr DmaRequestLine kUsart2Dma[] = {{"RX", 6, 2}};  // DMA1 channel 6, request 2
 inline constexpr PeripheralInfo kUsart1{"USART1", 0x40013800u, 0x400u, {kApb2enr, 14}, kUsart1Irqs,
-                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0};
+                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0, kUsart1Dma,
+                                        count(kUsart1Dma)};
 inline constexpr PeripheralInfo kUsart2{"USART2", 0x40004400u, 0x400u, {kApb1enr1, 17}, kUsart2Irqs,
-                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0};
+                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0, kUsart2Dma,
+                                        count(kUsart2Dma)};
 
 // ------------------------------------------------------------------ core (Armv7-M system control space)
 // Not in the SVD: the addresses come from the architecture.

@@ -17,7 +17,6 @@ constexpr uint32_t kIsr = 0x1C;   // 0x000000C0 (TXE, TC), read-only
 constexpr uint32_t kIcr = 0x20;   // write-only: 1 clears the flag
 constexpr uint32_t kRdr = 0x24;   // read-only; a read clears RXNE
 constexpr uint32_t kTdr = 0x28;   // 0x0000
-constexpr uint32_t kSize = 0x400;
 
 constexpr uint32_t kUe = 1u << 0;
 constexpr uint32_t kRe = 1u << 2;
@@ -87,37 +86,18 @@ Sampled sampleFrame(uint8_t byte, const UsartModel::SamplePoints& points) {
 }
 }  // namespace
 
-UsartModel::UsartModel(const char* name, uint32_t base, Scheduler& sched, IrqLines& irq, const ClockTree& clocks,
+UsartModel::UsartModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks,
                        DmaModel& dma)
-    : Peripheral(name, base, kSize),
+    : RegisterBlock(info),
       sched_(sched),
       irq_(irq),
       clocks_(clocks),
       dma_(dma),
-      usart1_(base == kUsart1Base),
-      channel_(base == kUsart1Base ? 5 : (base == kUsart2Base ? 6 : 0)),
-      irqn_(base == kUsart1Base ? 37 : (base == kUsart2Base ? 38 : -1)) {
-  if (channel_) dma_.connect(channel_, kRxRequest, *this);
-}
-
-uint32_t UsartModel::read(uint32_t offset, unsigned size) {
-  const uint32_t word = readReg(offset & ~3u);
-  if (size >= 4) return word;
-  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
-}
-
-void UsartModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  if (!clocks_.clockEnabled(name())) return;  // the silicon ignores writes while its clock is off
-  const uint32_t word = offset & ~3u;
-  if (size >= 4) {
-    writeReg(word, static_cast<uint32_t>(value));
-    return;
-  }
-  // RQR and ICR are trigger registers: lanes not written hold zeros.
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = ((1u << (size * 8)) - 1) << shift;
-  const uint32_t rest = (word == kRqr || word == kIcr || word == kTdr) ? 0u : readReg(word);
-  writeReg(word, (rest & ~mask) | (static_cast<uint32_t>(value << shift) & mask));
+      usart1_(info.base == blocks::kUsart1.base),
+      channel_(info.dma("RX") ? info.dma("RX")->channel : 0),
+      request_(info.dma("RX") ? info.dma("RX")->request : 0),
+      irqn_(info.irqCount ? info.irqs[0].number : -1) {
+  if (channel_) dma_.connect(channel_, request_, *this);
 }
 
 uint32_t UsartModel::isr() const {
@@ -127,7 +107,7 @@ uint32_t UsartModel::isr() const {
   return v;
 }
 
-uint32_t UsartModel::readReg(uint32_t offset) {
+uint32_t UsartModel::readReg(uint32_t offset, unsigned) {
   switch (offset) {
     case kCr1: return cr1_;
     case kCr2: return cr2_;
@@ -145,7 +125,8 @@ uint32_t UsartModel::readReg(uint32_t offset) {
   }
 }
 
-void UsartModel::writeReg(uint32_t offset, uint32_t v) {
+void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
+  const uint32_t v = static_cast<uint32_t>(value);
   switch (offset) {
     case kCr1: {
       const uint32_t old = cr1_;
@@ -256,7 +237,7 @@ void UsartModel::dmaReady(int channel) {
 void UsartModel::serveDma() {
   if (!channel_ || !(cr3_ & kDmar) || !rxne_) return;
   if ((cr3_ & kDdre) && (pe_ || fe_ || nf_ || ore_)) return;
-  dma_.request(channel_, kRxRequest);  // its read of RDR clears RXNE
+  dma_.request(channel_, request_);  // its read of RDR clears RXNE
 }
 
 void UsartModel::updateIrq() {
@@ -268,5 +249,7 @@ void UsartModel::updateIrq() {
   line_ = high;
   irq_.setLevel(irqn_, high);
 }
+
+template class RegisterBlock<UsartModel>;
 
 }  // namespace sim

@@ -32,24 +32,19 @@
 #include "clock_tree.h"
 #include "dma_model.h"
 #include "irq_lines.h"
-#include "peripheral.h"
+#include "register_block.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class UsartModel : public Peripheral, public DmaRequester {
+class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
  public:
-  static constexpr uint32_t kUsart1Base = 0x40013800u;
-  static constexpr uint32_t kUsart2Base = 0x40004400u;
-  static constexpr int kRxRequest = 2;
+  static constexpr bool kWholeWordWrites = true;
 
-  // base selects the wiring: USART1 -> channel 5, IRQ 37 and the USART1
-  // kernel clock; USART2 -> channel 6, IRQ 38 and the USART2 kernel clock.
-  UsartModel(const char* name, uint32_t base, Scheduler& sched, IrqLines& irq, const ClockTree& clocks,
-             DmaModel& dma);
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
+  // info (blocks::kUsart1 or kUsart2) gives the wiring: the receive DMA
+  // channel, the interrupt line and which kernel clock drives the port.
+  UsartModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma);
 
   // The line side.
   // UE and RE set and reception by DMA on (DMAR): bytes sent now are kept.
@@ -81,8 +76,9 @@ class UsartModel : public Peripheral, public DmaRequester {
   uint32_t isr() const;
   void serveDma();
   void updateIrq();
-  uint32_t readReg(uint32_t offset);
-  void writeReg(uint32_t offset, uint32_t value);
+  friend class RegisterBlock<UsartModel>;
+  uint32_t readReg(uint32_t offset, unsigned size);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   [[maybe_unused]] Scheduler& sched_;
   IrqLines& irq_;
@@ -90,6 +86,7 @@ class UsartModel : public Peripheral, public DmaRequester {
   DmaModel& dma_;
   bool usart1_;
   int channel_;
+  int request_;
   int irqn_;
 
   uint32_t cr1_ = 0, cr2_ = 0, cr3_ = 0, brr_ = 0, gtpr_ = 0, rtor_ = 0;
@@ -100,5 +97,8 @@ class UsartModel : public Peripheral, public DmaRequester {
   uint64_t transmitted_ = 0;
   SamplePoints points_;
 };
+
+// Built once, in usart_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<UsartModel>;
 
 }  // namespace sim
