@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "expected_screen.h"
+#include "firmware_screen.h"
 #include "paths.h"
-#include "terminal.h"
 #include "tool_run.h"
-#include "video.h"
 
 namespace {
 
@@ -45,20 +44,7 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
   return out;
 }
 
-// The firmware's own interpreter over `bytes`, from the start-up state.
-std::vector<uint8_t> interpreted(const std::vector<uint8_t>& bytes) {
-  // The glyph conversion mirrors the tables in place: once per process.
-  static const bool converted = (initTerminal(), true);
-  (void)converted;
-  vidInit();
-  vidClearScreen();
-  vidDrawFrame();
-  vidDrawGrid();
-  resetTerminal();
-  for (uint8_t c : bytes) processChar(c);
-  const uint8_t* p = &fb[0][0];
-  return std::vector<uint8_t>(p, p + sizeof fb);
-}
+using fwscreen::interpreted;
 
 // A refused run: status 2, exactly one line on stderr that says `reason`,
 // nothing on stdout, no output file.
@@ -189,11 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Runners, BadInput, ::testing::ValuesIn(toolrun::runners
 
 // ---- images that are no firmware, given to vgaterm-emu --------------------------------
 
-Tool emulatorWith(const std::string& image) {
-  return {"emu", toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
-          0};
-}
-
 TEST(BadImage, AFileThatIsNoFirmwareImageIsRefusedBeforeTheRun) {
   std::string why;
   if (!toolrun::available(toolrun::emulator(), why)) GTEST_SKIP() << why;
@@ -220,13 +201,13 @@ TEST(BadImage, AFileThatIsNoFirmwareImageIsRefusedBeforeTheRun) {
   for (const Case& c : cases) {
     Workdir dir;
     writeFile(dir, "image.elf", c.bytes);
-    const Result r = dir.run(emulatorWith(dir.file("image.elf")), "--seconds 0.1" + kOutputs);
+    const Result r = dir.run(toolrun::emulatorWith(dir.file("image.elf")), "--seconds 0.1" + kOutputs);
     expectRefused(dir, r, c.name, c.reason);
   }
   Workdir dir;
-  expectRefused(dir, dir.run(emulatorWith(dir.file("missing.elf")), "--seconds 0.1" + kOutputs), "a missing file",
+  expectRefused(dir, dir.run(toolrun::emulatorWith(dir.file("missing.elf")), "--seconds 0.1" + kOutputs), "a missing file",
                 "missing.elf");
-  expectRefused(dir, dir.run(emulatorWith(dir.path()), "--seconds 0.1" + kOutputs), "a folder", dir.path());
+  expectRefused(dir, dir.run(toolrun::emulatorWith(dir.path()), "--seconds 0.1" + kOutputs), "a folder", dir.path());
 }
 
 }  // namespace

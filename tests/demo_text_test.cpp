@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware_screen.h"
 #include "font8x8_latin.h"
 #include "main.h"
 #include "terminal.h"
@@ -81,20 +82,9 @@ TEST(DemoText, OnlyCrAndPrintableAsciiExceptFiveLatinOneLetters) {
   EXPECT_EQ(lines[10].substr(1, 8), "\xE7" "a vibre");
 }
 
-using Cell = std::array<uint8_t, 8>;
-
-Cell cellAt(int x, int y) {
-  Cell c;
-  for (int i = 0; i < 8; i++) c[i] = fb[8 * y + i][x];
-  return c;
-}
-
-Cell glyph(uint8_t code) {
-  Cell g{};
-  const char* rows = code < 0x80 ? font8x8_basic[code] : font8x8_ext_latin[code - 0xA0];
-  for (int i = 0; i < 8; i++) g[i] = static_cast<uint8_t>(rows[i]);
-  return g;
-}
+using fwscreen::Cell;
+using fwscreen::cellAt;
+using fwscreen::glyph;
 
 class AutoTyper : public ::testing::Test {
  protected:

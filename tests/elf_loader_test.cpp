@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "elf_header.h"
 #include "elf_loader.h"
 
 namespace {
@@ -26,19 +27,8 @@ std::vector<uint8_t> imageWithSymbols(uint16_t shentsize, uint16_t shnum) {
   constexpr uint32_t kShoff = kSymtab + 2 * sizeof(Elf32_Sym);
   std::vector<uint8_t> f(kShoff + 3 * sizeof(Elf32_Shdr), 0);
 
-  Elf32_Ehdr eh{};
-  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
-  eh.e_ident[EI_CLASS] = ELFCLASS32;
-  eh.e_ident[EI_DATA] = ELFDATA2LSB;
-  eh.e_ident[EI_VERSION] = EV_CURRENT;
-  eh.e_type = ET_EXEC;
-  eh.e_machine = EM_ARM;
-  eh.e_version = EV_CURRENT;
-  eh.e_entry = 0x08000001u;
-  eh.e_phoff = kPhoff;
+  Elf32_Ehdr eh = elfimage::armExecutableHeader(0x08000001u);
   eh.e_shoff = kShoff;
-  eh.e_ehsize = sizeof(Elf32_Ehdr);
-  eh.e_phentsize = sizeof(Elf32_Phdr);
   eh.e_phnum = 1;
   eh.e_shentsize = shentsize;
   eh.e_shnum = shnum;

@@ -4,25 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "elf_header.h"
 #include "emulator.h"
 #include "expected_screen.h"
 #include "host_run.h"
 #include "paths.h"
 #include "serial_source.h"
+#include "tool_run.h"
 #include "vga_monitor.h"
 #include "video.h"
 
@@ -30,15 +27,10 @@ namespace {
 
 constexpr sim::Cycles kSecond = sim::kCyclesPerSecond;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using toolrun::exists;
+using toolrun::Result;
+using toolrun::slurp;
+using toolrun::Workdir;
 
 // The firmware image is built by the board preset, not by this build.
 #define REQUIRE_FIRMWARE()                                                                             \
@@ -93,36 +85,6 @@ std::string hex(uint32_t v) {
   return buf;
 }
 
-// ---- a program run from the outside ------------------------------------------------
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-struct Workdir {
-  std::string path;
-  Workdir() {
-    char tmpl[] = "/tmp/vgaterm-emu-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Workdir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(file(name), std::ios::binary) << bytes;
-  }
-  Result run(const std::string& tool, const std::string& args) const {
-    const std::string cmd = "cd '" + path + "' && '" + testpaths::binaryDir() + "/" + tool + "' " + args +
-                            " </dev/null >stdout.txt 2>stderr.txt";
-    const int w = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-    r.out = slurp(file("stdout.txt"));
-    r.err = slurp(file("stderr.txt"));
-    return r;
-  }
-};
-
 // ---- a minimal ELF file, built here ------------------------------------------------------
 
 struct Segment {
@@ -132,18 +94,7 @@ struct Segment {
 };
 
 std::vector<uint8_t> makeElf(const std::vector<Segment>& segs) {
-  Elf32_Ehdr eh{};
-  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
-  eh.e_ident[EI_CLASS] = ELFCLASS32;
-  eh.e_ident[EI_DATA] = ELFDATA2LSB;
-  eh.e_ident[EI_VERSION] = EV_CURRENT;
-  eh.e_type = ET_EXEC;
-  eh.e_machine = EM_ARM;
-  eh.e_version = EV_CURRENT;
-  eh.e_entry = 0x08000009;
-  eh.e_phoff = sizeof(Elf32_Ehdr);
-  eh.e_ehsize = sizeof(Elf32_Ehdr);
-  eh.e_phentsize = sizeof(Elf32_Phdr);
+  Elf32_Ehdr eh = elfimage::armExecutableHeader(0x08000009);
   eh.e_phnum = static_cast<Elf32_Half>(segs.size());
   std::vector<uint8_t> f(sizeof eh + segs.size() * sizeof(Elf32_Phdr));
   std::vector<Elf32_Phdr> ph(segs.size());
@@ -232,7 +183,7 @@ TEST(EmuTool, FilesThatAreNoFirmwareImageGiveStatus2) {
   }();
   w.write("wide.elf", std::string(elf64.begin(), elf64.end()));
   for (const char* args : {"notes.txt", "wide.elf", "missing.elf", "", "notes.txt --seconds=-1"}) {
-    const Result r = w.run("vgaterm-emu", args);
+    const Result r = w.run(toolrun::bareEmulator(), args);
     EXPECT_EQ(r.status, 2) << "vgaterm-emu " << args << "\n" << r.err;
     EXPECT_FALSE(r.err.empty()) << args;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -319,7 +270,7 @@ TEST(EmuTool, HardFaultIsReportedOnStderrAndInTheReport) {
   const emu::ElfImage image = load(testImage("fault_undefined"));
   Workdir w;
   const Result r =
-      w.run("vgaterm-emu", "'" + testImage("fault_undefined") + "' --seconds 0.01 --report --report-json run.json");
+      w.run(toolrun::emulatorWith(testImage("fault_undefined")), "--seconds 0.01 --report --report-json run.json");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string line = "HardFault at PC=" + hex(address(image, "fault_here"));
   EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
@@ -336,7 +287,7 @@ TEST(EmuTool, AnAddressNoPeripheralAnswersStopsTheRunWithStatus3) {
   REQUIRE_TEST_IMAGES();
   const emu::ElfImage image = load(testImage("bad_peripheral"));
   Workdir w;
-  const Result r = w.run("vgaterm-emu", "'" + testImage("bad_peripheral") + "' --seconds 1 --report");
+  const Result r = w.run(toolrun::emulatorWith(testImage("bad_peripheral")), "--seconds 1 --report");
   EXPECT_EQ(r.status, 3) << r.err;
   for (const std::string& part : {std::string("write of 4 bytes at 0x40005400"),
                                   "PC=" + hex(address(image, "bad_store"))}) {
@@ -358,7 +309,7 @@ TEST(EmuTool, WhatTheChipDoesAndTheEmulatorDoesNotFollowStopsTheRunWithStatus6) 
     SCOPED_TRACE(c.image);
     const emu::ElfImage image = load(testImage(c.image));
     Workdir w;
-    const Result r = w.run("vgaterm-emu", "'" + testImage(c.image) + "' --seconds 0.01");
+    const Result r = w.run(toolrun::emulatorWith(testImage(c.image)), "--seconds 0.01");
     EXPECT_EQ(r.status, 6) << r.err;
     for (const std::string& part : {std::string("does not follow"), std::string(c.what),
                                     "PC=" + hex(address(image, c.symbol))})
@@ -488,10 +439,9 @@ TEST(EmuFirmware, TextGivesTheSameFramebufferAsTheHostSimulator) {
   text += "before the clear\f";
   text += "after the clear: 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\r\nend";
   w.write("in.txt", text);
-  const Result emu = w.run("vgaterm-emu", "'" + std::string(testpaths::firmwareElf()) +
-                                              "' --input in.txt --fb-out emu.bin --report");
+  const Result emu = w.run(toolrun::emulator(), "--input in.txt --fb-out emu.bin --report");
   ASSERT_EQ(emu.status, 0) << emu.err;
-  const Result sim = w.run("vgaterm-sim", "--input in.txt --fb-out sim.bin");
+  const Result sim = w.run(toolrun::simulator(), "--input in.txt --fb-out sim.bin");
   ASSERT_EQ(sim.status, 0) << sim.err;
   const std::string a = slurp(w.file("emu.bin")), b = slurp(w.file("sim.bin"));
   ASSERT_EQ(a.size(), 480u * 79u);
@@ -559,7 +509,7 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
   Workdir w;
   w.write("in.txt", "report\r\n");
   const Result r =
-      w.run("vgaterm-emu", "'" + std::string(testpaths::firmwareElf()) + "' --input in.txt --report");
+      w.run(toolrun::emulator(), "--input in.txt --report");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* handler :
        {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})

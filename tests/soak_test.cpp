@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "expected_screen.h"
-#include "terminal.h"
+#include "firmware_screen.h"
 #include "tool_run.h"
-#include "video.h"
 
 namespace {
 
@@ -97,19 +96,7 @@ std::vector<uint8_t> soakStream(size_t n) {
   return out;
 }
 
-// What the firmware's interpreter draws for `bytes` after the start-up
-// state: the test pattern, the converted glyph tables, the cursor home.
-std::vector<uint8_t> interpreted(const std::vector<uint8_t>& bytes) {
-  vidInit();
-  vidClearScreen();
-  vidDrawFrame();
-  vidDrawGrid();
-  initTerminal();
-  resetTerminal();
-  for (uint8_t c : bytes) processChar(c);
-  const uint8_t* p = &fb[0][0];
-  return std::vector<uint8_t>(p, p + sizeof fb);
-}
+using fwscreen::interpreted;
 
 std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
   size_t differ = 0, first = want.size();

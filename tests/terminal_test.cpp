@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "firmware_screen.h"
 #include "font8x8_latin.h"
 #include "terminal.h"
 #include "video.h"
 
 namespace {
 
-using Cell = std::array<uint8_t, 8>;
-
-Cell cellAt(int x, int y) {
-  Cell c;
-  for (int i = 0; i < 8; i++) c[i] = fb[8 * y + i][x];
-  return c;
-}
-
-Cell glyph(uint8_t code) {
-  Cell g{};
-  const char* rows = code < 0x80 ? font8x8_basic[code] : font8x8_ext_latin[code - 0xA0];
-  for (int i = 0; i < 8; i++) g[i] = static_cast<uint8_t>(rows[i]);
-  return g;
-}
+using fwscreen::Cell;
+using fwscreen::cellAt;
+using fwscreen::glyph;
 
 constexpr Cell kBlank{};
 

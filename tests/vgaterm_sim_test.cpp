@@ -1,76 +1,26 @@
 // vgaterm-sim from the outside: the built program run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "expected_screen.h"
-#include "paths.h"
-#include "png_writer.h"
+#include "tool_run.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using toolrun::exists;
+using toolrun::readPicture;
+using toolrun::Result;
+using toolrun::slurp;
+using toolrun::Workdir;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-struct Workdir {
-  std::string path;
-  Workdir() {
-    char tmpl[] = "/tmp/vgaterm-sim-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Workdir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-
-  // Runs vgaterm-sim with `args` (shell words) in this directory, with
-  // `stdinText` on its standard input.
-  Result run(const std::string& args, const std::string& stdinText = "") const {
-    std::ofstream(file("stdin.txt"), std::ios::binary) << stdinText;
-    const std::string cmd = "cd '" + path + "' && '" + testpaths::binaryDir() + "/vgaterm-sim' " + args +
-                            " <stdin.txt >stdout.txt 2>stderr.txt";
-    const int w = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-    r.out = slurp(file("stdout.txt"));
-    r.err = slurp(file("stderr.txt"));
-    return r;
-  }
-};
-
-std::vector<uint8_t> readPng(const std::string& path) {
-  std::vector<uint8_t> pixels;
-  int w = 0, h = 0;
-  std::string error;
-  EXPECT_TRUE(sim::readGreyPng(path, pixels, w, h, error)) << error;
-  EXPECT_EQ(w, 640);
-  EXPECT_EQ(h, 480);
-  return pixels;
-}
+const toolrun::Tool kSim = toolrun::simulator();
 
 TEST(VgatermSim, HelloFromStandardInputLandsInTheFramebufferAndOnTheMonitor) {
   Workdir dir;
-  const Result r = dir.run("--input - --png out.png --fb-out fb.bin", "Hello\n");
+  const Result r = dir.runWithInput(kSim, "--input - --png out.png --fb-out fb.bin", "Hello\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // Start-up's test pattern with the five glyphs over its top-left cells;
@@ -82,16 +32,16 @@ TEST(VgatermSim, HelloFromStandardInputLandsInTheFramebufferAndOnTheMonitor) {
   ASSERT_EQ(fbFile.size(), 37920u);
   EXPECT_TRUE(std::equal(want.begin(), want.end(), reinterpret_cast<const uint8_t*>(fbFile.data())));
   // The monitor, locked to the steady rows, shows the framebuffer from column 0.
-  const std::vector<uint8_t> pic = readPng(dir.file("out.png"));
+  const std::vector<uint8_t> pic = readPicture(dir.file("out.png"));
   const std::vector<uint8_t> wantPic = expect::pictureOf(want.data());
   EXPECT_TRUE(pic == wantPic) << expect::describeDifference(pic, wantPic, 640);
 }
 
 TEST(VgatermSim, AfterSeventyFiveIdleSecondsTheMonitorShowsTheBorderAndTheBanner) {
   Workdir dir;
-  const Result r = dir.run("--seconds 75 --png out.png");
+  const Result r = dir.run(kSim, "--seconds 75 --png out.png");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<uint8_t> pic = readPng(dir.file("out.png"));
+  const std::vector<uint8_t> pic = readPicture(dir.file("out.png"));
   auto lit = [&](int x, int y) { return pic[static_cast<size_t>(y) * 640 + x] == 255; };
   // The border along the edges of the drawable area; the grid is gone.
   for (int x = 0; x < 624; ++x) {
@@ -115,11 +65,11 @@ TEST(VgatermSim, AfterSeventyFiveIdleSecondsTheMonitorShowsTheBorderAndTheBanner
 
 TEST(VgatermSim, AFixedHorizontalPositionMovesThePicture) {
   Workdir dir;
-  ASSERT_EQ(dir.run("--seconds 0.2 --png auto.png").status, 0);
-  const Result r = dir.run("--seconds 0.2 --h-position 0 --png zero.png");
+  ASSERT_EQ(dir.run(kSim, "--seconds 0.2 --png auto.png").status, 0);
+  const Result r = dir.run(kSim, "--seconds 0.2 --h-position 0 --png zero.png");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<uint8_t> locked = readPng(dir.file("auto.png"));
-  const std::vector<uint8_t> zero = readPng(dir.file("zero.png"));
+  const std::vector<uint8_t> locked = readPicture(dir.file("auto.png"));
+  const std::vector<uint8_t> zero = readPicture(dir.file("zero.png"));
   // Column 0 now shows the pixel clock of the HSYNC edge: the picture moves
   // right by the first pixel's delay, the border's left line at its column.
   int d = 0;
@@ -150,7 +100,7 @@ TEST(VgatermSim, BadCommandLinesFailWithOneLineAndWriteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workdir dir;
-    const Result r = dir.run(c.args + " --png out.png --fb-out fb.bin");
+    const Result r = dir.run(kSim, c.args + " --png out.png --fb-out fb.bin");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("vgaterm-sim: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -161,7 +111,7 @@ TEST(VgatermSim, BadCommandLinesFailWithOneLineAndWriteNothing) {
 
 TEST(VgatermSim, HelpPrintsTheUsage) {
   Workdir dir;
-  const Result r = dir.run("--help");
+  const Result r = dir.run(kSim, "--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage: vgaterm-sim", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("--h-position"), std::string::npos);

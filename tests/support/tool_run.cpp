@@ -27,9 +27,15 @@ int exitStatus(int w) { return WIFEXITED(w) ? WEXITSTATUS(w) : -1; }
 Tool simulator() { return {"sim", quote(binary("vgaterm-sim")), 0.0}; }
 
 // The emulated start-up reaches the video start about 0.43 s after reset.
-Tool emulator() {
-  return {"emu", quote(binary("vgaterm-emu")) + " " + quote(testpaths::firmwareElf()), 0.45};
+Tool bareEmulator() { return {"emu", quote(binary("vgaterm-emu")), 0.45}; }
+
+Tool emulatorWith(const std::string& image) {
+  Tool t = bareEmulator();
+  t.command += " " + quote(image);
+  return t;
 }
+
+Tool emulator() { return emulatorWith(testpaths::firmwareElf()); }
 
 bool available(const Tool& tool, std::string& why) {
   const bool emu = std::string(tool.name) == "emu";
@@ -88,9 +94,23 @@ Workdir::~Workdir() {
   if (path_ != "/tmp") std::system(("rm -rf " + quote(path_)).c_str());
 }
 
+void Workdir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(file(name), std::ios::binary) << bytes;
+}
+
 Result Workdir::run(const Tool& tool, const std::string& args, const std::string& prefix) const {
+  return runFrom("/dev/null", tool, args, prefix);
+}
+
+Result Workdir::runWithInput(const Tool& tool, const std::string& args, const std::string& stdinText) const {
+  write("stdin.txt", stdinText);
+  return runFrom("stdin.txt", tool, args, "");
+}
+
+Result Workdir::runFrom(const std::string& stdinPath, const Tool& tool, const std::string& args,
+                        const std::string& prefix) const {
   const std::string cmd = "cd " + quote(path_) + " && " + prefix + (prefix.empty() ? "" : " ") + tool.command + " " +
-                          args + " </dev/null >stdout.txt 2>stderr.txt";
+                          args + " <" + stdinPath + " >stdout.txt 2>stderr.txt";
   Result r;
   r.status = exitStatus(std::system(cmd.c_str()));
   r.out = slurp(file("stdout.txt"));

@@ -25,6 +25,9 @@ struct Tool {
 Tool simulator();
 Tool emulator();
 inline std::vector<Tool> runners() { return {simulator(), emulator()}; }
+// vgaterm-emu with no image (the arguments name one), and with `image`.
+Tool bareEmulator();
+Tool emulatorWith(const std::string& image);
 // False, with the reason, when the tool or its image has not been built.
 bool available(const Tool& tool, std::string& why);
 
@@ -48,11 +51,19 @@ class Workdir {
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
+  // Puts `bytes` into the file `name` here.
+  void write(const std::string& name, const std::string& bytes) const;
+
   // Runs `prefix tool args` (shell words) here, standard input from
   // /dev/null, to its end.
   Result run(const Tool& tool, const std::string& args, const std::string& prefix = "") const;
+  // The same with `stdinText` on its standard input.
+  Result runWithInput(const Tool& tool, const std::string& args, const std::string& stdinText) const;
 
  private:
+  Result runFrom(const std::string& stdinPath, const Tool& tool, const std::string& args,
+                 const std::string& prefix) const;
+
   std::string path_;
 };
 
