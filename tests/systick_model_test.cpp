@@ -181,4 +181,18 @@ TEST_F(SysTick, HclkChangeTakesEffectFromThatMoment) {
   EXPECT_EQ(interrupts(2), (std::vector<Cycles>{77'600, 81'600}));
 }
 
+TEST_F(SysTick, SourceSwitchBetweenTwoClocksGoesOnFromTheSwitch) {
+  clocks.hz = 50'400'000;
+  program(3, kEnable | kTickInt);  // HCLK/8: 8 cycles per clock, a wrap every 32
+  EXPECT_EQ(interrupts(1), (std::vector<Cycles>{32}));
+  // 7 cycles into the fifth clock the source becomes HCLK (1 cycle per
+  // clock): the four clocks to the next wrap are counted from the switch,
+  // not from the last clock of the old source, which would put the wrap
+  // before the switch.
+  sched.runUntil(39);
+  tick.write(kCtrl, kEnable | kTickInt | kClkSource, 4);
+  EXPECT_EQ(interrupts(2), (std::vector<Cycles>{43, 47}));
+  EXPECT_EQ(sched.pastRequests(), 0u);
+}
+
 }  // namespace

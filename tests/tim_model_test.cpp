@@ -332,6 +332,27 @@ TEST_F(TimTest, AutoReloadPreloadDelaysANewPeriod) {
   EXPECT_EQ(r1(CNT), 0u);
 }
 
+TEST_F(TimTest, ANullAutoReloadBlocksTheCounter) {
+  // In effect at once: nothing counts, no update event.
+  w1(ARR, 0);
+  w1(CR1, kCen);
+  sched.runUntil(1000);
+  EXPECT_EQ(r1(CNT), 0u);
+  EXPECT_EQ(r1(SR) & kUif, 0u);
+  // A value that is not null starts it again.
+  w1(ARR, 9);
+  sched.runUntil(1005);
+  EXPECT_EQ(r1(CNT), 5u);
+  // Preloaded, a null value blocks the counter from the next update event on.
+  w1(CR1, kCen | kArpe);
+  w1(ARR, 0);
+  sched.runUntil(1010);
+  w1(SR, 0);
+  sched.runUntil(2000);
+  EXPECT_EQ(r1(CNT), 0u);
+  EXPECT_EQ(r1(SR) & kUif, 0u);
+}
+
 TEST_F(TimTest, StatusFlagsClearOnlyWhereZeroIsWritten) {
   w1(EGR, 1 | (1u << 1));  // UG and CC1G
   EXPECT_EQ(r1(SR) & (kUif | kCc1if), kUif | kCc1if);

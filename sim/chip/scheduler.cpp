@@ -4,7 +4,11 @@ namespace sim {
 
 void Scheduler::schedule(Event& e, Cycles when) {
   if (e.armed()) removeAt(e.heapIndex);
-  e.when = when < now_ ? now_ : when;
+  if (when < now_) {
+    ++pastRequests_;
+    when = now_;
+  }
+  e.when = when;
   e.order = nextOrder_++;
   e.heapIndex = static_cast<int>(heap_.size());
   heap_.push_back(&e);

@@ -38,7 +38,10 @@ class Scheduler {
 
   // Arms `e` to fire at `when` (clamped to now()); re-arms it if already armed.
   // Events due at the same moment fire in the order they were scheduled.
+  // A model never asks for a moment already past: such requests are
+  // counted, for the checks that drive the models with any register sequence.
   void schedule(Event& e, Cycles when);
+  uint64_t pastRequests() const { return pastRequests_; }
   void cancel(Event& e);
 
   // Moment of the earliest armed event, or kNever. Asked at every yield
@@ -68,6 +71,7 @@ class Scheduler {
   Cycles now_ = 0;
   Cycles next_ = kNever;
   uint64_t nextOrder_ = 0;
+  uint64_t pastRequests_ = 0;
   std::vector<Event*> heap_;
 };
 

@@ -68,7 +68,13 @@ uint32_t SysTickModel::currentValue() const {
 void SysTickModel::reanchor() {
   const uint64_t n = ticksAt(sched_.now());
   const uint32_t v = valueAtTicks(n);
-  start_ = n == 0 ? start_ : timeOfTick(n);
+  // On the same clock the count goes on from its last clock; on another
+  // one (HCLK or the source changed) the first clock comes a period after
+  // now: counted from the last clock of the old one, it could lie in the past.
+  if (counterHz() != hz_)
+    start_ = sched_.now();
+  else if (n > 0)
+    start_ = timeOfTick(n);
   startValue_ = v;
   startLoad_ = load_;
   hz_ = counterHz();

@@ -156,6 +156,7 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
           counting_ = false;
           startCounting(now);
         }
+        setCountingFromRegs(now);  // the reload value may have become null or non-null
         updateRefs();
         updatePin(now);
         const uint32_t mms = (cr2_ >> 4) & 7u;
@@ -182,7 +183,10 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
     case kPsc: psc_ = v & 0xFFFFu; break;  // always buffered: active from the next update event
     case kArr:
       arr_ = v & width;
-      if (!(cr1_ & kArpe)) arrA_ = arr_;
+      if (!(cr1_ & kArpe)) {
+        arrA_ = arr_;
+        setCountingFromRegs(now);
+      }
       break;
     case kRcr:
       if (adv) rcr_ = v & 0xFFFFu;
@@ -263,7 +267,8 @@ void TimModel::stopCounting(Cycles t) {
 }
 
 void TimModel::setCountingFromRegs(Cycles t) {
-  const bool want = (cr1_ & kCen) && !extClock();
+  // The counter is blocked while the auto-reload value in effect is null.
+  const bool want = (cr1_ & kCen) && !extClock() && arrA_ != 0;
   if (want && !counting_)
     startCounting(t);
   else if (!want && counting_)
@@ -357,6 +362,10 @@ void TimModel::overflow(Cycles t) {
   if (cr1_ & kOpm) {
     // One-pulse mode: the counter stops at the update event.
     cr1_ &= ~kCen;
+    counting_ = false;
+    pscPhase_ = 0;
+  } else if (arrA_ == 0 && counting_) {
+    // A null auto-reload value, preloaded, blocks the counter from this update on.
     counting_ = false;
     pscPhase_ = 0;
   }
