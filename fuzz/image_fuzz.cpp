@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case emu::StopReason::EngineError:
       std::fprintf(stderr, "image_fuzz: engine error: %s\n", e.error().c_str());
       std::abort();
+    case emu::StopReason::DebugHalt:
+      std::fputs("image_fuzz: halted for a debugger, with none attached\n", stderr);
+      std::abort();
   }
   return 0;
 }
