@@ -35,7 +35,6 @@ class FixedClocks : public sim::ClockTree {
   uint32_t timerApb2Hz() const override { return 50'400'000; }
   uint32_t usart1KernelHz() const override { return 50'400'000; }
   uint32_t usart2KernelHz() const override { return 25'200'000; }
-  bool clockEnabled(const char*) const override { return true; }
 };
 
 // The system control space as the board wires it: SysTick, NVIC and SCB

@@ -29,7 +29,6 @@ class HclkOnly : public sim::ClockTree {
   uint32_t timerApb2Hz() const override { return hz; }
   uint32_t usart1KernelHz() const override { return hz; }
   uint32_t usart2KernelHz() const override { return hz; }
-  bool clockEnabled(const char*) const override { return true; }
 };
 
 class SysTick : public ::testing::Test {

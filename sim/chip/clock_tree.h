@@ -19,9 +19,6 @@ class ClockTree {
   // USART kernel clocks after the CCIPR selection (PCLK, SYSCLK, HSI16 or LSE).
   virtual uint32_t usart1KernelHz() const = 0;
   virtual uint32_t usart2KernelHz() const = 0;
-  // Clock-enable bit of a peripheral is set (models ignore writes while off,
-  // as the silicon does).
-  virtual bool clockEnabled(const char* peripheralName) const = 0;
 };
 
 }  // namespace sim

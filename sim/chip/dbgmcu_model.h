@@ -27,7 +27,7 @@ class DbgmcuModel : public RegisterBlock<DbgmcuModel> {
  private:
   friend class RegisterBlock<DbgmcuModel>;
   // Plain storage: IDCODE is read-only, the rest reads back as written.
-  uint32_t readReg(uint32_t offset, unsigned) { return fetch(offset); }
+  uint32_t readReg(uint32_t offset, uint32_t) { return fetch(offset); }
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask) { store(offset, static_cast<uint32_t>(value), mask); }
 };
 

@@ -51,7 +51,7 @@ void DmaModel::connect(int channel, int requestId, DmaRequester& requester) {
   ch(channel).requesters[requestId & 0xF] = &requester;
 }
 
-uint32_t DmaModel::readReg(uint32_t offset, unsigned) {
+uint32_t DmaModel::readReg(uint32_t offset, uint32_t) {
   // The channel registers first: the receive rings poll CNDTR all the time.
   const uint32_t rel = offset - channelOffset(1);
   if (rel < kChannels * kChannelStride) {

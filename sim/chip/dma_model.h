@@ -118,7 +118,7 @@ class DmaModel : public RegisterBlock<DmaModel> {
   Channel& ch(int channel) { return ch_[channel - 1]; }
   const Channel& ch(int channel) const { return ch_[channel - 1]; }
   uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
-  uint32_t readReg(uint32_t offset, unsigned size);  // in line in read()
+  uint32_t readReg(uint32_t offset, uint32_t lanes);  // in line in read()
   __attribute__((noinline)) uint32_t isr();
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   bool transferOne(int channel);

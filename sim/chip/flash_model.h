@@ -23,7 +23,7 @@ class FlashModel : public RegisterBlock<FlashModel> {
  private:
   friend class RegisterBlock<FlashModel>;
   static constexpr uint32_t kAcr = 0x00;
-  uint32_t readReg(uint32_t offset, unsigned) { return fetch(offset); }  // the key registers read as 0
+  uint32_t readReg(uint32_t offset, uint32_t) { return fetch(offset); }  // the key registers read as 0
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   int keyStep_ = 0;     // progress of the KEYR unlock sequence

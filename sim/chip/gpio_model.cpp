@@ -51,7 +51,7 @@ uint32_t GpioModel::keepLocked(uint32_t oldValue, uint32_t newValue, unsigned bi
   return (oldValue & keep) | (newValue & ~keep);
 }
 
-uint32_t GpioModel::readReg(uint32_t offset, unsigned) {
+uint32_t GpioModel::readReg(uint32_t offset, uint32_t) {
   switch (offset) {
     case kIdr:
       return idr();

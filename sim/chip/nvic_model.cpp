@@ -18,22 +18,9 @@ constexpr uint32_t kBankWords = 8;
 constexpr int kIrqs = InterruptController::kDeviceIrqs;
 }  // namespace
 
-NvicModel::NvicModel(InterruptController& irq) : Peripheral("NVIC", kBase, kSize), irq_(irq) {}
+NvicModel::NvicModel(InterruptController& irq) : RegisterBlock(blocks::kNvic), irq_(irq) {}
 
-uint32_t NvicModel::read(uint32_t offset, unsigned size) {
-  const uint32_t word = readWord(offset & ~3u);
-  if (size >= 4) return word;
-  const unsigned shift = (offset & 3u) * 8;
-  return (word >> shift) & ((1u << (size * 8)) - 1);
-}
-
-void NvicModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
-  writeWord(offset & ~3u, static_cast<uint32_t>(value << shift) & mask, mask);
-}
-
-uint32_t NvicModel::readWord(uint32_t offset) const {
+uint32_t NvicModel::readReg(uint32_t offset, uint32_t) const {
   if (offset < kIabr + 4 * kBankWords && (offset & 0x7F) < 4 * kBankWords) {
     const uint32_t bank = offset & ~0x7Fu;
     const int first = static_cast<int>((offset & 0x7F) / 4) * 32;
@@ -57,7 +44,8 @@ uint32_t NvicModel::readWord(uint32_t offset) const {
   return 0;  // STIR is write-only; reserved space reads as zero
 }
 
-void NvicModel::writeWord(uint32_t offset, uint32_t value, uint32_t mask) {
+void NvicModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
+  const uint32_t value = static_cast<uint32_t>(wide);
   if (offset < kIabr && (offset & 0x7F) < 4 * kBankWords) {
     const uint32_t bank = offset & ~0x7Fu;
     const int first = static_cast<int>((offset & 0x7F) / 4) * 32;
@@ -86,5 +74,7 @@ void NvicModel::writeWord(uint32_t offset, uint32_t value, uint32_t mask) {
   }
   // IABR is read-only; writes to reserved space are ignored.
 }
+
+template class RegisterBlock<NvicModel>;
 
 }  // namespace sim

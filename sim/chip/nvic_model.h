@@ -7,26 +7,27 @@
 #include <cstdint>
 
 #include "interrupt_controller.h"
-#include "peripheral.h"
+#include "register_block.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class NvicModel : public Peripheral {
+class NvicModel : public RegisterBlock<NvicModel> {
  public:
-  static constexpr uint32_t kBase = 0xE000E100u;
-  static constexpr uint32_t kSize = 0xE04u;  // up to and including STIR at 0xE000EF00
 
   explicit NvicModel(InterruptController& irq);
 
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
 
  private:
-  uint32_t readWord(uint32_t offset) const;
+  friend class RegisterBlock<NvicModel>;
+  uint32_t readReg(uint32_t offset, uint32_t lanes) const;
   // mask: the bits of the word that the access covers (byte lanes).
-  void writeWord(uint32_t offset, uint32_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   InterruptController& irq_;
 };
+
+// Built once, in nvic_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<NvicModel>;
 
 }  // namespace sim

@@ -12,7 +12,7 @@ constexpr uint32_t kReglpf = 1u << 9;
 constexpr uint32_t kScrFlags = 0x0000011F;  // CSBF, CWUF1..5
 }  // namespace
 
-uint32_t PwrModel::readReg(uint32_t offset, unsigned) {
+uint32_t PwrModel::readReg(uint32_t offset, uint32_t) {
   if (offset == kSr2) {
     uint32_t v = 0;
     // VOSF: the regulator is still moving to the range just selected.

@@ -27,7 +27,7 @@ class PwrModel : public RegisterBlock<PwrModel> {
 
  private:
   friend class RegisterBlock<PwrModel>;
-  uint32_t readReg(uint32_t offset, unsigned size);
+  uint32_t readReg(uint32_t offset, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   Cycles now() const { return sched_ ? sched_->now() : 0; }
 

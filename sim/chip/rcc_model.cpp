@@ -33,16 +33,14 @@ constexpr uint32_t kMsiRangeHz[16] = {100'000,    200'000,    400'000,    800'00
 constexpr uint32_t kHsi16Hz = 16'000'000;
 constexpr uint32_t kLseHz = 32'768;
 
-// Clock-enable bits by peripheral name; the ones the models ask for first.
+// Clock-enable bits of the blocks the board does not model, by name (the
+// modelled blocks' bits are in their descriptions).
 struct EnableBit {
   const char* name;
   uint32_t offset;
   unsigned bit;
 };
-constexpr EnableBit kEnableBits[] = {
-    {"TIM1", kApb2enr, 11},   {"TIM2", kApb1enr1, 0},    {"SPI1", kApb2enr, 12},    {"DMA1", kAhb1enr, 0},
-    {"USART1", kApb2enr, 14}, {"USART2", kApb1enr1, 17}, {"GPIOA", kAhb2enr, 0},    {"GPIOB", kAhb2enr, 1},
-    {"GPIOC", kAhb2enr, 2},   {"GPIOH", kAhb2enr, 7},    {"PWR", kApb1enr1, 28},    {"SYSCFG", kApb2enr, 0},
+constexpr EnableBit kOtherEnableBits[] = {
     {"DMA2", kAhb1enr, 1},    {"FLASH", kAhb1enr, 8},    {"CRC", kAhb1enr, 12},     {"TSC", kAhb1enr, 16},
     {"GPIOD", kAhb2enr, 3},   {"GPIOE", kAhb2enr, 4},    {"ADC", kAhb2enr, 13},     {"AES", kAhb2enr, 16},
     {"RNG", kAhb2enr, 18},    {"QSPI", kAhb3enr, 8},     {"TIM6", kApb1enr1, 4},    {"TIM7", kApb1enr1, 5},
@@ -180,7 +178,9 @@ uint32_t RccModel::usart1KernelHz() const { return usartKernelHz(reg(kCcipr), pc
 uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(reg(kCcipr) >> 2, pclk1Hz()); }
 
 bool RccModel::clockEnabled(const char* peripheralName) const {
-  for (const EnableBit& e : kEnableBits)
+  for (const PeripheralInfo* b : blocks::kAll)
+    if (b->clock.enableOffset && std::strcmp(b->name, peripheralName) == 0) return gate(b->clock).on();
+  for (const EnableBit& e : kOtherEnableBits)
     if (std::strcmp(e.name, peripheralName) == 0) return (reg(e.offset) >> e.bit) & 1u;
   std::fprintf(stderr, "RccModel::clockEnabled: no clock-enable bit is known for \"%s\"\n", peripheralName);
   std::abort();
@@ -196,7 +196,7 @@ uint32_t RccModel::crValue() const {
   return cr;
 }
 
-uint32_t RccModel::readReg(uint32_t offset, unsigned) const {
+uint32_t RccModel::readReg(uint32_t offset, uint32_t) const {
   switch (offset) {
     case kCr:
       return crValue();

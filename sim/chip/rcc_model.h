@@ -41,7 +41,7 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   // "PWR", "SYSCFG", ... (every enable bit of AHB1ENR..APB2ENR), for tests
   // and tools; the models test the gate the board hands them (gate()). An
   // unknown name is a programming error: it is reported and the process aborts.
-  bool clockEnabled(const char* peripheralName) const override;
+  bool clockEnabled(const char* peripheralName) const;
   // The gate of a block's clock-enable bit as its description gives it (the
   // word lives as long as this model); a block without one is always on.
   ClockGate gate(const ClockBit& bit) const {
@@ -68,7 +68,7 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   enum OscId { kMsi, kHsi, kHse, kPll, kPllSai1, kLsi, kLse, kHsi48, kOscCount };
 
   friend class RegisterBlock<RccModel>;
-  uint32_t readReg(uint32_t offset, unsigned size = 4) const;
+  uint32_t readReg(uint32_t offset, uint32_t lanes = ~0u) const;
   // mask: the bits of the register that the access covers (byte lanes).
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   bool ready(OscId id) const;

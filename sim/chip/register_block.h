@@ -7,11 +7,11 @@
 // (a counter, a status word) works out.
 //
 // The model (Model, the derived class) provides
-//   uint32_t readReg(uint32_t offset, unsigned size);
+//   uint32_t readReg(uint32_t offset, uint32_t lanes);
 //   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
-// for word-aligned offsets. `size` is the access width (a data register
-// packs frames by it); `mask` covers the byte lanes written (all ones for a
-// word). Models that set kWholeWordWrites receive the whole new word: the
+// for word-aligned offsets. `lanes` and `mask` cover the byte lanes read or
+// written (all ones for a word): a data register packs frames by them, a
+// flag that a read clears clears only when its lane is read. Models that set kWholeWordWrites receive the whole new word: the
 // lanes a narrow write leaves are filled as the register's table row says
 // (its current value, or the zeros/ones that change nothing in a trigger or
 // clear-on-write register). The others receive the written lanes only and
@@ -59,9 +59,10 @@ class RegisterBlock : public Peripheral {
   // While the clock is off the block reads as zero and ignores writes.
   uint32_t read(uint32_t offset, unsigned size) final {
     if (!gate_.on()) return 0;
-    const uint32_t word = self().readReg(offset & ~3u, size);
-    if (size >= 4) return word;
-    return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
+    if (size >= 4) return self().readReg(offset & ~3u, ~0u);
+    const unsigned shift = (offset & 3u) * 8;
+    const uint32_t lanes = ((1u << (size * 8)) - 1) << shift;
+    return (self().readReg(offset & ~3u, lanes) & lanes) >> shift;
   }
 
   void write(uint32_t offset, uint64_t value, unsigned size) final {
@@ -132,7 +133,7 @@ class RegisterBlock : public Peripheral {
       value = lanes;
       if (Model::kWholeWordWrites) {
         const Lanes fill = r ? r->lanes : Lanes::Current;
-        const uint32_t rest = fill == Lanes::Zeros ? 0u : fill == Lanes::Ones ? ~0u : self().readReg(word, 4);
+        const uint32_t rest = fill == Lanes::Zeros ? 0u : fill == Lanes::Ones ? ~0u : self().readReg(word, ~0u);
         value = (rest & ~mask) | lanes;
       }
     }
@@ -148,12 +149,12 @@ class RegisterBlock : public Peripheral {
     const uint32_t offset = info_.registers[row].offset;
     for (uint32_t i = rulesOf_[row]; i < rulesOf_[row + 1]; ++i) {
       const WriteRule& rule = rules_[i];
-      if (!(self().readReg(rule.whileOffset, 4) & rule.whileSet)) continue;
+      if (!(self().readReg(rule.whileOffset, ~0u) & rule.whileSet)) continue;
       if (rule.fixed == kWholeRegister) {
         ++refused_[row];
         return false;
       }
-      const uint32_t old = self().readReg(offset, 4);
+      const uint32_t old = self().readReg(offset, ~0u);
       const uint32_t fixed = rule.fixed & mask;
       if ((static_cast<uint32_t>(value) ^ old) & fixed) {
         refused = true;

@@ -73,21 +73,9 @@ bool hasPriorityField(int exception) {
 }
 }  // namespace
 
-ScbModel::ScbModel(InterruptController& irq) : Peripheral("SCB", kBase, kSize), irq_(irq), ccr_(kCcrReset) {}
+ScbModel::ScbModel(InterruptController& irq) : RegisterBlock(blocks::kScb), irq_(irq), ccr_(kCcrReset) {}
 
-uint32_t ScbModel::read(uint32_t offset, unsigned size) {
-  const uint32_t word = readWord(offset & ~3u);
-  if (size >= 4) return word;
-  return (word >> ((offset & 3u) * 8)) & ((1u << (size * 8)) - 1);
-}
-
-void ScbModel::write(uint32_t offset, uint64_t value, unsigned size) {
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
-  writeWord(offset & ~3u, static_cast<uint32_t>(value << shift) & mask, mask);
-}
-
-uint32_t ScbModel::readWord(uint32_t offset) const {
+uint32_t ScbModel::readReg(uint32_t offset, uint32_t) const {
   switch (offset) {
     case kCpuid:
       return kCpuidValue;
@@ -149,7 +137,8 @@ uint32_t ScbModel::readWord(uint32_t offset) const {
   }
 }
 
-void ScbModel::writeWord(uint32_t offset, uint32_t value, uint32_t mask) {
+void ScbModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
+  const uint32_t value = static_cast<uint32_t>(wide);
   switch (offset) {
     case kIcsr:
       if (value & kNmiPendSet) irq_.pend(InterruptController::kNmi);
@@ -220,5 +209,7 @@ void ScbModel::writeWord(uint32_t offset, uint32_t value, uint32_t mask) {
       break;  // CPUID and the ID registers are read-only
   }
 }
+
+template class RegisterBlock<ScbModel>;
 
 }  // namespace sim

@@ -8,19 +8,16 @@
 #include <cstdint>
 
 #include "interrupt_controller.h"
-#include "peripheral.h"
+#include "register_block.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class ScbModel : public Peripheral {
+class ScbModel : public RegisterBlock<ScbModel> {
  public:
-  static constexpr uint32_t kBase = 0xE000ED00u;
-  static constexpr uint32_t kSize = 0x90u;
 
   explicit ScbModel(InterruptController& irq);
 
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
 
   // For the runner that detects a fault: status bits are ORed in (software
   // clears them by writing ones); the address registers take the address.
@@ -37,13 +34,17 @@ class ScbModel : public Peripheral {
   uint32_t ccr() const { return ccr_; }
 
  private:
-  uint32_t readWord(uint32_t offset) const;
-  void writeWord(uint32_t offset, uint32_t value, uint32_t mask);
+  friend class RegisterBlock<ScbModel>;
+  uint32_t readReg(uint32_t offset, uint32_t lanes) const;
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   InterruptController& irq_;
   uint32_t ccr_;
   uint32_t cfsr_ = 0, hfsr_ = 0, dfsr_ = 0, mmfar_ = 0, bfar_ = 0, afsr_ = 0;
   bool resetRequested_ = false;
 };
+
+// Built once, in scb_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<ScbModel>;
 
 }  // namespace sim

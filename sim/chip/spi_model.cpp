@@ -50,7 +50,7 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
   dma_.connect(kTxChannel, kTxRequest, *this);
 }
 
-uint32_t SpiModel::readReg(uint32_t offset, unsigned size) {
+uint32_t SpiModel::readReg(uint32_t offset, uint32_t lanes) {
   const Cycles now = sched_.now();
   switch (offset) {
     case kCr1: return cr1_;
@@ -67,7 +67,7 @@ uint32_t SpiModel::readReg(uint32_t offset, unsigned size) {
     case kDr: {
       syncRx(now);
       // A 16- or 32-bit read packs two 8-bit frames unless RXNE is at 8 bits.
-      const uint32_t frames = (size >= 2 && !(cr2_ & kFrxth)) ? 2 : 1;
+      const uint32_t frames = (((lanes >> 8) & 0xFFu) && !(cr2_ & kFrxth)) ? 2 : 1;
       rxFifo_ -= std::min(frames, rxFifo_);
       ovrDrRead_ = ovr_;
       updateIrq();

@@ -13,7 +13,7 @@ constexpr uint32_t kCfgr2Locks = 0x0000000F;  // set-only until reset
 constexpr uint32_t kSkrKey1 = 0xCA, kSkrKey2 = 0x53;
 }  // namespace
 
-uint32_t SyscfgModel::readReg(uint32_t offset, unsigned) {
+uint32_t SyscfgModel::readReg(uint32_t offset, uint32_t) {
   // SRAM2 erase finishes at once: SCSR.SRAM2BSY never reads 1. SWPR is write-only.
   return offset == kSwpr ? 0 : fetch(offset);
 }

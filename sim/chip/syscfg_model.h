@@ -17,7 +17,7 @@ class SyscfgModel : public RegisterBlock<SyscfgModel> {
 
  private:
   friend class RegisterBlock<SyscfgModel>;
-  uint32_t readReg(uint32_t offset, unsigned size);
+  uint32_t readReg(uint32_t offset, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   bool sram2Unlocked_ = false;

@@ -24,7 +24,7 @@ using Wide = unsigned __int128;  // n * 50.4e6 overflows 64 bits after a few hou
 }  // namespace
 
 SysTickModel::SysTickModel(Scheduler& sched, InterruptController& irq, const ClockTree& clocks)
-    : Peripheral("SysTick", kBase, kSize), sched_(sched), irq_(irq), clocks_(clocks), wrapEvent_(&onWrap, this) {}
+    : RegisterBlock(blocks::kSysTick), sched_(sched), irq_(irq), clocks_(clocks), wrapEvent_(&onWrap, this) {}
 
 uint32_t SysTickModel::counterHz() const {
   const uint32_t hclk = clocks_.hclkHz();
@@ -119,9 +119,8 @@ void SysTickModel::onWrap(void* ctx, Cycles) {
   self->armNextWrap();
 }
 
-uint32_t SysTickModel::read(uint32_t offset, unsigned size) {
+uint32_t SysTickModel::readReg(uint32_t word, uint32_t lanes) {
   settle();
-  const uint32_t word = offset & ~3u;
   uint32_t v = 0;
   switch (word) {
     case kCtrl:
@@ -137,20 +136,16 @@ uint32_t SysTickModel::read(uint32_t offset, unsigned size) {
       v = kCalibValue;
       break;
   }
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
   // Reading CTRL clears COUNTFLAG.
-  if (word == kCtrl && (mask & kCountFlag)) countFlag_ = false;
+  if (word == kCtrl && (lanes & kCountFlag)) countFlag_ = false;
   armNextWrap();
-  return (v & mask) >> shift;
+  return v;
 }
 
-void SysTickModel::write(uint32_t offset, uint64_t value, unsigned size) {
+void SysTickModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
   settle();
-  const unsigned shift = (offset & 3u) * 8;
-  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (size * 8)) - 1) << shift;
-  const uint32_t v = static_cast<uint32_t>(value << shift) & mask;
-  switch (offset & ~3u) {
+  const uint32_t v = static_cast<uint32_t>(value) & mask;
+  switch (offset) {
     case kCtrl: {
       const uint32_t old = ctrl_;
       const uint32_t next = (old & ~(mask & kCtrlMask)) | (v & kCtrlMask);
@@ -188,5 +183,7 @@ void SysTickModel::write(uint32_t offset, uint64_t value, unsigned size) {
   }
   armNextWrap();
 }
+
+template class RegisterBlock<SysTickModel>;
 
 }  // namespace sim

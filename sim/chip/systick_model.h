@@ -14,20 +14,15 @@
 
 #include "clock_tree.h"
 #include "interrupt_controller.h"
-#include "peripheral.h"
+#include "register_block.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 
 namespace sim {
 
-class SysTickModel : public Peripheral {
+class SysTickModel : public RegisterBlock<SysTickModel> {
  public:
-  static constexpr uint32_t kBase = 0xE000E010u;
-  static constexpr uint32_t kSize = 0x10u;
-
   SysTickModel(Scheduler& sched, InterruptController& irq, const ClockTree& clocks);
-
-  uint32_t read(uint32_t offset, unsigned size) override;
-  void write(uint32_t offset, uint64_t value, unsigned size) override;
 
   // For tests and tools (no side effect: COUNTFLAG is not cleared).
   bool enabled() const { return (ctrl_ & 1u) != 0; }
@@ -39,6 +34,9 @@ class SysTickModel : public Peripheral {
   uint64_t wrapCount() const { return wraps_; }
 
  private:
+  friend class RegisterBlock<SysTickModel>;
+  uint32_t readReg(uint32_t offset, uint32_t lanes);
+  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   static void onWrap(void* ctx, Cycles when);
   // Accounts for every wrap due by now() and follows an HCLK change; every
   // register access and the wrap event start with it.
@@ -72,5 +70,8 @@ class SysTickModel : public Peripheral {
   uint64_t nextWrap_ = 1;  // index (since start_) of the next wrap to account for
   uint64_t wraps_ = 0;
 };
+
+// Built once, in systick_model.cpp, where the register paths are seen in line.
+extern template class RegisterBlock<SysTickModel>;
 
 }  // namespace sim

@@ -84,7 +84,7 @@ void TimModel::connectSlave(TimModel& slave) {
 
 // ---------------------------------------------------------------- registers
 
-uint32_t TimModel::readReg(uint32_t offset, unsigned) {
+uint32_t TimModel::readReg(uint32_t offset, uint32_t) {
   // Only CR1 (CEN falls at a one-pulse update), SR and CNT change with time;
   // the rest read back as written. Flags that raise an enabled interrupt,
   // and edges that must show at their time, have events of their own.

@@ -68,7 +68,7 @@ class TimModel : public RegisterBlock<TimModel> {
   static void onEvent(void* ctx, Cycles when);
 
   friend class RegisterBlock<TimModel>;
-  uint32_t readReg(uint32_t offset, unsigned size = 4);
+  uint32_t readReg(uint32_t offset, uint32_t lanes = ~0u);
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask = ~0u);
 
   // Counting.

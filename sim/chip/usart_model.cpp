@@ -107,7 +107,7 @@ uint32_t UsartModel::isr() const {
   return v;
 }
 
-uint32_t UsartModel::readReg(uint32_t offset, unsigned) {
+uint32_t UsartModel::readReg(uint32_t offset, uint32_t) {
   switch (offset) {
     case kCr1: return cr1_;
     case kCr2: return cr2_;

@@ -77,7 +77,7 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   void serveDma();
   void updateIrq();
   friend class RegisterBlock<UsartModel>;
-  uint32_t readReg(uint32_t offset, unsigned size);
+  uint32_t readReg(uint32_t offset, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   [[maybe_unused]] Scheduler& sched_;

@@ -49,13 +49,13 @@ class RecordingIrqLines : public sim::IrqLines {
 
 // The clock tree after the firmware's clock set-up: SYSCLK = HCLK = PCLK2 =
 // 50.4 MHz, PCLK1 = 25.2 MHz, both timer kernels 50.4 MHz, USART1 on PCLK2
-// and USART2 on PCLK1. Every peripheral clock is on unless switched off.
+// and USART2 on PCLK1. (A model's clock-enable bit is its gate, on until
+// the test hands it another.)
 class FixedClocks : public sim::ClockTree {
  public:
   uint32_t sysclk = 50'400'000, hclk = 50'400'000, pclk1 = 25'200'000, pclk2 = 50'400'000;
   uint32_t timApb1 = 50'400'000, timApb2 = 50'400'000;
   uint32_t usart1 = 50'400'000, usart2 = 25'200'000;
-  std::set<std::string> off;
 
   uint32_t sysclkHz() const override { return sysclk; }
   uint32_t hclkHz() const override { return hclk; }
@@ -65,7 +65,6 @@ class FixedClocks : public sim::ClockTree {
   uint32_t timerApb2Hz() const override { return timApb2; }
   uint32_t usart1KernelHz() const override { return usart1; }
   uint32_t usart2KernelHz() const override { return usart2; }
-  bool clockEnabled(const char* name) const override { return off.count(name) == 0; }
 };
 
 // What DMA1 sees: 64 KB of RAM at 0x20000000 and the register blocks
