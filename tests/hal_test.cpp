@@ -25,6 +25,19 @@ uint32_t deviceAddr(const void* reg) {
 
 // One simulated board, its register windows bound to the models; the
 // firmware is not booted, the test calls the platform layer as thread code.
+// The board's main PLL, from MSI: M 5 N 21 P 7 Q 2 R 2.
+RCC_PLLInitTypeDef boardPll() {
+  RCC_PLLInitTypeDef pll = {};
+  pll.PLLState = RCC_PLL_ON;
+  pll.PLLSource = RCC_PLLSOURCE_MSI;
+  pll.PLLM = 5;
+  pll.PLLN = 21;
+  pll.PLLP = RCC_PLLP_DIV7;
+  pll.PLLQ = RCC_PLLQ_DIV2;
+  pll.PLLR = RCC_PLLR_DIV2;
+  return pll;
+}
+
 class Hal : public ::testing::Test {
  protected:
   // The platform's globals as after reset, also when several tests share a
@@ -65,13 +78,7 @@ class Hal : public ::testing::Test {
     osc.MSIState = RCC_MSI_ON;
     osc.MSICalibrationValue = RCC_MSICALIBRATION_DEFAULT;
     osc.MSIClockRange = RCC_MSIRANGE_9;
-    osc.PLL.PLLState = RCC_PLL_ON;
-    osc.PLL.PLLSource = RCC_PLLSOURCE_MSI;
-    osc.PLL.PLLM = 5;
-    osc.PLL.PLLN = 21;
-    osc.PLL.PLLP = RCC_PLLP_DIV7;
-    osc.PLL.PLLQ = RCC_PLLQ_DIV2;
-    osc.PLL.PLLR = RCC_PLLR_DIV2;
+    osc.PLL = boardPll();
     ASSERT_EQ(HAL_RCC_OscConfig(&osc), HAL_OK);
     RCC_ClkInitTypeDef clk = {};
     clk.ClockType = RCC_CLOCKTYPE_HCLK | RCC_CLOCKTYPE_SYSCLK | RCC_CLOCKTYPE_PCLK1 | RCC_CLOCKTYPE_PCLK2;
@@ -248,13 +255,7 @@ TEST_F(Hal, ClockOperationsRefuseToPullTheSystemClockAway) {
   configureClocks();
   // The running PLL can be confirmed but not reprogrammed or stopped.
   RCC_OscInitTypeDef pll = {};
-  pll.PLL.PLLState = RCC_PLL_ON;
-  pll.PLL.PLLSource = RCC_PLLSOURCE_MSI;
-  pll.PLL.PLLM = 5;
-  pll.PLL.PLLN = 21;
-  pll.PLL.PLLP = RCC_PLLP_DIV7;
-  pll.PLL.PLLQ = RCC_PLLQ_DIV2;
-  pll.PLL.PLLR = RCC_PLLR_DIV2;
+  pll.PLL = boardPll();
   EXPECT_EQ(HAL_RCC_OscConfig(&pll), HAL_OK);
   pll.PLL.PLLN = 40;
   EXPECT_EQ(HAL_RCC_OscConfig(&pll), HAL_ERROR);

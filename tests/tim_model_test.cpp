@@ -31,6 +31,26 @@ constexpr int kIrqBrk = 24, kIrqUp = 25, kIrqTrgCom = 26, kIrqCc = 27, kIrqTim2 
 constexpr Cycles kLine = 1600;  // 800 counts of 2 cycles
 constexpr Cycles kFrame = 525 * kLine;
 
+// A TIM1 of its own for one case of a table, counting up to 799 from its
+// kernel clock divided by PSC + 1, not started yet.
+struct Tim1Alone {
+  sim::Scheduler s;
+  fakes::RecordingIrqLines lines{s};
+  fakes::FixedClocks k;
+  fakes::RecordingVideo v;
+  sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
+
+  // The timer takes its kernel clock when it starts counting.
+  explicit Tim1Alone(uint32_t psc = 1, uint32_t kernelHz = 50'400'000) {
+    k.timApb2 = kernelHz;
+    w(PSC, psc);
+    w(ARR, 799);
+    w(EGR, 1);
+  }
+  void w(uint32_t reg, uint32_t value) { wr(t, kTim1 + reg, value); }
+  uint32_t r(uint32_t reg) { return rd(t, kTim1 + reg); }
+};
+
 class TimTest : public ::testing::Test {
  protected:
   sim::Scheduler sched;
@@ -195,19 +215,11 @@ TEST_F(TimTest, CounterReadsFollowTheTimeBase) {
       {4'000'000, 0, 24, 1},     {4'000'000, 0, 25, 2},      {4'000'000, 0, 63, 5},   {4'000'000, 0, 12600, 200},
   };
   for (const Case& c : cases) {
-    sim::Scheduler s;
-    fakes::RecordingIrqLines lines{s};
-    fakes::FixedClocks k;
-    k.timApb2 = c.kernelHz;
-    fakes::RecordingVideo v;
-    sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
-    wr(t, kTim1 + PSC, c.psc);
-    wr(t, kTim1 + ARR, 799);
-    wr(t, kTim1 + EGR, 1);
-    s.setNow(5000);
-    wr(t, kTim1 + CR1, kCen);
-    s.runUntil(5000 + c.after);
-    EXPECT_EQ(rd(t, kTim1 + CNT), c.cnt) << c.kernelHz << " Hz, PSC " << c.psc << ", +" << c.after;
+    Tim1Alone tim(c.psc, c.kernelHz);
+    tim.s.setNow(5000);
+    tim.w(CR1, kCen);
+    tim.s.runUntil(5000 + c.after);
+    EXPECT_EQ(tim.r(CNT), c.cnt) << c.kernelHz << " Hz, PSC " << c.psc << ", +" << c.after;
   }
 }
 
@@ -236,26 +248,19 @@ TEST_F(TimTest, WritesWhileRunningMoveTheFollowingEvents) {
       {"EGR UG", EGR, 1, 84 * 2, 84 * 2 + kLine},
   };
   for (const Case& c : cases) {
-    sim::Scheduler s;
-    fakes::RecordingIrqLines lines{s};
-    fakes::FixedClocks k;
-    fakes::RecordingVideo v;
-    sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
-    wr(t, kTim1 + PSC, 1);
-    wr(t, kTim1 + ARR, 799);
-    wr(t, kTim1 + EGR, 1);
-    wr(t, kTim1 + CCR2, 84);
-    wr(t, kTim1 + DIER, kCc2if);
-    wr(t, kTim1 + CR1, kCen);
-    s.runUntil(300 * 2);
-    wr(t, kTim1 + SR, 0);
-    ASSERT_EQ(rd(t, kTim1 + CNT), 300u);
-    const size_t before = lines.rises(kIrqCc).size();
-    wr(t, kTim1 + c.reg, c.value);
-    const Cycles tw = s.now();
-    while (lines.rises(kIrqCc).size() < before + 2 && s.fireNext(tw + 10 * kLine))
-      if (lines.level[kIrqCc]) wr(t, kTim1 + SR, ~kCc2if);
-    const auto r = lines.rises(kIrqCc);
+    Tim1Alone tim;
+    tim.w(CCR2, 84);
+    tim.w(DIER, kCc2if);
+    tim.w(CR1, kCen);
+    tim.s.runUntil(300 * 2);
+    tim.w(SR, 0);
+    ASSERT_EQ(tim.r(CNT), 300u);
+    const size_t before = tim.lines.rises(kIrqCc).size();
+    tim.w(c.reg, c.value);
+    const Cycles tw = tim.s.now();
+    while (tim.lines.rises(kIrqCc).size() < before + 2 && tim.s.fireNext(tw + 10 * kLine))
+      if (tim.lines.level[kIrqCc]) tim.w(SR, ~kCc2if);
+    const auto r = tim.lines.rises(kIrqCc);
     ASSERT_EQ(r.size(), before + 2) << c.what;
     EXPECT_EQ(r[before] - tw, c.first) << c.what;
     EXPECT_EQ(r[before + 1] - tw, c.second) << c.what;
@@ -278,25 +283,18 @@ TEST_F(TimTest, OutputLevelFollowsModePolarityAndEnables) {
       {5u << 4, kCc1e, kMoe, true, true},          // forced active
   };
   for (const Case& c : cases) {
-    sim::Scheduler s;
-    fakes::RecordingIrqLines lines{s};
-    fakes::FixedClocks k;
-    fakes::RecordingVideo v;
-    sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
-    wr(t, kTim1 + PSC, 1);
-    wr(t, kTim1 + ARR, 799);
-    wr(t, kTim1 + EGR, 1);
-    wr(t, kTim1 + CCMR1, c.ccmr);
-    wr(t, kTim1 + CCR1, 96);
-    wr(t, kTim1 + CCER, c.ccer);
-    wr(t, kTim1 + BDTR, c.bdtr);
-    wr(t, kTim1 + CR1, kCen);
-    s.runUntil(95 * 2 + 1);
-    t.sync();
-    EXPECT_EQ(t.pinLevel(), c.belowCcr) << std::hex << c.ccmr << " " << c.ccer << " " << c.bdtr;
-    s.runUntil(96 * 2);
-    t.sync();
-    EXPECT_EQ(t.pinLevel(), c.fromCcr) << std::hex << c.ccmr << " " << c.ccer << " " << c.bdtr;
+    Tim1Alone tim;
+    tim.w(CCMR1, c.ccmr);
+    tim.w(CCR1, 96);
+    tim.w(CCER, c.ccer);
+    tim.w(BDTR, c.bdtr);
+    tim.w(CR1, kCen);
+    tim.s.runUntil(95 * 2 + 1);
+    tim.t.sync();
+    EXPECT_EQ(tim.t.pinLevel(), c.belowCcr) << std::hex << c.ccmr << " " << c.ccer << " " << c.bdtr;
+    tim.s.runUntil(96 * 2);
+    tim.t.sync();
+    EXPECT_EQ(tim.t.pinLevel(), c.fromCcr) << std::hex << c.ccmr << " " << c.ccer << " " << c.bdtr;
   }
 }
 

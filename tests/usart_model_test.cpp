@@ -41,6 +41,31 @@ struct Port {
 const Port kUsb{"USART2", kUsart2, 219, 6, 16, 38, kRingUsb};
 const Port kCmos{"USART1", kUsart1, 438, 5, 15, 37, kRingCmos};
 
+// USART2 and its DMA channel filling the USB ring at 115200 baud, of their
+// own for one case of a table; `cr3` holds the DMA request and whatever
+// else the case switches on.
+struct UsbRingAlone {
+  sim::Scheduler s;
+  fakes::RecordingIrqLines lines{s};
+  fakes::FixedClocks clocks;
+  fakes::FakeMemory mem;
+  sim::DmaModel d{s, lines, mem};
+  sim::UsartModel u{sim::blocks::kUsart2, s, lines, clocks, d};
+
+  explicit UsbRingAlone(uint32_t cr3) {
+    mem.bus.attach(d);
+    mem.bus.attach(u);
+    wr(u, kUsart2 + BRR, 219);
+    wr(u, kUsart2 + CR1, kTe | kRe | kUe);
+    wr(u, kUsart2 + CR3, cr3);
+    wr(d, kDmaCselr, 2u << 20);
+    wr(d, cndtr(6), 256);
+    wr(d, cpar(6), kUsart2 + RDR);
+    wr(d, cmar(6), kRingUsb);
+    wr(d, ccr(6), kMinc | kCirc | kEn);
+  }
+};
+
 class UsartTest : public ::testing::Test {
  protected:
   sim::Scheduler sched;
@@ -222,21 +247,10 @@ TEST_F(UsartTest, OnlyFramesNearTheReceiversRateArriveIntact) {
   std::vector<uint8_t> sent(256);
   for (int k = 0; k < 256; ++k) sent[k] = static_cast<uint8_t>(k);
   for (const Case& c : cases) {
-    sim::Scheduler s;
-    fakes::RecordingIrqLines lines{s};
-    fakes::FakeMemory mem;
-    sim::DmaModel d{s, lines, mem};
-    sim::UsartModel u{sim::blocks::kUsart2, s, lines, clocks, d};
-    mem.bus.attach(d);
-    mem.bus.attach(u);
-    wr(u, kUsart2 + BRR, 219);
-    wr(u, kUsart2 + CR1, kTe | kRe | kUe);
-    wr(u, kUsart2 + CR3, kDmar);
-    wr(d, kDmaCselr, 2u << 20);
-    wr(d, cndtr(6), 256);
-    wr(d, cpar(6), kUsart2 + RDR);
-    wr(d, cmar(6), kRingUsb);
-    wr(d, ccr(6), kMinc | kCirc | kEn);
+    UsbRingAlone rig(kDmar);
+    sim::UsartModel& u = rig.u;
+    sim::DmaModel& d = rig.d;
+    fakes::FakeMemory& mem = rig.mem;
     for (uint8_t b : sent) u.lineFrame(b, c.lineBaud);
     const uint32_t got = 256 - rd(d, cndtr(6)) % 256;
     const std::vector<uint8_t> received(mem.at(kRingUsb), mem.at(kRingUsb) + (got == 256 ? 0 : got));
@@ -254,22 +268,12 @@ TEST_F(UsartTest, OnlyFramesNearTheReceiversRateArriveIntact) {
 
 TEST_F(UsartTest, FramingErrorKeepsTheSampledByteUnlessDdreMasksTheDma) {
   for (bool ddre : {false, true}) {
-    sim::Scheduler s;
-    fakes::RecordingIrqLines lines{s};
-    fakes::FakeMemory mem;
-    sim::DmaModel d{s, lines, mem};
-    sim::UsartModel u{sim::blocks::kUsart2, s, lines, clocks, d};
-    mem.bus.attach(d);
-    mem.bus.attach(u);
-    *mem.at(kRingUsb) = 0xEE;
-    wr(u, kUsart2 + BRR, 219);
-    wr(u, kUsart2 + CR1, kTe | kRe | kUe);
-    wr(u, kUsart2 + CR3, kDmar | kEie | (ddre ? kDdre : 0));
-    wr(d, kDmaCselr, 2u << 20);
-    wr(d, cndtr(6), 256);
-    wr(d, cpar(6), kUsart2 + RDR);
-    wr(d, cmar(6), kRingUsb);
-    wr(d, ccr(6), kMinc | kCirc | kEn);
+    UsbRingAlone rig(kDmar | kEie | (ddre ? kDdre : 0));
+    sim::UsartModel& u = rig.u;
+    sim::DmaModel& d = rig.d;
+    fakes::FakeMemory& mem = rig.mem;
+    fakes::RecordingIrqLines& lines = rig.lines;
+    *mem.at(kRingUsb) = 0xEE;  // no byte has come yet: the ring is as the test leaves it
     // At 9600 baud the receiver at 115200 reads the start bit all through
     // the frame: 0x00 with its stop bit low.
     u.lineFrame(0xFF - 0x01, 9600);
