@@ -845,6 +845,7 @@ void Cpu::onWfi(uint32_t addr) {
     return;
   }
   wfiResume_ = addr + 2;
+  if (stats_) stats_->sleeping();
   // WFI does not sleep when an exception is already waiting to be taken.
   sleep_ = Sleep::Wfi;
   const int exc = sleepUntilWake();

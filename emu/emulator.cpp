@@ -32,7 +32,7 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
       mem_(image.flash, image.ram),
       dmaView_(mem_),
       board_(dmaView_),
-      stats_(board_, mem_, kLineEventIrq),
+      stats_(board_, mem_, kLineEventIrq, kFrameEventIrq),
       cpu_(mem_, board_, findWfi(image), model) {
   dmaView_.attach(board_.bus);
   board_.video.add(stats_);
@@ -120,6 +120,10 @@ ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
   in.hardFault = cpu_.hardFaulted();
   in.hardFaultPc = cpu_.hardFaultPc();
   in.stopMessage = stopMessage(r);
+  in.cycleModel = cpu_.cycleModel() == CycleModel::Board ? "board" : "ideal";
+  in.icacheMisses = cpu_.flash().icacheMisses();
+  in.dcacheMisses = cpu_.flash().dcacheMisses();
+  in.flashStallCycles = cpu_.flash().stallCycles();
   return in;
 }
 

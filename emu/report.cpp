@@ -39,7 +39,22 @@ uint64_t Distribution::median() const {
   return max_;
 }
 
-RunStats::RunStats(sim::Board& board, Memory& mem, int lineIrq) : board_(board), mem_(mem), lineIrq_(lineIrq) {}
+RunStats::RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq)
+    : board_(board), mem_(mem), lineIrq_(lineIrq), frameExc_(frameIrq >= 0 ? 16 + frameIrq : -1) {}
+
+std::map<uint64_t, uint64_t> RunStats::lateRowsByClocks() const {
+  std::map<uint64_t, uint64_t> out;
+  for (const auto& [key, n] : rowsByDelayAndCause_)
+    if (key.first > pixelDelay_.min()) out[key.first - pixelDelay_.min()] += n;
+  return out;
+}
+
+std::map<int, uint64_t> RunStats::lateRowsByCause() const {
+  std::map<int, uint64_t> out;
+  for (const auto& [key, n] : rowsByDelayAndCause_)
+    if (key.first > pixelDelay_.min()) out[key.second] += n;
+  return out;
+}
 
 void RunStats::watchRing(uint32_t readerAddr, uint32_t countRegAddr) {
   readerAddr_ = readerAddr;
@@ -53,6 +68,14 @@ void RunStats::afterEvent(sim::Cycles t) {
   if (level && !lineLevel_) {
     lineEventT_ = t;
     awaitingPixel_ = true;
+    causeAtLine_ = running_;
+    if (marginPending_) {
+      addMargin(static_cast<int64_t>(t - frameEnd_));
+      marginPending_ = false;
+    } else if (frameExc_ >= 0 && running_ == frameExc_) {
+      lineDuringFrame_ = true;
+      lineDuringFrameT_ = t;
+    }
   }
   lineLevel_ = level;
 }
@@ -60,11 +83,15 @@ void RunStats::afterEvent(sim::Cycles t) {
 void RunStats::pixels(sim::Cycles t, const uint8_t*, size_t count, sim::Cycles cyclesPerBit) {
   if (!awaitingPixel_ || count == 0 || t < lineEventT_ || cyclesPerBit == 0) return;
   awaitingPixel_ = false;
-  pixelDelay_.add((t - lineEventT_) / cyclesPerBit);
+  const uint64_t delay = (t - lineEventT_) / cyclesPerBit;
+  // The very first row goes out through the full start, not the re-arm.
+  ++rowsByDelayAndCause_[{delay, pixelDelay_.count() == 0 ? kFirstRow : causeAtLine_}];
+  pixelDelay_.add(delay);
 }
 
-void RunStats::exceptionEntered(int, sim::Cycles t) {
+void RunStats::exceptionEntered(int exc, sim::Cycles t) {
   lineLevel_ = board_.irq.lineLevel(lineIrq_);
+  running_ = exc;
   // The reader cannot take 256 bytes in a quarter of a millisecond (each
   // costs well over 100 cycles), so one look per 0.25 ms keeps the counts,
   // taken modulo the ring size, unambiguous.
@@ -78,6 +105,17 @@ void RunStats::handlerDone(int exc, uint64_t cycles) { handlers_[exc].add(cycles
 
 void RunStats::exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles threadTime) {
   lineLevel_ = board_.irq.lineLevel(lineIrq_);
+  if (frameExc_ >= 0 && running_ == frameExc_) {
+    if (lineDuringFrame_)
+      addMargin(static_cast<int64_t>(lineDuringFrameT_) - static_cast<int64_t>(t));
+    else
+      marginPending_ = true;
+    frameEnd_ = t;
+    lineDuringFrame_ = false;
+  }
+  // A tail-chained handler follows at once if one is pending.
+  const int active = board_.irq.currentException();
+  running_ = active != 0 ? active : sleepOnExit ? kAsleep : kThread;
   // The visible window is open while sleep-on-exit is set: the blanking
   // interval runs from the return that finds it clear to the return that
   // finds it set again (the frame event's).
@@ -184,6 +222,19 @@ double percentOfBasisPoints(uint64_t bp) { return static_cast<double>(bp) / 100.
 
 }  // namespace
 
+namespace {
+
+std::string causeName(const ReportInput& in, int cause) {
+  switch (cause) {
+    case RunStats::kThread: return "thread";
+    case RunStats::kAsleep: return "nothing (asleep)";
+    case RunStats::kFirstRow: return "full start (first row after reset)";
+    default: return handlerName(in, cause);
+  }
+}
+
+}  // namespace
+
 void writeReport(std::ostream& out, const ReportInput& in) {
   char line[320];
   std::snprintf(line, sizeof line, "emulated time: %.3f s, %" PRIu64 " processor cycles\n", in.seconds, in.cpuCycles);
@@ -211,6 +262,24 @@ void writeReport(std::ostream& out, const ReportInput& in) {
   } else {
     std::snprintf(line, sizeof line, "line event to first pixel: no row was sent\n");
   }
+  out << line;
+  if (px.aboveMin()) {
+    out << "  rows late, by pixel clocks later than the min:";
+    for (const auto& [late, n] : s->lateRowsByClocks()) out << " +" << late << ": " << n << ";";
+    out << "\n  rows late, by what ran at their line event:";
+    for (const auto& [cause, n] : s->lateRowsByCause()) out << " " << causeName(in, cause) << ": " << n << ";";
+    out << "\n";
+  }
+  int64_t margin = 0;
+  if (s->frameEventMargin(margin)) {
+    std::snprintf(line, sizeof line,
+                  "frame event (TIM2 handler end) to the next line event: at least %" PRId64 " cycles\n", margin);
+    out << line;
+  }
+  std::snprintf(line, sizeof line,
+                "cycle model %s: flash wait-state stalls %" PRIu64 " cycles; instruction cache misses %" PRIu64
+                ", data cache misses %" PRIu64 "\n",
+                in.cycleModel.c_str(), in.flashStallCycles, in.icacheMisses, in.dcacheMisses);
   out << line;
   const Distribution& bl = s->blankingShare();
   if (bl.count()) {
@@ -287,6 +356,19 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   j["rows_late"] = px ? px->aboveMin() : 0;
   j["row_start_min_pclk"] = px ? json(px->min()) : json(nullptr);
   j["row_start_max_pclk"] = px ? json(px->max()) : json(nullptr);
+  json byClocks = json::object(), byCause = json::object();
+  if (s && px) {
+    for (const auto& [late, n] : s->lateRowsByClocks()) byClocks[std::to_string(late)] = n;
+    for (const auto& [cause, n] : s->lateRowsByCause()) byCause[causeName(in, cause)] = n;
+  }
+  j["rows_late_by_pclk"] = byClocks;
+  j["rows_late_by_cause"] = byCause;
+  int64_t margin = 0;
+  j["frame_event_margin_min_cycles"] = s && s->frameEventMargin(margin) ? json(margin) : json(nullptr);
+  j["cycle_model"] = in.cycleModel;
+  j["icache_misses"] = in.icacheMisses;
+  j["dcache_misses"] = in.dcacheMisses;
+  j["flash_stall_cycles"] = in.flashStallCycles;
   json handlers = json::object();
   if (s) {
     for (const auto& [exc, d] : s->handlerCycles()) {

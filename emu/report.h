@@ -58,7 +58,7 @@ class Distribution {
 class RunStats : public sim::VideoSignals {
  public:
   // lineIrq: the device interrupt of the line event (TIM1 capture/compare).
-  RunStats(sim::Board& board, Memory& mem, int lineIrq);
+  RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq = -1);
 
   // The reader state of the USB ring in RAM (rd_pointer and its bounds), and
   // the DMA channel count register that fills it; without them the byte
@@ -69,6 +69,8 @@ class RunStats : public sim::VideoSignals {
   void afterEvent(sim::Cycles t);
   void exceptionEntered(int exc, sim::Cycles t);
   void handlerDone(int exc, uint64_t cycles);
+  // The core went to sleep in thread mode (WFI).
+  void sleeping() { running_ = kAsleep; }
   void exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles threadTime);
   // The thread read the ring's count register: each pass of the main loop
   // starts with one such read. `threadTime` as Cpu::threadTime().
@@ -86,6 +88,19 @@ class RunStats : public sim::VideoSignals {
 
   const std::map<int, Distribution>& handlerCycles() const { return handlers_; }
   const Distribution& pixelDelay() const { return pixelDelay_; }  // in pixel clocks
+  // What was running when a row's line event came: an exception number, or
+  // one of these.
+  static constexpr int kThread = 0, kAsleep = -1, kFirstRow = -2;
+  // Rows later than the earliest, by how many pixel clocks later and by
+  // what was running at their line event.
+  std::map<uint64_t, uint64_t> lateRowsByClocks() const;
+  std::map<int, uint64_t> lateRowsByCause() const;
+  // Cycles from the end of the frame event's handler to the next line event
+  // (negative: the line event came while it ran); false before any.
+  bool frameEventMargin(int64_t& minimum) const {
+    minimum = marginMin_;
+    return marginSeen_;
+  }
   const Distribution& blankingShare() const { return blankingShare_; }  // per mille of each interval
   // The thread's load in each interval: the cycles of the main-loop passes
   // that handed a byte to the terminal or ran the demo, in hundredths of a
@@ -107,6 +122,20 @@ class RunStats : public sim::VideoSignals {
   bool lineLevel_ = false;
   bool awaitingPixel_ = false;
   sim::Cycles lineEventT_ = 0;
+  int frameExc_ = -1;        // exception number of the frame event
+  int running_ = kThread;    // what runs now (an exception number, kThread, kAsleep)
+  int causeAtLine_ = kThread;
+  std::map<std::pair<uint64_t, int>, uint64_t> rowsByDelayAndCause_;
+  bool marginPending_ = false;  // the frame event's handler ended, no line event since
+  sim::Cycles frameEnd_ = 0;
+  bool lineDuringFrame_ = false;
+  sim::Cycles lineDuringFrameT_ = 0;
+  bool marginSeen_ = false;
+  int64_t marginMin_ = 0;
+  void addMargin(int64_t m) {
+    if (!marginSeen_ || m < marginMin_) marginMin_ = m;
+    marginSeen_ = true;
+  }
   std::map<int, Distribution> handlers_;
   Distribution pixelDelay_;
   Distribution blankingShare_;
@@ -145,6 +174,8 @@ struct ReportInput {
   bool hardFault = false;
   uint32_t hardFaultPc = 0;
   std::string stopMessage;       // an abnormal end of the run, or ""
+  std::string cycleModel;        // "board" or "ideal"
+  uint64_t icacheMisses = 0, dcacheMisses = 0, flashStallCycles = 0;
 };
 
 void writeReport(std::ostream& out, const ReportInput& in);

@@ -160,6 +160,12 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
     cases.push_back({"--report-json", "needs a value"});
     cases.push_back({"--report-json=", "empty file name for --report-json"});
     cases.push_back({"second.elf", "more than one firmware file"});
+    cases.push_back({"--cycle-model fast", "takes board or ideal"});
+    cases.push_back({"--host-baud 0", "--host-baud takes a whole number"});
+    cases.push_back({"--host-baud 115200.5", "--host-baud takes a whole number"});
+    cases.push_back({"--board-clock-ppm 1e9", "--board-clock-ppm takes a whole number"});
+    cases.push_back({"--boot-jitter-cycles -1", "--boot-jitter-cycles takes a whole number"});
+    cases.push_back({"--seed x", "--seed takes a whole number"});
   } else {
     cases.push_back({"stray", "unexpected argument 'stray'"});
   }

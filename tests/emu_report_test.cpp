@@ -146,3 +146,36 @@ TEST(EmuReportJson, AFileThatCannotBeWrittenFailsTheRunWithOneLine) {
 }
 
 }  // namespace
+
+// Why rows start late, the frame event's margin and the flash figures, on
+// both cycle models; the late rows add up the same by lateness and by cause.
+TEST(EmuReportJson, SaysWhyRowsAreLateTheFrameEventsMarginAndTheFlashFigures) {
+  for (const char* model : {"board", "ideal"}) {
+    SCOPED_TRACE(model);
+    Workdir dir;
+    const Result r = runEmu(dir, std::string("--seconds 0.5 --report --report-json run.json --cycle-model ") + model);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = parseReport(dir.file("run.json"));
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["cycle_model"], model);
+    for (const char* key : {"rows_late_by_pclk", "rows_late_by_cause"}) {
+      ASSERT_TRUE(j[key].is_object()) << key;
+      uint64_t sum = 0;
+      for (const auto& [name, n] : j[key].items()) sum += n.get<uint64_t>();
+      EXPECT_EQ(sum, j["rows_late"]) << key << ": " << j[key];
+    }
+    EXPECT_EQ(j["rows_late_by_cause"]["full start (first row after reset)"], 1u);
+    ASSERT_TRUE(j["frame_event_margin_min_cycles"].is_number_integer());
+    EXPECT_GT(j["frame_event_margin_min_cycles"], 0);
+    EXPECT_EQ(j["frame_event_margin_min_cycles"],
+              textFigure(r.out, R"(to the next line event: at least (\d+) cycles)"));
+    for (const char* key : {"icache_misses", "dcache_misses", "flash_stall_cycles"}) {
+      ASSERT_TRUE(j[key].is_number_unsigned()) << key;
+      if (std::string(model) == "board")
+        EXPECT_GT(j[key], 0u) << key;
+      else
+        EXPECT_EQ(j[key], 0u) << key << ": the ideal model has no flash wait states";
+    }
+    EXPECT_EQ(j["flash_stall_cycles"], textFigure(r.out, R"(flash wait-state stalls (\d+) cycles)"));
+  }
+}

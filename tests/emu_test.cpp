@@ -341,11 +341,13 @@ struct EmuRun {
   std::unique_ptr<emu::Emulator> emu;
   sim::VgaMonitor monitor;
   std::unique_ptr<sim::SerialSource> usb, cmos;
-  EmuRun(std::vector<uint8_t> usbBytes = {}, std::vector<uint8_t> cmosBytes = {}) {
+  EmuRun(std::vector<uint8_t> usbBytes = {}, std::vector<uint8_t> cmosBytes = {},
+         emu::CycleModel model = emu::CycleModel::Ideal, uint32_t hostBaud = sim::SerialSource::kDefaultBaud) {
     image = load(testpaths::firmwareElf());
-    emu = std::make_unique<emu::Emulator>(image);
+    emu = std::make_unique<emu::Emulator>(image, model);
     emu->board().video.add(monitor);
-    usb = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart2, std::move(usbBytes));
+    usb = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart2, std::move(usbBytes), 0,
+                                              hostBaud);
     cmos = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart1, std::move(cmosBytes));
   }
   std::vector<uint8_t> fb() {
@@ -598,5 +600,91 @@ TEST(EmuCycleCosts, TheRefillDependsOnTheTargetAndAFlashMissCostsTheWaitStatesPe
     for (const Case& c : cases)
       EXPECT_NEAR(static_cast<int>(word(e, c.result)), model == emu::CycleModel::Board ? c.board : c.ideal, 1)
           << c.result << ": " << c.why << (model == emu::CycleModel::Board ? "" : ", ideal model");
+  }
+}
+
+// ---- the image on the board's cycle model -------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> fullRateText(size_t bytes) {
+  std::vector<uint8_t> text;
+  for (size_t i = 0; text.size() < bytes; ++i)
+    text.push_back(static_cast<uint8_t>(i % 74 == 72 ? '\r' : i % 74 == 73 ? '\n' : 'A' + i % 26));
+  return text;
+}
+
+constexpr int kUsbChannelException = 16 + 16;  // DMA1 channel 6
+
+}  // namespace
+
+TEST(EmuBoardModel, TheReportSaysWhichRowsStartLateAndByHowMuchAndTheFrameEventKeepsAMargin) {
+  REQUIRE_FIRMWARE();
+  EmuRun e({}, {}, emu::CycleModel::Board);
+  ASSERT_EQ(e.emu->runUntil(kSecond), emu::StopReason::TimeLimit);
+  ASSERT_TRUE(e.monitor.hasCompleteFrame());
+  const emu::RunStats& s = e.emu->stats();
+  int64_t margin = 0;
+  ASSERT_TRUE(s.frameEventMargin(margin));
+  EXPECT_GT(margin, 0) << "the frame event's handler ends before the window's first line event";
+  // On the monitor: rows 1..479 start together; the first row of the window
+  // starts later by what the report's histogram says (its release path was
+  // evicted from the instruction cache by the thread in the blanking).
+  const std::vector<int64_t> first = e.monitor.rowFirstPixelCycles();
+  for (size_t r = 2; r < first.size(); ++r) ASSERT_EQ(first[r], first[1]) << "row " << r;
+  const int64_t lateClocks = (first[0] - first[1]) / 2;
+  const auto byClocks = s.lateRowsByClocks();
+  const auto byCause = s.lateRowsByCause();
+  const uint64_t frames = s.pixelDelay().count() / 480;
+  if (lateClocks == 0) {
+    EXPECT_EQ(s.pixelDelay().aboveMin(), 1u) << "only the full start";
+  } else {
+    ASSERT_TRUE(byClocks.count(static_cast<uint64_t>(lateClocks))) << lateClocks << " pixel clocks";
+    EXPECT_GE(byClocks.at(static_cast<uint64_t>(lateClocks)), frames - 2);
+    EXPECT_GE(byCause.at(emu::RunStats::kAsleep), frames - 2) << "nothing else ran: the line event woke the core";
+  }
+  EXPECT_EQ(byCause.at(emu::RunStats::kFirstRow), 1u);
+  EXPECT_GT(e.emu->cpu().flash().icacheMisses(), 0u);
+  EXPECT_GT(e.emu->cpu().flash().stallCycles(), 0u);
+}
+
+TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRateAndFarOffGivesFramingErrors) {
+  REQUIRE_FIRMWARE();
+  struct Case {
+    const char* name;
+    uint32_t baud;
+    bool rowsDelayed;    // by the USB channel's transfer-complete handler
+    bool framingErrors;  // a stop bit read low (the run goes on)
+  };
+  const Case cases[] = {
+      {"in step", 115200, false, false},
+      {"0.5 % slow", 114624, true, false},
+      {"0.5 % fast", 115776, true, false},
+      {"6 % slow", 108288, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmuRun e(fullRateText(40000), {}, emu::CycleModel::Board, c.baud);
+    ASSERT_EQ(e.emu->runUntil(3 * kSecond), emu::StopReason::TimeLimit);
+    EXPECT_FALSE(e.emu->cpu().hardFaulted());
+    const emu::RunStats& s = e.emu->stats();
+    const auto byCause = s.lateRowsByCause();
+    const uint64_t delayed = byCause.count(kUsbChannelException) ? byCause.at(kUsbChannelException) : 0;
+    uint32_t isr = 0;
+    ASSERT_TRUE(e.emu->board().bus.read(0x40004400u + 0x1C, 4, isr));
+    EXPECT_EQ((isr & 2u) != 0, c.framingErrors) << "USART2 ISR FE, ISR = " << hex(isr);
+    if (c.framingErrors) continue;
+    if (!c.rowsDelayed) {
+      EXPECT_EQ(delayed, 0u);
+      continue;
+    }
+    // The channel's handler comes once per 256 bytes at a phase that drifts
+    // against the line: it delays the next row when the line event comes
+    // while it runs, so about (its cycles / a line's 1600) of the time in the
+    // window.
+    const emu::Distribution& h = s.handlerCycles().at(kUsbChannelException);
+    const double expected = h.count() * (h.median() + emu::kExceptionEntryCycles) / 1600.0 * 480.0 / 525.0;
+    EXPECT_GT(delayed, expected / 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
+    EXPECT_LT(delayed, expected * 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
   }
 }

@@ -16,11 +16,15 @@
 // 127.0.0.1:PORT (emu/gdb_server.h); the run lasts until the debugger
 // detaches, kills the program or goes away (or --seconds, or Ctrl-C).
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,11 @@ struct EmuArgs {
   double injectFaultAt = 0;  // emulated seconds
   int gdbPort = -1;          // -1: no debugger
   bool gdbWait = false;
+  emu::CycleModel cycleModel = emu::CycleModel::Ideal;
+  uint32_t hostBaud = sim::SerialSource::kDefaultBaud;
+  long boardClockPpm = 0;
+  uint64_t bootJitterCycles = 0;
+  uint64_t seed = 1;
 };
 
 bool parsePort(const std::string& text, int& port, std::string& error) {
@@ -54,6 +63,28 @@ bool parsePort(const std::string& text, int& port, std::string& error) {
   }
   port = std::atoi(text.c_str());
   return true;
+}
+
+
+// A whole number in [lo, hi], or false with a one-line reason.
+bool parseWhole(const char* option, const std::string& v, long long lo, long long hi, long long& out,
+                std::string& error) {
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || errno == ERANGE || n < lo || n > hi) {
+    error = std::string("option ") + option + " takes a whole number from " + std::to_string(lo) + " to " +
+            std::to_string(hi) + ", not '" + v + "'";
+    return false;
+  }
+  out = n;
+  return true;
+}
+
+// The host's bit rate as the board's clock counts it: a board clock fast by
+// N ppm sees every outside rate slow by as much.
+uint32_t hostBaudOnTheBoard(const EmuArgs& args) {
+  return static_cast<uint32_t>(std::lround(args.hostBaud / (1.0 + args.boardClockPpm * 1e-6)));
 }
 
 void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
@@ -83,6 +114,50 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                   return false;
                 }
                 args.reportJson = v;
+                return true;
+              });
+  line.option("--cycle-model", "board|ideal",
+              "the processor's cycle costs: the board's (the manual's figures,\nflash wait states and caches, bus "
+              "latency) or the ideal ones\n(no wait states; the default for now)",
+              [&args](const std::string& v, std::string& error) {
+                if (v == "board" || v == "ideal") {
+                  args.cycleModel = v == "board" ? emu::CycleModel::Board : emu::CycleModel::Ideal;
+                  return true;
+                }
+                error = "option --cycle-model takes board or ideal, not '" + v + "'";
+                return false;
+              });
+  line.option("--host-baud", "RATE",
+              "the bit rate the host really sends at (default 115200); the\nboard receives with its own divisor",
+              [&args](const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!parseWhole("--host-baud", v, 1200, 1000000, n, error)) return false;
+                args.hostBaud = static_cast<uint32_t>(n);
+                return true;
+              });
+  line.option("--board-clock-ppm", "N",
+              "the board's clock error in parts per million (the free-running\nMSI): every rate on the board, "
+              "VGA timing included, scales",
+              [&args](const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!parseWhole("--board-clock-ppm", v, -100000, 100000, n, error)) return false;
+                args.boardClockPpm = static_cast<long>(n);
+                return true;
+              });
+  line.option("--boot-jitter-cycles", "N",
+              "a random extra 0..N cycles in the clock start-up (the PLL's\nlock), drawn from --seed, as boots "
+              "differ",
+              [&args](const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!parseWhole("--boot-jitter-cycles", v, 0, 50'400'000, n, error)) return false;
+                args.bootJitterCycles = static_cast<uint64_t>(n);
+                return true;
+              });
+  line.option("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run",
+              [&args](const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!parseWhole("--seed", v, 0, 0x7FFFFFFFFFFFFFFFLL, n, error)) return false;
+                args.seed = static_cast<uint64_t>(n);
                 return true;
               });
   line.option("--inject-fault-at", "S",
@@ -119,15 +194,21 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
 
   emu::ElfImage image;
   if (!emu::loadElf(args.firmware, image, error)) return tools::fail(kName, error, 2);
-  auto emulator = std::make_unique<emu::Emulator>(image);
+  auto emulator = std::make_unique<emu::Emulator>(image, args.cycleModel);
   if (!emulator->ok()) return tools::fail(kName, emulator->error(), 1);
+  if (args.bootJitterCycles) {
+    std::mt19937_64 random(args.seed);
+    const sim::Cycles extra = std::uniform_int_distribution<uint64_t>(0, args.bootJitterCycles)(random);
+    emulator->board().rcc.setPllLockCycles(sim::RccModel::kPllLock + extra);
+  }
   if (options.hasTickStart && !emulator->setTickStart(options.tickStart, error)) return tools::fail(kName, error, 2);
   if (args.injectFault) emulator->cpu().injectFaultAt(tools::secondsToCycles(args.injectFaultAt));
   sim::Board& board = emulator->board();
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
-  sim::SerialSource serial(board.sched, board.usart2, std::move(input));
-  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos));
+  const uint32_t baud = hostBaudOnTheBoard(args);
+  sim::SerialSource serial(board.sched, board.usart2, std::move(input), 0, baud);
+  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), 0, baud);
 
   // The port first: one that is taken ends the run before it starts.
   emu::gdb::Server gdb;

@@ -74,7 +74,7 @@ bool RccModel::ready(OscId id) const {
     const OscId input = src == 1 ? kMsi : src == 2 ? kHsi : kHse;
     if (src == 0 || !osc_[input].on || osc_[input].readyAt == kNever) return false;
     const Cycles from = o.readyAt > osc_[input].readyAt ? o.readyAt : osc_[input].readyAt;
-    return sched_.now() >= from + kPllLock;
+    return sched_.now() >= from + pllLock_;
   }
   return sched_.now() >= o.readyAt;
 }

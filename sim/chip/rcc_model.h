@@ -26,6 +26,9 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   static constexpr Cycles kLseStartup = 12'600'000;  // 250 ms
 
   explicit RccModel(Scheduler& sched);
+  // The PLL's lock time, which on a chip varies from boot to boot (the
+  // emulator's --boot-jitter-cycles adds to kPllLock).
+  void setPllLockCycles(Cycles c) { pllLock_ = c; }
 
   // ClockTree
   uint32_t sysclkHz() const override;
@@ -60,6 +63,7 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   bool pllReady() const;
 
  private:
+  Cycles pllLock_ = kPllLock;
   uint32_t usartKernelHz(unsigned selection, uint32_t pclkHz) const;
   struct Osc {
     bool on = false;
