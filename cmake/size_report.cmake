@@ -46,7 +46,10 @@ if(symbols MATCHES "[0-9a-fA-F]+ ([0-9a-fA-F]+) [bBdD] fb\n")
 endif()
 
 math(EXPR stack "65536 - ${ram}")
-message(STATUS "firmware size: flash ${flash} of ${FLASH_LIMIT} bytes, RAM (data + bss) ${ram} of ${RAM_LIMIT} bytes")
+# The limits are the project's budgets; the chip (STM32L432KC) has 256 KB of
+# flash and 64 KB of SRAM.
+message(STATUS "firmware size: flash ${flash} bytes of the ${FLASH_LIMIT}-byte budget (the chip has 262144), "
+               "RAM (data + bss) ${ram} bytes of the ${RAM_LIMIT}-byte budget (the chip has 65536)")
 message(STATUS "firmware size: framebuffer fb ${fb} bytes; stack ${stack} bytes above bss (at least ${reserve} reserved)")
 
 if(flash GREATER FLASH_LIMIT)

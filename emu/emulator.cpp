@@ -56,6 +56,14 @@ bool Emulator::framebuffer(std::vector<uint8_t>& out) const {
   return true;
 }
 
+bool Emulator::ramVariable(const char* symbol, size_t n, std::vector<uint8_t>& out) const {
+  const ElfSymbol* s = image_.symbol(symbol);
+  if (!s || !inRam(s->value, n)) return false;
+  const uint8_t* p = mem_.ram() + (s->value - kRamBase);
+  out.assign(p, p + n);
+  return true;
+}
+
 bool Emulator::setTickStart(uint32_t value, std::string& error) {
   const ElfSymbol* tick = image_.symbol("uwTick");
   const ElfSymbol* entry = image_.symbol("main");

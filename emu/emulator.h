@@ -42,6 +42,9 @@ class Emulator {
   // A copy of the firmware's framebuffer `fb` (480 rows of 79 bytes); false
   // when the image has no such symbol.
   bool framebuffer(std::vector<uint8_t>& out) const;
+  // A copy of `n` bytes of the RAM variable `symbol` as the firmware holds
+  // it now; false when the image has no such symbol in RAM.
+  bool ramVariable(const char* symbol, size_t n, std::vector<uint8_t>& out) const;
   // Addresses of the WFI instructions in the image's functions.
   static std::vector<uint32_t> findWfi(const ElfImage& image);
 

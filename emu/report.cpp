@@ -237,7 +237,9 @@ std::string causeName(const ReportInput& in, int cause) {
 
 void writeReport(std::ostream& out, const ReportInput& in) {
   char line[320];
-  std::snprintf(line, sizeof line, "emulated time: %.3f s, %" PRIu64 " processor cycles\n", in.seconds, in.cpuCycles);
+  // The cycles the core executed; for the rest of the time it slept.
+  std::snprintf(line, sizeof line, "emulated time: %.3f s, %" PRIu64 " processor cycles executed (asleep the rest)\n",
+                in.seconds, in.cpuCycles);
   out << line;
   if (!in.stopMessage.empty()) out << "run stopped: " << in.stopMessage << "\n";
   if (in.hardFault) {

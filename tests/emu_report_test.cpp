@@ -140,7 +140,7 @@ TEST(EmuReportJson, ThreadLoadCountsOnlyPassesWithAByteOrTheDemo) {
 TEST(EmuReportJson, AFileThatCannotBeWrittenFailsTheRunWithOneLine) {
   Workdir dir;
   const Result r = runEmu(dir, "--seconds 0.1 --report-json no/such/dir/run.json");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2) << "checked before the run";
   EXPECT_NE(r.err.find("vgaterm-emu: cannot write 'no/such/dir/run.json'"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }

@@ -203,20 +203,22 @@ TEST(FaultTool, AnInjectedFaultIsReportedAndEndsTheRunWithStatus5) {
     const char* args;
     int status;
     bool faulted;
+    bool frame;  // the monitor saw a complete frame before the fault
   } cases[] = {
-      {"--inject-fault-at 1 --seconds 1.5", 5, true},
-      {"--inject-fault-at=1.2 --seconds 1.5", 5, true},
-      {"--inject-fault-at 0.01 --seconds 0.5", 5, true},  // during start-up, before the video runs
-      {"--inject-fault-at 2 --seconds 1.5", 0, false},    // after the end of the run: never taken
-      {"--seconds 1.5", 0, false},
+      {"--inject-fault-at 1 --seconds 1.5", 5, true, true},
+      {"--inject-fault-at=1.2 --seconds 1.5", 5, true, true},
+      {"--inject-fault-at 0.01 --seconds 0.5", 5, true, false},  // during start-up, before the video runs
+      {"--inject-fault-at 2 --seconds 1.5", 0, false, true},     // after the end of the run: never taken
+      {"--seconds 1.5", 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     toolrun::Workdir dir;
     const toolrun::Result r = dir.run(emu, std::string(c.args) + " --report --png last.png --fb-out fb.bin");
     EXPECT_EQ(r.status, c.status) << r.err;
-    // The files are written as after any run.
-    EXPECT_TRUE(toolrun::exists(dir.file("last.png")));
+    // The files are written as after any run; a picture only of a frame
+    // the monitor saw whole.
+    EXPECT_EQ(toolrun::exists(dir.file("last.png")), c.frame);
     EXPECT_TRUE(toolrun::exists(dir.file("fb.bin")));
     const size_t at = r.out.find("HardFault at PC=0x");
     if (!c.faulted) {
@@ -226,6 +228,11 @@ TEST(FaultTool, AnInjectedFaultIsReportedAndEndsTheRunWithStatus5) {
     }
     ASSERT_NE(at, std::string::npos) << r.out;
     const std::string pcText = r.out.substr(at, 26);  // "HardFault at PC=0x" and eight digits
+    if (!c.frame) {
+      EXPECT_EQ(r.err, pcText + " (injected bus fault)\nvgaterm-emu: no picture written to 'last.png': the run ended "
+                                "before the monitor saw a complete frame\n");
+      continue;
+    }
     EXPECT_EQ(r.err, pcText + " (injected bus fault)\n");
     const std::vector<uint8_t> pic = toolrun::readPicture(dir.file("last.png"));
     EXPECT_TRUE(std::all_of(pic.begin(), pic.end(), [](uint8_t p) { return p == sim::VgaMonitor::kDark; }))

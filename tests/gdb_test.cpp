@@ -282,7 +282,7 @@ TEST(GdbTool, ConnectionTroubles) {
   };
   for (const Case& c : cases) {
     toolrun::Workdir dir;
-    toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--gdb-wait", "--png", "out.png"});
+    toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--gdb-wait", "--fb-out", "fb.bin"});
     const int port = serverPort(emu);
     ASSERT_GT(port, 0) << c.what << ": " << emu.err();
     const int fd = connectTo(port);
@@ -297,7 +297,7 @@ TEST(GdbTool, ConnectionTroubles) {
     close(fd);
     EXPECT_EQ(emu.wait(), c.status) << c.what << ": " << emu.err();
     EXPECT_NE(emu.err().find(c.message), std::string::npos) << c.what << ": " << emu.err();
-    EXPECT_TRUE(toolrun::exists(dir.file("out.png"))) << c.what;
+    EXPECT_TRUE(toolrun::exists(dir.file("fb.bin"))) << c.what;
   }
 
   toolrun::Workdir dir;

@@ -60,7 +60,7 @@ TEST_P(ToolsFrames, AFolderThatCannotBeMadeFailsBeforeTheRun) {
   toolrun::Workdir dir;
   std::ofstream(dir.file("plain-file")) << "not a folder";
   const toolrun::Result r = dir.run(GetParam(), "--frames plain-file/frames --seconds 0.1 --png out.png");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find("plain-file/frames"), std::string::npos) << r.err;
   EXPECT_FALSE(toolrun::exists(dir.file("out.png")));

@@ -173,7 +173,7 @@ TEST_P(ToolsVcd, AnInterruptedCaptureIsAnErrorAndLeavesNoFile) {
   toolrun::Workdir dir;
   // A thousand frames take over 16 s at the wall clock's pace; the signal
   // comes as soon as the run has started.
-  toolrun::Child child(dir, GetParam(), {"--pty", "--vcd", "out.vcd", "--vcd-frames", "1000", "--png", "out.png"});
+  toolrun::Child child(dir, GetParam(), {"--pty", "--vcd", "out.vcd", "--vcd-frames", "1000", "--fb-out", "out.bin"});
   ASSERT_TRUE(child.started());
   std::string path;
   ASSERT_TRUE(child.readLine(path)) << child.err();
@@ -185,7 +185,7 @@ TEST_P(ToolsVcd, AnInterruptedCaptureIsAnErrorAndLeavesNoFile) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(toolrun::exists(dir.file("out.vcd")));
   EXPECT_FALSE(toolrun::exists(dir.file("out.vcd.part")));
-  EXPECT_TRUE(toolrun::exists(dir.file("out.png"))) << "the other outputs are still written";
+  EXPECT_TRUE(toolrun::exists(dir.file("out.bin"))) << "the other outputs are still written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, ToolsVcd, ::testing::ValuesIn(toolrun::runners()),

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "output_check.h"
+
 #ifndef VGATERM_VERSION
 #error "the build gives the project's version as VGATERM_VERSION"
 #endif
@@ -38,6 +40,8 @@ int programMain(int argc, char** argv, const Program& program) {
   }
   if (!checkRunOptions(options, error) || (program.check && !program.check(error)))
     return fail(program.name, error + " (try --help)", 2);
+  if (!checkOutputs(options, program.outputFiles ? program.outputFiles() : std::vector<std::string>{}, error))
+    return fail(program.name, error, 2);
 
   std::vector<uint8_t> input;
   if (options.hasInput && !readInput(options.input, input, error)) return fail(program.name, error, 2);

@@ -26,6 +26,8 @@ struct Program {
   // Lines that --version prints after the program's own version; false,
   // with `error`, when what they describe cannot be read.
   std::function<bool(std::string& lines, std::string& error)> versionDetails;
+  // The program's own output files, checked before the run with the others.
+  std::function<std::vector<std::string>()> outputFiles;
   // The run, with the bytes of --input; returns the exit status.
   std::function<int(const RunOptions&, std::vector<uint8_t> input)> run;
 };

@@ -120,6 +120,10 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
               });
   line.option("--frames", "DIR", "write every completed frame as DIR/frame-000001.png, ...",
               fileName(o.framesDir, "empty file name for --frames"));
+  line.option("--text-out", "OUT.txt",
+              "write the screen as text: 60 lines of 78 characters in UTF-8,\neach cell read back from its glyph "
+              "(space: empty, U+FFFD: no glyph)",
+              fileName(o.textOut, "empty file name for --text-out"));
   line.option("--tick-start", "N",
               "test option: the value of the firmware's millisecond tick (uwTick)\nwhen the platform starts it, "
               "0..4294967295 (default 0)",

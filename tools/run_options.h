@@ -33,6 +33,7 @@ struct RunOptions {
   unsigned vcdFrames = 1;  // frames in the waveform
   bool hasVcdFrames = false;
   std::string framesDir;   // empty: no per-frame pictures
+  std::string textOut;     // empty: no screen text
 
   // vgaterm-emu --gdb: without --seconds, the run lasts until the debugger
   // (or Ctrl-C) ends it.

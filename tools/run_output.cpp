@@ -12,14 +12,41 @@
 #include "live_window.h"
 #include "png_writer.h"
 #include "pty_source.h"
+#include "screen_text.h"
 #include "serial_source.h"
 #include "vcd_writer.h"
 
 namespace tools {
 
 bool writeMonitorPng(const std::string& path, const sim::VgaMonitor& monitor, std::string& error) {
-  const std::vector<uint8_t> pic = monitor.hasCompleteFrame() ? monitor.picture() : monitor.pictureInProgress();
+  if (!monitor.hasCompleteFrame()) {
+    error = "no picture written to '" + path + "': the run ended before the monitor saw a complete frame";
+    return false;
+  }
+  const std::vector<uint8_t> pic = monitor.picture();
   return sim::writeGreyPng(path, pic.data(), sim::VgaMonitor::kWidth, sim::VgaMonitor::kHeight, error);
+}
+
+int writeScreenFiles(const char* program, const RunOptions& options, const ScreenFiles& screen) {
+  int status = 0;
+  std::string error;
+  auto failed = [&](int s) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    if (status == 0 || s == 1) status = s;
+  };
+  if (!options.png.empty() && screen.monitor && !writeMonitorPng(options.png, *screen.monitor, error))
+    failed(screen.monitor->hasCompleteFrame() ? 1 : kNoFrameStatus);
+  if (!options.fbOut.empty() || !options.textOut.empty()) {
+    if (!screen.fb) {
+      error = "the image has no framebuffer symbol 'fb'";
+      failed(1);
+      return status;
+    }
+    if (!options.fbOut.empty() && !writeFramebuffer(options.fbOut, screen.fb, error)) failed(1);
+    const GlyphTables glyphs{screen.glyphsBasic, screen.glyphsLatin};
+    if (!options.textOut.empty() && !writeScreenText(options.textOut, screen.fb, glyphs, error)) failed(1);
+  }
+  return status;
 }
 
 bool writeFramebuffer(const std::string& path, const uint8_t* fb, std::string& error) {

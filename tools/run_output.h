@@ -28,8 +28,24 @@ class VcdWriter;
 
 namespace tools {
 
-// The last complete frame, or the frame in progress when no frame has
-// completed yet (a very short run).
+// The exit status of a run asked for --png that ended before the monitor
+// completed a frame (nothing is written then: a half-drawn or black picture
+// would pass for the screen).
+constexpr int kNoFrameStatus = 7;
+
+// The --png, --fb-out and --text-out files at the end of a run, and the
+// status they leave: 0, 1 when one could not be written, kNoFrameStatus.
+// `fb` may be null (the image has no framebuffer), and so may the glyph
+// tables of `glyphs` (then every drawn cell reads as U+FFFD).
+struct ScreenFiles {
+  const sim::VgaMonitor* monitor = nullptr;
+  const uint8_t* fb = nullptr;
+  const uint8_t* glyphsBasic = nullptr;
+  const uint8_t* glyphsLatin = nullptr;
+};
+int writeScreenFiles(const char* program, const RunOptions& options, const ScreenFiles& screen);
+
+// The last complete frame; false with `error` when the monitor has none.
 bool writeMonitorPng(const std::string& path, const sim::VgaMonitor& monitor, std::string& error);
 
 // The framebuffer as it is in memory: 480 rows of 79 bytes, row 0 first.

@@ -10,7 +10,8 @@
 // 4 the processor locked up (a fault while taking a fault), 5 the fault that
 // --inject-fault-at asked for was taken and the run ended in the firmware's
 // fault handler, 6 the image did what the chip allows and the emulator does
-// not follow (the process stack, floating-point exception frames).
+// not follow (the process stack, floating-point exception frames), 7 --png
+// was asked for and the run ended before the monitor saw a complete frame.
 //
 // With --gdb PORT the run is debugged: a GDB remote-protocol server on
 // 127.0.0.1:PORT (emu/gdb_server.h); the run lasts until the debugger
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "emulator.h"
+#include "flash_image.h"
 #include "gdb_server.h"
 #include "program_main.h"
 #include "run_output.h"
@@ -181,7 +183,7 @@ bool firmwareIdentity(const EmuArgs& args, std::string& lines, std::string& erro
     return true;
   }
   emu::ElfImage image;
-  if (!emu::loadElf(args.firmware, image, error)) return false;
+  if (!emu::loadFirmware(args.firmware, image, error)) return false;
   lines = "firmware build-id: " + (image.buildId.empty() ? std::string("unknown") : image.buildId) + "\n";
   return true;
 }
@@ -193,7 +195,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   if (!args.cmosInput.empty() && !tools::readInput(args.cmosInput, cmos, error)) return tools::fail(kName, error, 2);
 
   emu::ElfImage image;
-  if (!emu::loadElf(args.firmware, image, error)) return tools::fail(kName, error, 2);
+  if (!emu::loadFirmware(args.firmware, image, error)) return tools::fail(kName, error, 2);
   auto emulator = std::make_unique<emu::Emulator>(image, args.cycleModel);
   if (!emulator->ok()) return tools::fail(kName, emulator->error(), 1);
   if (args.bootJitterCycles) {
@@ -276,15 +278,16 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
       if (!json) status = tools::fail(kName, "cannot write '" + args.reportJson + "'", 1);
     }
   }
-  if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error))
-    status = tools::fail(kName, error, 1);
-  if (!options.fbOut.empty()) {
-    std::vector<uint8_t> fb;
-    if (!emulator->framebuffer(fb))
-      status = tools::fail(kName, "the image has no framebuffer symbol 'fb'", 1);
-    else if (!tools::writeFramebuffer(options.fbOut, fb.data(), error))
-      status = tools::fail(kName, error, 1);
-  }
+  std::vector<uint8_t> fb, basic, latin;
+  tools::ScreenFiles screen;
+  screen.monitor = &monitor;
+  if (emulator->framebuffer(fb)) screen.fb = fb.data();
+  // The glyph tables as the firmware holds them (mirrored into the
+  // framebuffer's bit order at start-up).
+  if (emulator->ramVariable("font8x8_basic", 128 * 8, basic)) screen.glyphsBasic = basic.data();
+  if (emulator->ramVariable("font8x8_ext_latin", 96 * 8, latin)) screen.glyphsLatin = latin.data();
+  const int screenStatus = tools::writeScreenFiles(kName, options, screen);
+  if (status == 0) status = screenStatus;  // a failed output does not hide why the run stopped
   return status;
 }
 
@@ -297,11 +300,13 @@ int main(int argc, char** argv) {
   program.usage = "FIRMWARE.elf [OPTIONS]";
   program.description = "Runs the VGA terminal firmware image on an emulated STM32L432.";
   program.footer =
-      "exit status: 0 done, 1 an output file could not be written, 2 bad arguments or not a\n"
-      "  firmware image, 3 an access no peripheral answers, 4 processor lockup, 5 the\n"
-      "  injected fault was taken (the run ended in the firmware's fault handler), 6 the image\n"
-      "  did what the chip allows and the emulator does not follow (process stack, FP frames);\n"
-      "  with --gdb, 2 also when the debugger's connection breaks the protocol\n";
+      "exit status: 0 done, 1 an output file could not be written, 2 bad arguments, not a\n"
+      "  firmware image or an output path that cannot be written, 3 an access no peripheral\n"
+      "  answers, 4 processor lockup, 5 the injected fault was taken (the run ended in the\n"
+      "  firmware's fault handler), 6 the image did what the chip allows and the emulator does\n"
+      "  not follow (process stack, FP frames), 7 --png and the run ended before the monitor saw\n"
+      "  a complete frame (nothing written); with --gdb, 2 also when the debugger's connection\n"
+      "  breaks the protocol\n";
   program.declare = [&args](tools::CommandLine& line) { declareEmuOptions(line, args); };
   program.check = [&args](std::string& error) {
     if (args.gdbWait && args.gdbPort < 0) {
@@ -314,6 +319,9 @@ int main(int argc, char** argv) {
   };
   program.versionDetails = [&args](std::string& lines, std::string& error) {
     return firmwareIdentity(args, lines, error);
+  };
+  program.outputFiles = [&args] {
+    return args.reportJson.empty() ? std::vector<std::string>{} : std::vector<std::string>{args.reportJson};
   };
   program.run = [&args](const tools::RunOptions& options, std::vector<uint8_t> input) {
     return emulate(args, options, std::move(input));

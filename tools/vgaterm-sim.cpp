@@ -4,7 +4,8 @@
 // VGA monitor shows the result, written as a PNG or shown live in a window.
 //
 // Exit status: 0 done, 1 an output could not be written or opened,
-// 2 bad arguments.
+// 2 bad arguments or an output path that cannot be written, 7 --png was
+// asked for and the run ended before the monitor saw a complete frame.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "run_output.h"
 #include "serial_source.h"
 #include "vga_monitor.h"
+#include "font8x8_latin.h"
 #include "video.h"
 
 namespace {
@@ -48,10 +50,15 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
 
   int status = 0;
   for (const std::string& e : session.finish()) status = tools::fail(kName, e, 1);
-  if (!options.png.empty() && !tools::writeMonitorPng(options.png, monitor, error))
-    status = tools::fail(kName, error, 1);
-  if (!options.fbOut.empty() && !tools::writeFramebuffer(options.fbOut, &fb[0][0], error))
-    status = tools::fail(kName, error, 1);
+  tools::ScreenFiles screen;
+  screen.monitor = &monitor;
+  screen.fb = &fb[0][0];
+  // The firmware's glyph tables, mirrored into the framebuffer's bit order
+  // at start-up.
+  screen.glyphsBasic = reinterpret_cast<const uint8_t*>(&font8x8_basic[0][0]);
+  screen.glyphsLatin = reinterpret_cast<const uint8_t*>(&font8x8_ext_latin[0][0]);
+  const int screenStatus = tools::writeScreenFiles(kName, options, screen);
+  if (status == 0) status = screenStatus;  // a failed output does not hide why the run stopped
   return status;
 }
 
@@ -62,7 +69,10 @@ int main(int argc, char** argv) {
   program.name = kName;
   program.usage = "[OPTIONS]";
   program.description = "Runs the VGA terminal firmware on simulated hardware.";
-  program.footer = "exit status: 0 done, 1 an output could not be written or opened, 2 bad arguments\n";
+  program.footer =
+      "exit status: 0 done, 1 an output could not be written or opened, 2 bad arguments or an\n"
+      "  output path that cannot be written, 7 --png and the run ended before the monitor saw\n"
+      "  a complete frame (nothing written)\n";
   program.run = simulate;
   return tools::programMain(argc, argv, program);
 }

@@ -1,0 +1,159 @@
+// What a new user meets first, from the outside, for both runners: output
+// paths refused before the run, a window with no display, a picture asked
+// of a run that never completed a frame, a frames folder of another run,
+// the screen as text, and the image formats the flash tools use.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "paths.h"
+#include "tool_run.h"
+
+namespace {
+
+using toolrun::Tool;
+
+class ToolsRoughEdges : public ::testing::TestWithParam<Tool> {};
+
+TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
+  std::string why;
+  if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  struct Case {
+    const char* what;
+    std::function<void(const toolrun::Workdir&)> setup;
+    std::string args;
+    const char* prefix;
+    int status;
+    const char* message;
+    bool ran;  // the run took place (its other outputs are written)
+  };
+  auto none = [](const toolrun::Workdir&) {};
+  auto plainFile = [](const toolrun::Workdir& d) { std::ofstream(d.file("plain-file")) << "x"; };
+  auto folder = [](const toolrun::Workdir& d) { mkdir(d.file("sub").c_str(), 0755); };
+  auto oldFrames = [](const toolrun::Workdir& d) {
+    mkdir(d.file("frames").c_str(), 0755);
+    std::ofstream(d.file("frames/frame-000001.png")) << "another run";
+  };
+  const char* noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  const std::vector<Case> cases = {
+      {"--png into a missing folder", none, "--png nodir/out.png", "", 2, "folder 'nodir' does not exist", false},
+      {"--png under a plain file", plainFile, "--png plain-file/out.png", "", 2, "'plain-file' is not a folder",
+       false},
+      {"--vcd onto a folder", folder, "--vcd sub", "", 2, "'sub': it is a folder", false},
+      {"--text-out into a missing folder", none, "--text-out nodir/screen.txt", "", 2, "folder 'nodir'", false},
+      {"--screenshot into a missing folder", none, "--window --screenshot nodir/shot.png", "", 2, "folder 'nodir'",
+       false},
+      {"--frames over another run's frames", oldFrames, "--frames frames", "", 2, "frames of another run", false},
+      {"--frames under a missing folder", none, "--frames a/b/frames", "", 0, "", true},
+      {"--window with no display", none, "--window", noDisplay, 2, "--window needs a display", false},
+      {"--png of a run too short for a frame", none, "--png out.png", "", 7, "before the monitor saw a complete frame",
+       true},
+  };
+  for (const Case& c : cases) {
+    toolrun::Workdir dir;
+    c.setup(dir);
+    // A long run that never starts ends at once; a run that does start
+    // writes its framebuffer.
+    const toolrun::Result r = dir.run(GetParam(), c.args + " --seconds " + (c.ran ? "0.01" : "30") + " --fb-out ran.bin",
+                                      c.prefix);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_EQ(toolrun::exists(dir.file("ran.bin")), c.ran) << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("vgaterm-", 0), 0u) << c.what << ": " << r.err;
+    EXPECT_FALSE(toolrun::exists(dir.file("out.png"))) << c.what;
+  }
+}
+
+// Code points of a UTF-8 line (the decoder of the test, not the tool's).
+std::vector<uint32_t> codePoints(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t b = static_cast<uint8_t>(s[i]);
+    const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    uint32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < s.size(); ++k) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+TEST_P(ToolsRoughEdges, TheScreenAsText) {
+  std::string why;
+  if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  toolrun::Workdir dir;
+  std::ofstream(dir.file("in.txt"), std::ios::binary) << "Hello, w\xF6rld";
+  const toolrun::Result r = dir.run(GetParam(), "--input in.txt --text-out screen.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = toolrun::slurp(dir.file("screen.txt"));
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 60u);
+  ASSERT_EQ(text.back(), '\n');
+  for (const std::string& l : lines) EXPECT_EQ(codePoints(l).size(), 78u) << l;
+  // The text where it was typed, Latin-1 decoded to its character; the
+  // start-up grid around it is no glyph.
+  EXPECT_EQ(lines[0].rfind("Hello, w\xC3\xB6rld", 0), 0u) << lines[0];
+  const std::vector<uint32_t> first = codePoints(lines[0]);
+  EXPECT_EQ(first[12], 0xFFFDu);
+  EXPECT_NE(std::find(first.begin(), first.end(), uint32_t{' '}), first.end()) << "empty cells are spaces";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, ToolsRoughEdges, ::testing::ValuesIn(toolrun::runners()),
+                         [](const auto& info) { return toolrun::toolName(info.param); });
+
+// The image as the flash tools have it: firmware.bin at the start of flash
+// and firmware.hex run as the ELF file does; broken ones are refused.
+TEST(EmuImageFormats, BinAndHexRunAsTheElfDoes) {
+  std::string why;
+  if (!toolrun::available(toolrun::emulator(), why)) GTEST_SKIP() << why;
+  const std::string elf = testpaths::firmwareElf();
+  const std::string stem = elf.substr(0, elf.size() - 4);
+  toolrun::Workdir dir;
+  std::ofstream(dir.file("in.txt")) << "flash";
+  auto runImage = [&](const std::string& image, const std::string& png) {
+    const Tool t{"emu", toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
+                 0.45};
+    return dir.run(t, "--input in.txt --png " + png);
+  };
+  ASSERT_EQ(runImage(elf, "elf.png").status, 0);
+  const std::string want = toolrun::slurp(dir.file("elf.png"));
+  for (const char* ext : {".bin", ".hex"}) {
+    const toolrun::Result r = runImage(stem + ext, std::string("from") + ext + ".png");
+    EXPECT_EQ(r.status, 0) << ext << ": " << r.err;
+    EXPECT_EQ(toolrun::slurp(dir.file(std::string("from") + ext + ".png")), want) << ext;
+  }
+  struct Bad {
+    const char* name;
+    std::string content;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {
+      {"short.bin", "1234", "too short"},
+      {"sum.hex", ":0400000001020304F0\n:00000001FF\n", "checksum"},
+      {"outside.hex", ":0400000001020304F2\n:00000001FF\n", "outside the flash"},
+      {"noend.hex", ":020000040800F2\n:0400000001020304F2\n", "no end-of-file record"},
+      {"junk.hex", ":zz\n", "not an Intel HEX record"},
+  };
+  for (const Bad& b : bad) {
+    std::ofstream(dir.file(b.name)) << b.content;
+    const toolrun::Result r = runImage(dir.file(b.name), "bad.png");
+    EXPECT_EQ(r.status, 2) << b.name << ": " << r.err;
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << b.name << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << b.name << ": " << r.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "screen_text.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "png_writer.h"
+
+namespace tools {
+
+namespace {
+
+constexpr int kRowBytes = 79;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+using Pattern = uint64_t;  // the eight rows of a cell, row 0 in the low byte
+
+Pattern patternAt(const uint8_t* glyph) {
+  Pattern p = 0;
+  for (int i = 0; i < 8; ++i) p |= Pattern{glyph[i]} << (8 * i);
+  return p;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string screenText(const uint8_t* fb, const GlyphTables& glyphs) {
+  // The printable codes only; the first code of a pattern wins (ASCII before
+  // Latin-1), and the empty pattern is the space.
+  std::map<Pattern, uint32_t> codeOf;
+  for (uint32_t c = 0x21; c < 0x7F && glyphs.basic; ++c) codeOf.emplace(patternAt(glyphs.basic + 8 * c), c);
+  for (uint32_t c = 0xA1; c <= 0xFF && glyphs.latin; ++c) codeOf.emplace(patternAt(glyphs.latin + 8 * (c - 0xA0)), c);
+  codeOf[0] = ' ';
+  std::string out;
+  out.reserve(kScreenRows * (kScreenCols + 1));
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      uint8_t cell[8];
+      for (int i = 0; i < 8; ++i) cell[i] = fb[(row * 8 + i) * kRowBytes + col];
+      const auto it = codeOf.find(patternAt(cell));
+      appendUtf8(out, it == codeOf.end() ? kReplacement : it->second);
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+bool writeScreenText(const std::string& path, const uint8_t* fb, const GlyphTables& glyphs, std::string& error) {
+  const std::string text = screenText(fb, glyphs);
+  return sim::writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
+}
+
+}  // namespace tools

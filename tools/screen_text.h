@@ -1,0 +1,26 @@
+// The terminal's screen as text: 60 lines of 78 characters in UTF-8, each
+// cell of the framebuffer (one byte wide, eight rows high) decoded back to
+// the character whose glyph it holds. An empty cell is a space; a pattern
+// that is no glyph (the start-up grid, a cell half drawn over) is U+FFFD.
+// The glyph tables are the firmware's own as it holds them after start-up,
+// in the framebuffer's bit order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tools {
+
+constexpr int kScreenCols = 78;
+constexpr int kScreenRows = 60;
+
+struct GlyphTables {
+  const uint8_t* basic = nullptr;  // 128 glyphs of 8 rows: the codes 0x00-0x7F
+  const uint8_t* latin = nullptr;  // 96 glyphs: 0xA0-0xFF (Unicode's Latin-1 supplement)
+};
+
+// `fb`: 480 rows of 79 bytes. Every line ends with '\n'.
+std::string screenText(const uint8_t* fb, const GlyphTables& glyphs);
+bool writeScreenText(const std::string& path, const uint8_t* fb, const GlyphTables& glyphs, std::string& error);
+
+}  // namespace tools
