@@ -477,7 +477,7 @@ DebugRunResult runWithDebugger(Emulator& emulator, Server& server, const RunCont
   bool halted = false;
   bool faulted = false;  // the run cannot go on; the debugger may still look
   const DebugEvent none;
-  auto keepGoing = [&] { return !control.checkpoint(emulator.now()); };
+  auto keepGoing = [&] { return control.idle ? !control.idle() : !control.checkpoint(emulator.now()); };
 
   auto attach = [&] {
     halted = true;

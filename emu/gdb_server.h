@@ -119,10 +119,11 @@ class Server {
 };
 
 // What the runner's loop supplies: the checkpoint between slices (true:
-// the run ends now), the planned end and the slice length, as RunSession has
-// them.
+// the run ends now), what to do while the core is halted, the planned end
+// and the slice length, as RunSession has them.
 struct RunControl {
   std::function<bool(sim::Cycles now)> checkpoint;
+  std::function<bool()> idle;  // while halted: true when the run should end
   std::function<sim::Cycles()> plannedEnd;
   sim::Cycles slice = sim::kCyclesPerSecond / 1000;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -152,6 +153,49 @@ TEST(LiveWindowQuit, InterruptSignalQuitsInsteadOfKilling) {
   OPEN_WINDOW_OR_SKIP(win, 1);
   std::raise(SIGINT);  // Ctrl-C in the terminal that started the run
   EXPECT_TRUE(win.pollQuit());
+}
+
+// Keys pressed in the window become the bytes a terminal's keyboard sends.
+TEST(LiveWindowKeys, KeysBecomeTheBytesATerminalSends) {
+  OPEN_WINDOW_OR_SKIP(win);
+  auto text = [](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
+    return e;
+  };
+  auto key = [](SDL_Keycode k, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"printable text", {text("Hi 1!")}, "Hi 1!"},
+      {"a key press of a printable key adds nothing to its text", {key(SDLK_a), text("a")}, "a"},
+      {"Latin-1 letters as their byte", {text("\xC3\xB6\xC3\x9F")}, "\xF6\xDF"},
+      {"what Latin-1 lacks is dropped", {text("\xE2\x82\xAC"), text("x")}, "x"},
+      {"Enter is CR", {key(SDLK_RETURN)}, "\r"},
+      {"Tab", {key(SDLK_TAB)}, "\t"},
+      {"Backspace", {key(SDLK_BACKSPACE)}, "\b"},
+      {"Ctrl-L is a form feed", {key(SDLK_l, KMOD_LCTRL)}, "\f"},
+  };
+  for (const Case& c : cases) {
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    EXPECT_FALSE(win.pollQuit()) << c.what;
+    uint8_t buf[32];
+    const size_t n = win.takeTyped(buf, sizeof buf);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), n), c.bytes) << c.what;
+  }
+  SDL_Event ctrlC = key(SDLK_c, KMOD_LCTRL);
+  SDL_PushEvent(&ctrlC);
+  EXPECT_TRUE(win.pollQuit()) << "Ctrl-C ends the run";
 }
 
 }  // namespace

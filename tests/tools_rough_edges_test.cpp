@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -109,6 +110,28 @@ TEST_P(ToolsRoughEdges, TheScreenAsText) {
   const std::vector<uint32_t> first = codePoints(lines[0]);
   EXPECT_EQ(first[12], 0xFFFDu);
   EXPECT_NE(std::find(first.begin(), first.end(), uint32_t{' '}), first.end()) << "empty cells are spaces";
+}
+
+// On a terminal a run shows its progress on one line, written over in place
+// and taken away at the end; on a file or pipe it shows nothing.
+TEST_P(ToolsRoughEdges, ProgressOnATerminalOnly) {
+  std::string why;
+  if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the run a terminal";
+  toolrun::Workdir dir;
+  const toolrun::Result piped = dir.run(GetParam(), "--seconds 1");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "") << "nothing on a file";
+  // script(1) runs the command on a new terminal and copies what it shows.
+  const std::string cmd = "cd " + toolrun::quote(dir.path()) + " && script -qec " +
+                          toolrun::quote(GetParam().command + " --seconds 1") + " /dev/null </dev/null >tty.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string shown = toolrun::slurp(dir.file("tty.txt"));
+  EXPECT_EQ(shown.rfind("\r0.000 s emulated", 0), 0u) << shown;
+  EXPECT_NE(shown.find("bytes received\033[K"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line, written over: " << shown;
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << "taken away at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, ToolsRoughEdges, ::testing::ValuesIn(toolrun::runners()),

@@ -1,6 +1,7 @@
 #include "run_output.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -82,6 +83,26 @@ constexpr uint64_t kTitleEveryFrames = 6;
 
 }  // namespace
 
+namespace {
+
+// What is typed into the pseudo-terminal and into the window, one after the
+// other, as one source of bytes for the USB serial port.
+class TypedBytes : public sim::ByteFeed {
+ public:
+  TypedBytes(sim::PtySource* pty, LiveWindow* window) : pty_(pty), window_(window) {}
+  size_t take(uint8_t* buf, size_t max) override {
+    size_t n = pty_ ? pty_->take(buf, max) : 0;
+    if (window_ && n < max) n += window_->takeTyped(buf + n, max - n);
+    return n;
+  }
+
+ private:
+  sim::PtySource* pty_;
+  LiveWindow* window_;
+};
+
+}  // namespace
+
 RunSession::RunSession(const RunOptions& options, sim::Board& board, sim::VgaMonitor& monitor)
     : options_(options), board_(board), monitor_(monitor) {}
 
@@ -89,6 +110,7 @@ RunSession::RunSession(const RunOptions& options, sim::Board& board, sim::VgaMon
 // it reads from, and both before the board (the runner's, declared earlier).
 RunSession::~RunSession() {
   feed_.reset();
+  typed_.reset();
   pty_.reset();
 }
 
@@ -101,7 +123,6 @@ bool RunSession::open(std::string& error) {
       error = pty_->error();
       return false;
     }
-    feed_ = std::make_unique<sim::PtySerialFeed>(board_.sched, board_.usart2, *pty_, board_.sched.now());
     std::printf("%s\n", pty_->path().c_str());
     std::fflush(stdout);
   }
@@ -112,6 +133,13 @@ bool RunSession::open(std::string& error) {
       return false;
     }
     window_->setTitle(LiveWindow::statusTitle(board_.sched.now(), 0));
+  }
+  // Keys pressed in the window are typed into the port too, unless the
+  // input is a file.
+  LiveWindow* keyboard = window_ && !options_.hasInput ? window_.get() : nullptr;
+  if (pty_ || keyboard) {
+    typed_ = std::make_unique<TypedBytes>(pty_.get(), keyboard);
+    feed_ = std::make_unique<sim::PtySerialFeed>(board_.sched, board_.usart2, *typed_, board_.sched.now());
   }
   if (!options_.vcd.empty()) {
     vcd_ = std::make_unique<sim::VcdWriter>(options_.vcd, options_.vcdFrames);
@@ -131,6 +159,10 @@ bool RunSession::open(std::string& error) {
   // The monitor renders a frame's picture only while a hook is set.
   if (window_ || frames_)
     monitor_.onFrame([this](const std::vector<uint8_t>& picture, uint64_t index) { onFrame(picture, index); });
+  progress_ = isatty(STDERR_FILENO) == 1;
+  progressFrom_ = std::chrono::steady_clock::now();
+  nextProgress_ = progressFrom_;
+  progressBase_ = board_.sched.now();
   paced_ = options_.interactive();
   paceFrom_ = board_.sched.now();
   nextPace_ = paceFrom_;
@@ -185,7 +217,34 @@ bool RunSession::stopRequested() {
   return interrupted_;
 }
 
+bool RunSession::idle() { return stopRequested(); }
+
+// "12.345 s emulated, 3.1 times real time, 1234 bytes received", four times
+// a second (the wall clock decides only when the line is written).
+void RunSession::showProgress(sim::Cycles now) {
+  const auto wall = std::chrono::steady_clock::now();
+  if (wall < nextProgress_) return;
+  nextProgress_ = wall + std::chrono::milliseconds(250);
+  const double wallSeconds = std::chrono::duration<double>(wall - progressFrom_).count();
+  const double emulated = static_cast<double>(now) / sim::kCyclesPerSecond;
+  const double ran = static_cast<double>(now - progressBase_) / sim::kCyclesPerSecond;
+  char speed[32] = "";
+  if (wallSeconds > 0.05) std::snprintf(speed, sizeof speed, ", %.1f times real time", ran / wallSeconds);
+  std::fprintf(stderr, "\r%.3f s emulated%s, %llu bytes received\033[K", emulated, speed,
+               static_cast<unsigned long long>(bytesReceived()));
+  std::fflush(stderr);
+  progressShown_ = true;
+}
+
+void RunSession::endProgress() {
+  if (!progressShown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progressShown_ = false;
+}
+
 bool RunSession::checkpoint(sim::Cycles now) {
+  if (progress_) showProgress(now);
   if (interrupted_ || stopSignal != 0) return stopRequested();
   if (now >= nextPace_) {
     nextPace_ = now + kPaceCycles;
@@ -224,6 +283,7 @@ bool RunSession::inputCapped() const {
 }
 
 std::vector<std::string> RunSession::finish() {
+  endProgress();
   std::vector<std::string> errors;
   if (finished_) return errors;
   finished_ = true;

@@ -19,6 +19,7 @@ class LiveWindow;
 
 namespace sim {
 class Board;
+class ByteFeed;
 class FrameDumper;
 class PtySerialFeed;
 class PtySource;
@@ -105,12 +106,18 @@ class RunSession {
   // predicate). Keeps pace with the wall clock, keeps the window alive;
   // true when the run should end now.
   bool checkpoint(sim::Cycles now);
+  // While emulated time stands (the core halted in a debugger): keeps the
+  // window alive and answering; true when the run should end now.
+  bool idle();
   // The latest time the run may go on to, as things stand (kNever for an
   // interactive run without --seconds).
   sim::Cycles plannedEnd() const;
   // How much emulated time a runner that runs in slices should run between
   // checkpoints.
   sim::Cycles sliceCycles() const;
+
+  // Takes the progress line off the terminal, before the run's last messages.
+  void endProgress();
 
   // Ends the session: the window's screenshot, the waveform file, the
   // frames' errors. One line per failure.
@@ -136,10 +143,20 @@ class RunSession {
   std::vector<const sim::SerialSource*> others_;
 
   std::unique_ptr<sim::PtySource> pty_;
+  std::unique_ptr<sim::ByteFeed> typed_;
   std::unique_ptr<sim::PtySerialFeed> feed_;
   std::unique_ptr<LiveWindow> window_;
   std::unique_ptr<sim::VcdWriter> vcd_;
   std::unique_ptr<sim::FrameDumper> frames_;
+
+  void showProgress(sim::Cycles now);
+
+  // One line on standard error, rewritten in place, while it is a terminal.
+  bool progress_ = false;
+  bool progressShown_ = false;
+  std::chrono::steady_clock::time_point nextProgress_;
+  std::chrono::steady_clock::time_point progressFrom_;
+  sim::Cycles progressBase_ = 0;
 
   bool paced_ = false;
   sim::Cycles nextPace_ = 0;

@@ -229,6 +229,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   if (options.debugger) {
     emu::gdb::RunControl control;
     control.checkpoint = [&session](sim::Cycles now) { return session.checkpoint(now); };
+    control.idle = [&session] { return session.idle(); };
     control.plannedEnd = [&session] { return session.plannedEnd(); };
     control.slice = std::min<sim::Cycles>(session.sliceCycles(), tools::RunSession::kPaceCycles);
     const emu::gdb::DebugRunResult r = emu::gdb::runWithDebugger(*emulator, gdb, control, args.gdbWait);
@@ -244,6 +245,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
       stop = emulator->runUntil(std::min(end, emulator->now() + session.sliceCycles()));
     }
   }
+  session.endProgress();
   if (session.inputCapped())
     std::fprintf(stderr, "vgaterm-emu: the serial port never took %zu of the %zu input bytes\n",
                  serial.size() - serial.bytesSent(), serial.size());

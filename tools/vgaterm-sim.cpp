@@ -44,6 +44,7 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
     system.requestStopAt(session.plannedEnd());
     return false;
   });
+  session.endProgress();
   if (session.inputCapped())
     std::fprintf(stderr, "vgaterm-sim: the serial port never took %zu of the %zu input bytes\n",
                  serial.size() - serial.bytesSent(), serial.size());

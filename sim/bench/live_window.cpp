@@ -123,8 +123,40 @@ bool LiveWindow::pollQuit() {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
           redraw = true;
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL)) quit_ = true;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode k = e.key.keysym.sym;
+        const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        if (k == SDLK_c && ctrl) {
+          quit_ = true;
+        } else if (ctrl && k >= SDLK_a && k <= SDLK_z) {
+          typed_.push_back(static_cast<char>(k - SDLK_a + 1));  // Ctrl-L: 0x0C, form feed
+        } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+          typed_.push_back('\r');
+        } else if (k == SDLK_TAB) {
+          typed_.push_back('\t');
+        } else if (k == SDLK_BACKSPACE) {
+          typed_.push_back('\b');
+        } else if (k == SDLK_ESCAPE) {
+          typed_.push_back('\x1b');
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        // Printable text as UTF-8: what fits in Latin-1 becomes its byte.
+        // Text typed with Ctrl held is a control code, handled above.
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p;) {
+          if (*p < 0x80) {
+            if (*p >= 0x20) typed_.push_back(static_cast<char>(*p));  // keys like Tab came as key presses
+            ++p;
+          } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+            const unsigned cp = (*p & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+            if (cp >= 0xA0 && cp <= 0xFF) typed_.push_back(static_cast<char>(cp));
+            p += 2;
+          } else {
+            ++p;
+            while ((*p & 0xC0) == 0x80) ++p;
+          }
+        }
         break;
       default:
         break;
@@ -135,6 +167,13 @@ bool LiveWindow::pollQuit() {
     SDL_RenderPresent(renderer_);
   }
   return quit_;
+}
+
+size_t LiveWindow::takeTyped(uint8_t* buf, size_t max) {
+  const size_t n = std::min(max, typed_.size());
+  std::copy(typed_.begin(), typed_.begin() + static_cast<long>(n), buf);
+  typed_.erase(0, n);
+  return n;
 }
 
 bool LiveWindow::saveScreenshot(const std::string& path) {

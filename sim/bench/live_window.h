@@ -50,6 +50,13 @@ class LiveWindow {
   // quit event). Stays true.
   bool pollQuit();
 
+  // What was typed into the window since the last call, as the bytes a
+  // terminal's keyboard sends: printable characters (Latin-1 as one byte;
+  // others are dropped), Enter as CR, Tab, Backspace as BS, Escape, and
+  // Ctrl with a letter as its control code (Ctrl-L: form feed). Ctrl-C
+  // ends the run instead (see pollQuit). Collected by pollQuit().
+  size_t takeTyped(uint8_t* buf, size_t max);
+
   // Writes what the window shows now (its whole area, bars included) as a
   // grey PNG.
   bool saveScreenshot(const std::string& path);
@@ -70,5 +77,6 @@ class LiveWindow {
   int texW_ = 0, texH_ = 0;
   std::vector<uint32_t> argb_;
   bool quit_ = false;
+  std::string typed_;
   std::string error_;
 };
