@@ -688,3 +688,59 @@ TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRa
     EXPECT_LT(delayed, expected * 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
   }
 }
+
+// ---- signals through the pins ------------------------------------------------------
+
+namespace {
+
+// Counts what reaches the wires.
+class WireCounter : public sim::VideoSignals {
+ public:
+  uint64_t hsyncEdges = 0, vsyncEdges = 0, pixelBytes = 0;
+  void hsync(sim::Cycles, bool) override { ++hsyncEdges; }
+  void vsync(sim::Cycles, bool) override { ++vsyncEdges; }
+  void pixels(sim::Cycles, const uint8_t*, size_t count, sim::Cycles) override { pixelBytes += count; }
+};
+
+}  // namespace
+
+TEST(EmuPins, WithoutItsPinSetUpASignalDoesNotReachTheWireOrTheReceiver) {
+  REQUIRE_FIRMWARE();
+  // After start-up the pin is put back as reset leaves it (analog mode,
+  // AF 0), or the port's clock is switched off again: as if the firmware's
+  // set-up of it were missing.
+  struct Case {
+    const char* what;
+    uint32_t reg, mask, value;  // register, bits and their value after reset
+    bool picture, hsync, vsync, input;
+  };
+  constexpr uint32_t kGpioA = 0x48000000u, kGpioB = 0x48000400u, kAhb2enr = 0x40021000u + 0x4C;
+  const Case cases[] = {
+      {"nothing undone", kGpioA, 0, 0, true, true, true, true},
+      {"PB5 mode", kGpioB, 3u << 10, 3u << 10, false, true, true, true},
+      {"PB5 alternate function", kGpioB + 0x20, 0xFu << 20, 0, false, true, true, true},
+      {"GPIOB clock", kAhb2enr, 1u << 1, 0, false, true, true, true},
+      {"PA8 mode", kGpioA, 3u << 16, 3u << 16, true, false, true, true},
+      {"PA0 alternate function", kGpioA + 0x20, 0xFu, 0, true, true, false, true},
+      {"PA15 alternate function", kGpioA + 0x24, 0xFu << 28, 0, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = "through the pin";
+    EmuRun e;
+    ASSERT_EQ(e.emu->runUntil(kSecond / 2), emu::StopReason::TimeLimit);
+    WireCounter wires;
+    e.emu->board().video.add(wires);
+    uint32_t v = 0;
+    ASSERT_TRUE(e.emu->board().bus.read(c.reg, 4, v));
+    ASSERT_TRUE(e.emu->board().bus.write(c.reg, (v & ~c.mask) | c.value, 4));
+    sim::SerialSource host(e.emu->board().sched, e.emu->board().usart2,
+                           std::vector<uint8_t>(text.begin(), text.end()), e.emu->now());
+    ASSERT_EQ(e.emu->runUntil(kSecond / 2 + kSecond / 10), emu::StopReason::TimeLimit);
+    EXPECT_EQ(wires.pixelBytes > 0, c.picture) << wires.pixelBytes << " bytes on MOSI";
+    EXPECT_EQ(wires.hsyncEdges > 0, c.hsync) << wires.hsyncEdges << " HSYNC edges";
+    EXPECT_EQ(wires.vsyncEdges > 0, c.vsync) << wires.vsyncEdges << " VSYNC edges";
+    e.emu->stats().sampleRing();
+    EXPECT_EQ(e.emu->stats().bytesStored() == text.size(), c.input) << e.emu->stats().bytesStored() << " bytes";
+  }
+}

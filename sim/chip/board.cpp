@@ -8,16 +8,20 @@ Board::Board(AddressSpace& dmaView)
       gpioB(blocks::kGpioB),
       gpioC(blocks::kGpioC),
       gpioH(blocks::kGpioH),
+      videoPins(gpioA, gpioB, video),
       nvic(irq),
       scb(irq),
       systick(sched, irq, rcc),
       dma1(sched, irq, dmaView),
-      spi1(sched, irq, rcc, dma1, video),
-      tim1(blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, video),
-      tim2(blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, video),
+      spi1(sched, irq, rcc, dma1, videoPins),
+      tim1(blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, videoPins),
+      tim2(blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, videoPins),
       usart1(blocks::kUsart1, sched, irq, rcc, dma1),
       usart2(blocks::kUsart2, sched, irq, rcc, dma1) {
   tim1.connectSlave(tim2);  // TIM1 TRGO is TIM2's ITR0
+  // The host's line reaches each receiver through its RX pin.
+  usart1.connectRx([this] { return carries(gpioA, kUsart1RxPin); });
+  usart2.connectRx([this] { return carries(gpioA, kUsart2RxPin); });
   // A pixel run reaches the monitor only after the sync edges before it.
   spi1.addSyncTimer(tim1);
   spi1.addSyncTimer(tim2);

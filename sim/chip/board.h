@@ -5,6 +5,7 @@
 #pragma once
 
 #include "address_space.h"
+#include "board_pins.h"
 #include "bus.h"
 #include "dbgmcu_model.h"
 #include "dma_model.h"
@@ -40,6 +41,7 @@ class Board {
   PwrModel pwr;
   SyscfgModel syscfg;
   GpioModel gpioA, gpioB, gpioC, gpioH;
+  VideoPins videoPins;  // the timers and the SPI drive the VGA wires through these
   DbgmcuModel dbgmcu;
   NvicModel nvic;
   ScbModel scb;

@@ -1,8 +1,8 @@
 // One GPIO port of the STM32L432 (GPIOA at 0x48000000, B, C, H): mode, output
 // type, speed, pull, input and output data, the set/reset registers, the
-// configuration lock and the alternate function selection. The pins are not
-// connected to anything else of the board: the video and serial signals come
-// from the peripheral models directly. IDR shows what the pin would read:
+// configuration lock and the alternate function selection. Whether a pin
+// carries a peripheral's signal (the VGA wires, the USART receive lines) is
+// worked out from these registers by board_pins.h. IDR shows what the pin would read:
 // the output latch for output pins, the pull (or an external level given by
 // a test) for inputs, 0 for analog pins.
 #pragma once

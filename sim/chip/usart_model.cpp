@@ -188,6 +188,7 @@ double UsartModel::rxBaud() const {
 uint32_t UsartModel::baud() const { return static_cast<uint32_t>(std::lround(rxBaud())); }
 
 void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
+  if (rxConnected_ && !rxConnected_()) return;
   if (!(cr1_ & kUe) || !(cr1_ & kRe) || lineBaud == 0) return;
   const double rx = rxBaud();
   if (rx <= 0) return;

@@ -28,6 +28,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "clock_tree.h"
 #include "dma_model.h"
@@ -55,6 +57,9 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   // A whole 8N1 frame carrying `byte` has arrived at the RX pin, sent at
   // `lineBaud` bits per second.
   void lineFrame(uint8_t byte, uint32_t lineBaud);
+  // Whether the RX pin connects the line (the board's pin routing); while it
+  // does not, the receiver sees an idle line and frames sent are lost.
+  void connectRx(std::function<bool()> connected) { rxConnected_ = std::move(connected); }
   // TDR writes that were sent (the firmware never sends).
   uint64_t bytesTransmitted() const { return transmitted_; }
 
@@ -84,6 +89,7 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   IrqLines& irq_;
   const ClockTree& clocks_;
   DmaModel& dma_;
+  std::function<bool()> rxConnected_;
   bool usart1_;
   int channel_;
   int request_;
