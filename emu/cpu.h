@@ -123,8 +123,8 @@ class Cpu {
 
   // ---- The debugger's access (emu/cpu_debug.cpp), between runs ----
   // Registers as the halted core shows them. A core halted asleep shows PC
-  // where it will go on: after its WFI, or EXC_RETURN when it sleeps on exit
-  // with the frame still stacked. Writes of IPSR and EPSR are ignored (the
+  // where it will go on: after its WFI, or EXC_RETURN (in LR too) when it
+  // sleeps on exit with the frame still stacked. Writes of IPSR and EPSR are ignored (the
   // exception state is the processor model's); PC cannot be written while
   // the core sleeps.
   uint32_t readRegister(CoreReg r) const;

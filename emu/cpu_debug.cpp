@@ -65,7 +65,10 @@ constexpr size_t kMaxWatchpoints = 4;
 uint32_t Cpu::readRegister(CoreReg r) const {
   if (!uc_) return 0;
   if (r == CoreReg::Pc && sleep_ == Sleep::Wfi) return wfiResume_;
-  if (r == CoreReg::Pc && sleep_ == Sleep::OnExit) return onExitReturn_;
+  // Asleep on exit, the core is about to return: PC and LR both hold the
+  // EXC_RETURN value, which tells a debugger to unwind through the stacked
+  // frame to the interrupted code.
+  if ((r == CoreReg::Pc || r == CoreReg::Lr) && sleep_ == Sleep::OnExit) return onExitReturn_;
   uint32_t v = 0;
   uc_reg_read(uc_, engineReg(r), &v);
   if (r == CoreReg::Pc) v &= ~1u;

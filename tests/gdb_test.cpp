@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -252,6 +253,41 @@ TEST(GdbTool, DebugSessionWithARealGdb) {
   // Detaching ends the run; the requested files are written.
   EXPECT_EQ(emu.wait(), 0) << emu.err();
   EXPECT_TRUE(toolrun::exists(dir.file("out.png")));
+}
+
+// Ctrl-C in the debugger halts the running core wherever it is (here with
+// the pseudo-terminal as the serial input, so the run keeps the wall
+// clock's pace); the backtrace reaches main; kill ends the run.
+TEST(GdbTool, CtrlCInTheDebuggerHaltsTheRunningCore) {
+  SKIP_UNLESS_EMULATOR();
+  if (!haveGdb()) GTEST_SKIP() << "gdb-multiarch is not installed (scripts/install-deps installs it)";
+  toolrun::Workdir dir;
+  toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--pty", "--fb-out", "fb.bin"});
+  ASSERT_TRUE(emu.started());
+  std::string ptyPath;
+  ASSERT_TRUE(emu.readLine(ptyPath)) << emu.err();
+  EXPECT_EQ(ptyPath.rfind("/dev/", 0), 0u) << ptyPath;
+  const int port = serverPort(emu);
+  ASSERT_GT(port, 0) << emu.err();
+  std::ofstream(dir.file("int.gdb")) << "set pagination off\nset confirm off\ntarget remote :" << port
+                                      << "\necho CONTINUING\\n\ncontinue\nbt\nmonitor info\nkill\n";
+  const toolrun::Tool gdb{"gdb", "gdb-multiarch --batch -nx -x int.gdb " + toolrun::quote(testpaths::firmwareElf()), 0};
+  toolrun::Child debugger(dir, gdb, {});
+  ASSERT_TRUE(debugger.started());
+  std::string line, out;
+  while (debugger.readLine(line) && line.find("CONTINUING") == std::string::npos) out += line + "\n";
+  // Let the continue reach the server before the key is pressed: a signal
+  // before it would stop GDB's own command instead.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  debugger.signal(SIGINT);
+  while (debugger.readLine(line)) out += line + "\n";
+  EXPECT_EQ(debugger.wait(), 0) << out << debugger.err();
+  EXPECT_NE(out.find("Program received signal SIGINT"), std::string::npos) << out << debugger.err();
+  EXPECT_NE(out.find("in main ()"), std::string::npos) << "the backtrace reaches main: " << out;
+  // The monitor command's answer (GDB writes it to its standard error).
+  EXPECT_NE((out + debugger.err()).find("emulated time"), std::string::npos) << out << debugger.err();
+  EXPECT_EQ(emu.wait(), 0) << emu.err();
+  EXPECT_TRUE(toolrun::exists(dir.file("fb.bin"))) << "a run ended by the debugger writes its files";
 }
 
 // What can go wrong with the connection: one line on standard error and a
