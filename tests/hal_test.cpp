@@ -12,6 +12,7 @@
 #include "main.h"
 #include "serial_source.h"
 #include "stm32l4xx_hal.h"
+#include "video.h"
 
 namespace {
 
@@ -68,31 +69,6 @@ class Hal : public ::testing::Test {
     for (size_t i = 0; i < writes.size(); ++i)
       if (writes[i].addr == addr && pred(writes[i].value)) return static_cast<int>(i);
     return -1;
-  }
-
-  // The board's operating point: MSI range 9, PLL M 5 N 21 P 7 Q 2 R 2,
-  // SYSCLK = PLLCLK, APB1 / 2, three wait states, USART kernel clocks PCLKx.
-  void configureClocks() {
-    RCC_OscInitTypeDef osc = {};
-    osc.OscillatorType = RCC_OSCILLATORTYPE_MSI;
-    osc.MSIState = RCC_MSI_ON;
-    osc.MSICalibrationValue = RCC_MSICALIBRATION_DEFAULT;
-    osc.MSIClockRange = RCC_MSIRANGE_9;
-    osc.PLL = boardPll();
-    ASSERT_EQ(HAL_RCC_OscConfig(&osc), HAL_OK);
-    RCC_ClkInitTypeDef clk = {};
-    clk.ClockType = RCC_CLOCKTYPE_HCLK | RCC_CLOCKTYPE_SYSCLK | RCC_CLOCKTYPE_PCLK1 | RCC_CLOCKTYPE_PCLK2;
-    clk.SYSCLKSource = RCC_SYSCLKSOURCE_PLLCLK;
-    clk.AHBCLKDivider = RCC_SYSCLK_DIV1;
-    clk.APB1CLKDivider = RCC_HCLK_DIV2;
-    clk.APB2CLKDivider = RCC_HCLK_DIV1;
-    ASSERT_EQ(HAL_RCC_ClockConfig(&clk, FLASH_LATENCY_3), HAL_OK);
-    RCC_PeriphCLKInitTypeDef periph = {};
-    periph.PeriphClockSelection = RCC_PERIPHCLK_USART1 | RCC_PERIPHCLK_USART2;
-    periph.Usart1ClockSelection = RCC_USART1CLKSOURCE_PCLK2;
-    periph.Usart2ClockSelection = RCC_USART2CLKSOURCE_PCLK1;
-    ASSERT_EQ(HAL_RCCEx_PeriphCLKConfig(&periph), HAL_OK);
-    ASSERT_EQ(HAL_PWREx_ControlVoltageScaling(PWR_REGULATOR_VOLTAGE_SCALE1), HAL_OK);
   }
 
   uint8_t systickPriority() const { return board.irq.shpr[15]; }
@@ -161,7 +137,7 @@ TEST_F(Hal, InitStartsTheTickAtTheResetClockThenTheClockSetUpReprogramsIt) {
   EXPECT_EQ(uwTickPrio, 1u);
   EXPECT_EQ(board.irq.priGroup(), NVIC_PRIORITYGROUP_0);
 
-  configureClocks();
+  SystemClock_Config();
   EXPECT_EQ(SystemCoreClock, 50400000u);
   EXPECT_EQ(SysTick->LOAD, 50399u);
   EXPECT_EQ(systickPriority(), 0x00);
@@ -182,9 +158,11 @@ TEST_F(Hal, MsiRangeChangeReprogramsTheTickFor24MHz) {
   EXPECT_GE(FLASH->ACR & FLASH_ACR_LATENCY, 1u);  // 24 MHz needs one wait state in range 1
 }
 
+// The program's clock set-up: MSI range 9, PLL M 5 N 21 P 7 Q 2 R 2,
+// SYSCLK = PLLCLK, APB1 / 2, three wait states, USART kernel clocks PCLKx.
 TEST_F(Hal, ClockConfigurationReachesTheBoardsOperatingPoint) {
   ASSERT_EQ(HAL_Init(), HAL_OK);
-  configureClocks();
+  SystemClock_Config();
 
   // Our arithmetic and the model's agree with the frequencies of the design.
   EXPECT_EQ(HAL_RCC_GetSysClockFreq(), 50400000u);
@@ -215,7 +193,7 @@ TEST_F(Hal, ClockConfigurationReachesTheBoardsOperatingPoint) {
 TEST_F(Hal, FlashWaitStatesRiseBeforeTheClockDoes) {
   ASSERT_EQ(HAL_Init(), HAL_OK);
   recordWrites();
-  configureClocks();
+  SystemClock_Config();
   const uint32_t acr = deviceAddr(&FLASH->ACR), cr = deviceAddr(&RCC->CR), cfgr = deviceAddr(&RCC->CFGR);
   const int latency1 = firstWrite(acr, [](uint32_t v) { return (v & FLASH_ACR_LATENCY) >= 1u; });
   const int msi24 = firstWrite(cr, [](uint32_t v) { return (v & RCC_CR_MSIRANGE) == RCC_MSIRANGE_9; });
@@ -252,7 +230,7 @@ TEST_F(Hal, ClockOperationsRefuseToPullTheSystemClockAway) {
   EXPECT_EQ(board.rcc.systemClockSource(), 0u);
   EXPECT_EQ(SystemCoreClock, 4000000u);
 
-  configureClocks();
+  SystemClock_Config();
   // The running PLL can be confirmed but not reprogrammed or stopped.
   RCC_OscInitTypeDef pll = {};
   pll.PLL = boardPll();
@@ -284,7 +262,7 @@ TEST_F(Hal, VoltageScalingToTheRangeInUseWritesNothing) {
 // across the wrap of the counter.
 TEST_F(Hal, DelayWaitsOneTickMoreThanAsked) {
   ASSERT_EQ(HAL_Init(), HAL_OK);
-  configureClocks();
+  SystemClock_Config();
   struct Case {
     uint32_t delay;
     uint32_t tickAtCall;  // forced into uwTick just before the call
@@ -500,26 +478,14 @@ TEST_F(Hal, DmaHandlerReportsHalfThenCompleteAndSilencesANormalChannel) {
 // ---------------------------------------------------------------------------
 // SPI
 
+// The program's pixel shifter set-up, MX_SPI1_Init.
 TEST_F(Hal, SpiInitProgramsTheShifterAndLeavesItDisabled) {
   __HAL_RCC_SPI1_CLK_ENABLE();
   SPI1->CR1 |= SPI_CR1_SPE;  // even a running SPI ends disabled
-  SPI_HandleTypeDef h = {};
-  h.Instance = SPI1;
-  h.State = HAL_SPI_STATE_READY;  // not the first initialisation: no low-level hook
-  h.Init.Mode = SPI_MODE_MASTER;
-  h.Init.Direction = SPI_DIRECTION_2LINES;
-  h.Init.DataSize = SPI_DATASIZE_8BIT;
-  h.Init.CLKPolarity = SPI_POLARITY_LOW;
-  h.Init.CLKPhase = SPI_PHASE_2EDGE;
-  h.Init.NSS = SPI_NSS_SOFT;
-  h.Init.BaudRatePrescaler = SPI_BAUDRATEPRESCALER_2;
-  h.Init.FirstBit = SPI_FIRSTBIT_MSB;
-  h.Init.CRCPolynomial = 7;
-  h.Init.NSSPMode = SPI_NSS_PULSE_DISABLE;
-  ASSERT_EQ(HAL_SPI_Init(&h), HAL_OK);
+  MX_SPI1_Init();
   EXPECT_EQ(SPI1->CR1, SPI_CR1_MSTR | SPI_CR1_SSI | SPI_CR1_SSM | SPI_CR1_CPHA);
   EXPECT_EQ(SPI1->CR2, SPI_CR2_FRXTH | (7u << SPI_CR2_DS_Pos));
-  EXPECT_EQ(h.State, HAL_SPI_STATE_READY);
+  EXPECT_EQ(hspi1.State, HAL_SPI_STATE_READY);
 }
 
 // ---------------------------------------------------------------------------
@@ -546,28 +512,9 @@ TIM_OC_InitTypeDef outputCompare(uint32_t mode, uint32_t pulse) {
   return oc;
 }
 
+// The program's line timer set-up, MX_TIM1_Init.
 TEST_F(Hal, LineTimerSetUpLeavesItConfiguredButStopped) {
-  __HAL_RCC_TIM1_CLK_ENABLE();
-  TIM_HandleTypeDef h = baseHandle(TIM1, 1, 799);
-  ASSERT_EQ(HAL_TIM_Base_Init(&h), HAL_OK);
-  TIM_ClockConfigTypeDef clock = {};
-  clock.ClockSource = TIM_CLOCKSOURCE_INTERNAL;
-  ASSERT_EQ(HAL_TIM_ConfigClockSource(&h, &clock), HAL_OK);
-  ASSERT_EQ(HAL_TIM_PWM_Init(&h), HAL_OK);
-  ASSERT_EQ(HAL_TIM_OC_Init(&h), HAL_OK);
-  TIM_MasterConfigTypeDef master = {};
-  master.MasterOutputTrigger = TIM_TRGO_UPDATE;
-  master.MasterOutputTrigger2 = TIM_TRGO2_RESET;
-  master.MasterSlaveMode = TIM_MASTERSLAVEMODE_ENABLE;
-  ASSERT_EQ(HAL_TIMEx_MasterConfigSynchronization(&h, &master), HAL_OK);
-  TIM_OC_InitTypeDef oc = outputCompare(TIM_OCMODE_PWM2, 96);
-  ASSERT_EQ(HAL_TIM_PWM_ConfigChannel(&h, &oc, TIM_CHANNEL_1), HAL_OK);
-  oc = outputCompare(TIM_OCMODE_TIMING, 84);
-  ASSERT_EQ(HAL_TIM_OC_ConfigChannel(&h, &oc, TIM_CHANNEL_2), HAL_OK);
-  TIM_BreakDeadTimeConfigTypeDef bdt = {};
-  bdt.BreakPolarity = TIM_BREAKPOLARITY_HIGH;
-  bdt.Break2Polarity = TIM_BREAK2POLARITY_HIGH;
-  ASSERT_EQ(HAL_TIMEx_ConfigBreakDeadTime(&h, &bdt), HAL_OK);
+  MX_TIM1_Init();
 
   EXPECT_EQ(TIM1->ARR, 799u);
   EXPECT_EQ(TIM1->PSC, 1u);
@@ -583,7 +530,7 @@ TEST_F(Hal, LineTimerSetUpLeavesItConfiguredButStopped) {
   EXPECT_EQ(TIM1->DIER, 0u);
   EXPECT_EQ(TIM1->SR & TIM_SR_UIF, 0u) << "the forced update must not leave a pending update flag";
 
-  ASSERT_EQ(HAL_TIM_OC_Start(&h, TIM_CHANNEL_1), HAL_OK);
+  ASSERT_EQ(HAL_TIM_OC_Start(&htim1, TIM_CHANNEL_1), HAL_OK);
   EXPECT_EQ(TIM1->CCER, TIM_CCER_CC1E);
   EXPECT_NE(TIM1->BDTR & TIM_BDTR_MOE, 0u);
   EXPECT_NE(TIM1->CR1 & TIM_CR1_CEN, 0u);
@@ -689,6 +636,43 @@ TEST_F(Hal, TimerDispatchExaminesOnlyChannel2UpdateAndTrigger) {
   }
 }
 
+// The program's timer callback: only the two video timers' handles count,
+// and a line event while the window is closed (the vertical blanking, and
+// every line before the first frame event) leaves the shifter alone.
+TEST_F(Hal, VideoCallbackTouchesNoRegisterForAnotherTimerOrWithTheWindowClosed) {
+  MX_DMA_Init();
+  MX_SPI1_Init();
+  vidInit();  // the window closed, as after reset
+  std::vector<uint32_t> touched;
+  sys.setAccessHook([&](uint32_t addr, uint64_t, bool) { touched.push_back(addr); });
+  TIM_HandleTypeDef other = {};
+  other.Instance = TIM2;  // the handle, not the instance, tells the timers apart
+  HAL_TIM_OC_DelayElapsedCallback(&other);
+  HAL_TIM_OC_DelayElapsedCallback(&htim1);
+  EXPECT_TRUE(touched.empty()) << touched.size() << " accesses, the first at 0x" << std::hex
+                               << (touched.empty() ? 0u : touched[0]);
+  EXPECT_FALSE(board.irq.sleepOnExit());
+}
+
+// The low-level hooks act for the program's own instances only.
+TEST_F(Hal, LowLevelHooksLeaveOtherInstancesAlone) {
+  recordWrites();
+  // Register blocks outside the windows: any access to them stops the test.
+  SPI_TypeDef otherSpi;
+  TIM_TypeDef otherTim;
+  SPI_HandleTypeDef spi = {};
+  spi.Instance = &otherSpi;
+  TIM_HandleTypeDef tim = {};
+  tim.Instance = &otherTim;
+  HAL_SPI_MspInit(&spi);
+  HAL_TIM_Base_MspInit(&tim);
+  HAL_TIM_MspPostInit(&tim);
+  EXPECT_TRUE(writes.empty()) << writes.size() << " writes, the first at 0x" << std::hex
+                              << (writes.empty() ? 0u : writes[0].addr);
+  EXPECT_EQ(spi.hdmatx, nullptr);
+  EXPECT_EQ(board.irq.enabled[TIM1_CC_IRQn] || board.irq.enabled[TIM2_IRQn], false);
+}
+
 // ---------------------------------------------------------------------------
 // UART
 
@@ -726,7 +710,7 @@ UART_HandleTypeDef uartHandle(USART_TypeDef* usart) {
 
 TEST_F(Hal, UartInitAtTheFinalClocksGivesBothPortsTheirDivisors) {
   ASSERT_EQ(HAL_Init(), HAL_OK);
-  configureClocks();
+  SystemClock_Config();
   __HAL_RCC_DMA1_CLK_ENABLE();
   struct Case {
     USART_TypeDef* usart;
@@ -749,7 +733,7 @@ TEST_F(Hal, UartInitAtTheFinalClocksGivesBothPortsTheirDivisors) {
 // lap raises one interrupt that clears its flag and leaves the channel running.
 TEST_F(Hal, CircularReceptionRaisesOneInterruptPerLapAndKeepsRunning) {
   ASSERT_EQ(HAL_Init(), HAL_OK);
-  configureClocks();
+  SystemClock_Config();
   __HAL_RCC_DMA1_CLK_ENABLE();
   HAL_NVIC_SetPriority(DMA1_Channel6_IRQn, 0, 2);
   HAL_NVIC_EnableIRQ(DMA1_Channel6_IRQn);

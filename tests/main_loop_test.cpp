@@ -2,6 +2,7 @@
 // input handling, the one-minute idle clock and the demo's gated bursts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "host_run.h"
 #include "serial.h"
 #include "serial_source.h"
+#include "stm32l4xx_hal.h"
 #include "terminal.h"
 #include "video.h"
 
@@ -190,6 +192,67 @@ TEST(MainLoop, ABytePrintsWhileTheDemoTypesAndStopsItUntilTheNextIdleMinute) {
   EXPECT_FALSE(changedDuringPause) << "the demo went on after the byte";
   // A minute later: cleared, bordered and typed again from the first byte.
   expectBanner();
+}
+
+// The demo waits for more than 60000 ms: a difference of exactly 60000 at a
+// gate-open millisecond does not start it. The tick is moved on by writing
+// it, so that the byte is handed over at a tick 32 past a multiple of 128
+// and the minute after it falls on a gate-open millisecond of a blanking.
+TEST(MainLoop, AnIdleDifferenceOfExactly60000MsDoesNotStartTheDemo) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  vgaterm_host::HostSystem& sys = r.system;
+  constexpr uint32_t kHandOver = 1000 * 128 + 32;
+  constexpr uint32_t kMinuteLater = kHandOver + 60000;  // a multiple of 128
+  enum class Phase { Booting, Sent, HandedOver, Minute } phase = Phase::Booting;
+  std::unique_ptr<sim::SerialSource> line;
+  sim::Cycles lastYield = 0;
+  uint32_t handOverTick = 0;
+  bool loopRanInTheMinute = false, demo = false;
+  uint32_t demoTick = 0;
+  sys.setThreadHook([&] {
+    // The thread runs only in the blankings: a yield after a gap opens one.
+    const bool blankingStarts = sys.now() - lastYield > 5 * kMs;
+    lastYield = sys.now();
+    switch (phase) {
+      case Phase::Booting:
+        // With the next tick far enough off for the byte to arrive and be
+        // handed over before it.
+        if (blankingStarts && r.monitor.framesCompleted() >= 2 && sys.peek(&SysTick->VAL) > 20000) {
+          uwTick = kHandOver;
+          line = std::make_unique<sim::SerialSource>(r.board().sched, r.board().usart2, std::vector<uint8_t>{'Z'},
+                                                     sys.now());
+          phase = Phase::Sent;
+        }
+        break;
+      case Phase::Sent:
+        if (tState.x == 1) {
+          handOverTick = hostrun::tick();
+          phase = Phase::HandedOver;
+        }
+        break;
+      case Phase::HandedOver:
+        // The next millisecond, in this blanking, is the minute's end.
+        if (blankingStarts) {
+          uwTick = kMinuteLater - 1;
+          phase = Phase::Minute;
+        }
+        break;
+      case Phase::Minute:
+        if (hostrun::tick() == kMinuteLater) loopRanInTheMinute = true;
+        if (!gridShown() && !demo) {
+          demo = true;
+          demoTick = hostrun::tick();
+        }
+        break;
+    }
+  });
+  sys.run(5 * kSecond, [&] { return demo; });
+  EXPECT_EQ(handOverTick, kHandOver);
+  EXPECT_TRUE(loopRanInTheMinute) << "the loop ran in the millisecond 60000 ms after the byte";
+  ASSERT_TRUE(demo);
+  EXPECT_GT(demoTick, kMinuteLater);
+  EXPECT_EQ(demoTick % 128, 0u);
 }
 
 TEST(MainLoop, HelloAppearsInTheTopLeftCells) {
