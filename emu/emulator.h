@@ -18,9 +18,9 @@ namespace emu {
 
 // Device interrupt of the line event (TIM1 capture/compare) and the count
 // register of the DMA channel that fills the USB ring (DMA1 channel 6 CNDTR).
-constexpr int kLineEventIrq = 27;
-constexpr int kFrameEventIrq = 28;  // TIM2
-constexpr uint32_t kUsbRingCountReg = 0x40020000u + 0x08u + 20u * 5u + 4u;
+constexpr int kLineEventIrq = sim::blocks::kTim1.irq("TIM1_CC");
+constexpr int kFrameEventIrq = sim::blocks::kTim2.irq("TIM2");
+constexpr uint32_t kUsbRingCountReg = sim::blocks::kDma1.addr("CNDTR6");
 
 class Emulator {
  public:

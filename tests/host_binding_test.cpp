@@ -7,6 +7,7 @@
 #include "host_run.h"
 #include "host_system.h"
 #include "host_windows.h"
+#include "stm32l432_blocks.h"
 #include "stm32l4xx_hal.h"
 
 namespace {
@@ -19,13 +20,13 @@ TEST(HostWindows, RegisterObjectsSitAtTheirDeviceAddresses) {
     const void* reg;
     uint32_t device;
   } cases[] = {
-      {"TIM2 CR1, first block of APB1", &TIM2->CR1, 0x40000000u},
-      {"USART2 RDR", &USART2->RDR, 0x40004424u},
-      {"SPI1 DR", &SPI1->DR, 0x4001300Cu},
-      {"DMA1 channel 3 CMAR", &DMA1_Channel3->CMAR, 0x4002003Cu},
-      {"GPIOH, the last port", &GPIOH->MODER, 0x48001C00u},
-      {"SCB SCR on the private bus", &SCB->SCR, 0xE000ED10u},
-      {"NVIC ISER0", &NVIC->ISER[0], 0xE000E100u},
+      {"TIM2 CR1, first block of APB1", &TIM2->CR1, sim::blocks::kTim2.addr("CR1")},
+      {"USART2 RDR", &USART2->RDR, sim::blocks::kUsart2.addr("RDR")},
+      {"SPI1 DR", &SPI1->DR, sim::blocks::kSpi1.addr("DR")},
+      {"DMA1 channel 3 CMAR", &DMA1_Channel3->CMAR, sim::blocks::kDma1.addr("CMAR3")},
+      {"GPIOH, the last port", &GPIOH->MODER, sim::blocks::kGpioH.addr("MODER")},
+      {"SCB SCR on the private bus", &SCB->SCR, sim::blocks::kScb.base + 0x10u},
+      {"NVIC ISER0", &NVIC->ISER[0], sim::blocks::kNvic.base},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "host_run.h"
 #include "stm32l4xx_hal.h"
 #include "video.h"
+#include "stm32l432_blocks.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(HostScanout, EachRowCompleteArmsTheNextRowAndTheLastClosesTheWindow) {
   vgaterm_host::HostSystem& sys = r.system;
   int cparWrites = 0;
   uint32_t cparValue = 0;
-  const uint32_t cparAddr = 0x40020000u + 0x38u;  // DMA1 channel 3 CPAR
+  const uint32_t cparAddr = sim::blocks::kDma1.addr("CPAR3");
   sys.setAccessHook([&](uint32_t addr, uint64_t value, bool write) {
     if (!write) return;
     if (addr == cparAddr) {

@@ -10,6 +10,7 @@
 #include "nvic_model.h"
 #include "scb_model.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 #include "systick_model.h"
 
 namespace {
@@ -23,7 +24,9 @@ constexpr uint32_t kCpuid = 0xE000ED00, kIcsr = 0xE000ED04, kAircr = 0xE000ED0C,
 constexpr uint32_t kSysTickCtrl = 0xE000E010;
 
 // Device IRQ numbers of the firmware's enabled lines.
-constexpr int kDma1Ch3 = 13, kDma1Ch5 = 15, kDma1Ch6 = 16, kTim1Cc = 27, kTim2 = 28;
+constexpr int kDma1Ch3 = sim::blocks::kDma1.irq("DMA1_Channel3"), kDma1Ch5 = sim::blocks::kDma1.irq("DMA1_Channel5"),
+              kDma1Ch6 = sim::blocks::kDma1.irq("DMA1_Channel6"), kTim1Cc = sim::blocks::kTim1.irq("TIM1_CC"),
+              kTim2 = sim::blocks::kTim2.irq("TIM2");
 
 class FixedClocks : public sim::ClockTree {
  public:

@@ -8,6 +8,7 @@
 #include "host_system.h"
 #include "main.h"
 #include "serial.h"
+#include "stm32l432_blocks.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(Ring, EachCallReadsTheChannelCountOnceAndNothingElse) {
     else
       reads.push_back(addr);
   });
-  const uint32_t cndtr6 = 0x40020000u + 0x08u + 0x14u * 5 + 0x04u;
+  const uint32_t cndtr6 = sim::blocks::kDma1.addr("CNDTR6");
   uint8_t c;
   receive(2);
   for (bool expected : {true, true, false, false}) {

@@ -5,6 +5,7 @@
 
 #include "bus.h"
 #include "scheduler.h"
+#include "stm32l432_blocks.h"
 
 namespace {
 
@@ -97,19 +98,22 @@ class Block : public sim::Peripheral {
 
 TEST(Bus, RoutesByAddressAndRefusesUnclaimed) {
   sim::Bus bus;
-  Block rcc("RCC", 0x40021000, 0x400), nvic("NVIC", 0xE000E100, 0xE04), spi("SPI1", 0x40013000, 0x400);
+  using sim::blocks::kNvic;
+  using sim::blocks::kRcc;
+  using sim::blocks::kSpi1;
+  Block rcc("RCC", kRcc.base, kRcc.size), nvic("NVIC", kNvic.base, kNvic.size), spi("SPI1", kSpi1.base, kSpi1.size);
   bus.attach(rcc);
   bus.attach(nvic);
   bus.attach(spi);
   uint32_t v = 0;
-  ASSERT_TRUE(bus.read(0x40021008, 4, v));
+  ASSERT_TRUE(bus.read(kRcc.base + 8, 4, v));
   EXPECT_EQ(v, 8u);
-  ASSERT_TRUE(bus.write(0xE000EF00, 0x1234, 4));  // STIR, in the block's last page
+  ASSERT_TRUE(bus.write(kNvic.base + 0xE00, 0x1234, 4));  // STIR, in the block's last page
   EXPECT_EQ(nvic.last.offset, 0xE00u);
-  EXPECT_EQ(bus.find(0x4001300C), &spi);
-  EXPECT_EQ(bus.find(0x40013400), nullptr);  // one past SPI1
-  EXPECT_EQ(bus.find(0x40000000), nullptr);
-  EXPECT_EQ(bus.find(0xE000E000), nullptr);
+  EXPECT_EQ(bus.find(kSpi1.base + 0xC), &spi);
+  EXPECT_EQ(bus.find(kSpi1.base + kSpi1.size), nullptr);  // one past SPI1
+  EXPECT_EQ(bus.find(sim::blocks::kTim2.base), nullptr);   // no block attached there
+  EXPECT_EQ(bus.find(kNvic.base - 0x100), nullptr);
   EXPECT_FALSE(bus.read(0x50000000, 4, v));
 }
 

@@ -8,6 +8,7 @@
 #include "model_fakes.h"
 #include "spi_model.h"
 #include "tim_model.h"
+#include "stm32l432_blocks.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using fakes::rd;
 using fakes::wr;
 using sim::Cycles;
 
-constexpr uint32_t kSpi = 0x40013000u, kDma = 0x40020000u;
+constexpr uint32_t kSpi = sim::blocks::kSpi1.base, kDma = sim::blocks::kDma1.base;
 constexpr uint32_t SPI_CR1 = kSpi + 0x0, SPI_CR2 = kSpi + 0x4, SPI_SR = kSpi + 0x8, SPI_DR = kSpi + 0xC;
 constexpr uint32_t DMA_ISR = kDma + 0x00, DMA_IFCR = kDma + 0x04, DMA_CSELR = kDma + 0xA8;
 constexpr uint32_t ccr(int n) { return kDma + 0x08 + 0x14 * (n - 1); }
@@ -36,7 +37,7 @@ constexpr uint32_t kEn = 1u << 0, kTcie = 1u << 1, kHtie = 1u << 2, kTeie = 1u <
 constexpr uint32_t flags(int n, uint32_t f) { return f << (4 * (n - 1)); }  // f: 1 GIF, 2 TC, 4 HT, 8 TE
 constexpr uint32_t kGif = 1, kTc = 2, kHt = 4, kTe = 8;
 
-constexpr int kIrqCh3 = 13, kIrqSpi = 35;
+constexpr int kIrqCh3 = sim::blocks::kDma1.irq("DMA1_Channel3"), kIrqSpi = sim::blocks::kSpi1.irq("SPI1");
 constexpr uint32_t kRowBytes = 79;
 constexpr uint64_t kFb = fakes::FakeMemory::kRamBase + 0x1000;
 
@@ -328,7 +329,7 @@ TEST_F(SpiDmaTest, RowCompleteReArmWaitsForTheNextTxdmaen) {
 TEST_F(SpiDmaTest, SyncEdgesComeBeforeThePixelRunsAfterThem) {
   sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
   spi.addSyncTimer(tim1);
-  const uint32_t t = 0x40012C00u;
+  const uint32_t t = sim::blocks::kTim1.base;
   wr(tim1, t + 0x28, 1);                  // PSC
   wr(tim1, t + 0x2C, 799);                // ARR
   wr(tim1, t + 0x14, 1);                  // EGR UG

@@ -7,6 +7,7 @@
 
 #include "model_fakes.h"
 #include "tim_model.h"
+#include "stm32l432_blocks.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using fakes::rd;
 using fakes::wr;
 using sim::Cycles;
 
-constexpr uint32_t kTim1 = 0x40012C00u, kTim2 = 0x40000000u;
+constexpr uint32_t kTim1 = sim::blocks::kTim1.base, kTim2 = sim::blocks::kTim2.base;
 constexpr uint32_t CR1 = 0x00, CR2 = 0x04, SMCR = 0x08, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18,
                    CCER = 0x20, CNT = 0x24, PSC = 0x28, ARR = 0x2C, RCR = 0x30, CCR1 = 0x34, CCR2 = 0x38,
                    BDTR = 0x44;
@@ -26,7 +27,9 @@ constexpr uint32_t kSmsExternal1 = 7u;
 constexpr uint32_t kOc1Pwm1 = 6u << 4, kOc1Pwm2 = 7u << 4, kOc1pe = 1u << 3, kOc1Frozen = 0;
 constexpr uint32_t kCc1e = 1u << 0, kCc1p = 1u << 1;
 constexpr uint32_t kMoe = 1u << 15;
-constexpr int kIrqBrk = 24, kIrqUp = 25, kIrqTrgCom = 26, kIrqCc = 27, kIrqTim2 = 28;
+constexpr int kIrqBrk = sim::blocks::kTim1.irq("TIM1_BRK_TIM15"), kIrqUp = sim::blocks::kTim1.irq("TIM1_UP_TIM16"),
+              kIrqTrgCom = sim::blocks::kTim1.irq("TIM1_TRG_COM"), kIrqCc = sim::blocks::kTim1.irq("TIM1_CC"),
+              kIrqTim2 = sim::blocks::kTim2.irq("TIM2");
 
 constexpr Cycles kLine = 1600;  // 800 counts of 2 cycles
 constexpr Cycles kFrame = 525 * kLine;

@@ -6,13 +6,14 @@
 #include "dma_model.h"
 #include "model_fakes.h"
 #include "usart_model.h"
+#include "stm32l432_blocks.h"
 
 namespace {
 
 using fakes::rd;
 using fakes::wr;
 
-constexpr uint32_t kUsart1 = 0x40013800u, kUsart2 = 0x40004400u, kDma = 0x40020000u;
+constexpr uint32_t kUsart1 = sim::blocks::kUsart1.base, kUsart2 = sim::blocks::kUsart2.base, kDma = sim::blocks::kDma1.base;
 constexpr uint32_t CR1 = 0x00, CR3 = 0x08, BRR = 0x0C, ISR = 0x1C, ICR = 0x20, RDR = 0x24, TDR = 0x28;
 constexpr uint32_t kUe = 1u << 0, kRe = 1u << 2, kTe = 1u << 3, kRxneie = 1u << 5, kPeie = 1u << 8,
                    kOver8 = 1u << 15;
@@ -38,8 +39,11 @@ struct Port {
   int usartIrq;
   uint64_t ring;
 };
-const Port kUsb{"USART2", kUsart2, 219, 6, 16, 38, kRingUsb};
-const Port kCmos{"USART1", kUsart1, 438, 5, 15, 37, kRingCmos};
+namespace blocks = sim::blocks;
+const Port kUsb{"USART2", kUsart2, 219, blocks::kUsart2.dma("RX")->channel, blocks::kDma1.irq("DMA1_Channel6"),
+                blocks::kUsart2.irq("USART2"), kRingUsb};
+const Port kCmos{"USART1", kUsart1, 438, blocks::kUsart1.dma("RX")->channel, blocks::kDma1.irq("DMA1_Channel5"),
+                 blocks::kUsart1.irq("USART1"), kRingCmos};
 
 // USART2 and its DMA channel filling the USB ring at 115200 baud, of their
 // own for one case of a table; `cr3` holds the DMA request and whatever

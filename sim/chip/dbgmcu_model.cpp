@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "register_block_impl.h"
+
 namespace sim {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "register_block_impl.h"
+
 namespace sim {
 
 namespace {
@@ -43,7 +45,9 @@ uint32_t DmaPacing::takenBy(Cycles t) const {
 }
 
 DmaModel::DmaModel(Scheduler& sched, IrqLines& irq, AddressSpace& memory)
-    : RegisterBlock(blocks::kDma1), sched_(sched), irq_(irq), memory_(memory) {}
+    : RegisterBlock(blocks::kDma1), sched_(sched), irq_(irq), memory_(memory) {
+  for (int n = 1; n <= kChannels; ++n) ch(n).ccr = &reg(channelOffset(n) + kCcr);
+}
 
 DmaModel::~DmaModel() { sched_.cancel(event_); }
 
@@ -59,7 +63,7 @@ uint32_t DmaModel::readReg(uint32_t offset, uint32_t) {
     Channel& c = ch_[idx];
     switch (rel - idx * kChannelStride) {
       case kCcr:
-        return c.ccr;
+        return *c.ccr;
       case kCndtr:
         return c.streaming ? syncStream(static_cast<int>(idx) + 1, sched_.now()) : c.remaining;
       case kCpar:
@@ -90,17 +94,17 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
     const uint32_t idx = rel / kChannelStride;
     const int n = static_cast<int>(idx) + 1;
     Channel& c = ch_[idx];
-    const bool enabled = (c.ccr & kEn) != 0;
+    const bool enabled = (*c.ccr & kEn) != 0;
     switch (rel - idx * kChannelStride) {
       case kCcr: {
         if (c.streaming) syncStream(n, sched_.now());
-        c.ccr = v32 & kCcrMask;
-        const bool nowEnabled = (c.ccr & kEn) != 0;
+        *c.ccr = v32 & kCcrMask;
+        const bool nowEnabled = (*c.ccr & kEn) != 0;
         if (nowEnabled && !enabled) {
           // Enabling loads the internal address pointers from CPAR/CMAR.
           c.lapStart = c.remaining;
-          if (c.ccr & kMem2Mem) {
-            while ((c.ccr & kEn) && c.remaining > 0)
+          if (*c.ccr & kMem2Mem) {
+            while ((*c.ccr & kEn) && c.remaining > 0)
               if (!transferOne(n)) break;
           } else {
             notifyReady(n);
@@ -148,7 +152,7 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
 
 bool DmaModel::ready(int channel, int requestId) const {
   const Channel& c = ch(channel);
-  return (c.ccr & kEn) && !(c.ccr & kMem2Mem) && selected(channel) == static_cast<uint32_t>(requestId) &&
+  return (*c.ccr & kEn) && !(*c.ccr & kMem2Mem) && selected(channel) == static_cast<uint32_t>(requestId) &&
          c.remaining > 0 && !c.streaming;
 }
 
@@ -162,15 +166,15 @@ bool DmaModel::request(int channel, int requestId) {
 bool DmaModel::transferOne(int channel) {
   Channel& c = ch(channel);
   const uint32_t k = c.lapStart - c.remaining;
-  const uint64_t periph = c.cpar + ((c.ccr & kPinc) ? uint64_t(k) * sizeBytes((c.ccr >> 8) & 3u) : 0);
-  const uint64_t mem = c.cmar + ((c.ccr & kMinc) ? uint64_t(k) * sizeBytes((c.ccr >> 10) & 3u) : 0);
-  const bool fromMemory = (c.ccr & kDir) != 0;
+  const uint64_t periph = c.cpar + ((*c.ccr & kPinc) ? uint64_t(k) * sizeBytes((*c.ccr >> 8) & 3u) : 0);
+  const uint64_t mem = c.cmar + ((*c.ccr & kMinc) ? uint64_t(k) * sizeBytes((*c.ccr >> 10) & 3u) : 0);
+  const bool fromMemory = (*c.ccr & kDir) != 0;
   uint8_t byte = 0;
   const bool ok = memory_.load8(fromMemory ? mem : periph, byte) && memory_.store8(fromMemory ? periph : mem, byte);
   if (!ok) {
     // A bus error disables the channel; CNDTR keeps the failed transfer.
     c.flags |= kTeif | kGif;
-    c.ccr &= ~kEn;
+    *c.ccr &= ~kEn;
     return false;
   }
   // Only now, with the byte stored, does the count move.
@@ -184,18 +188,18 @@ void DmaModel::counted(int channel) {
   if (c.reload >= 2 && c.remaining == c.reload - c.reload / 2) c.flags |= kHtif | kGif;
   if (c.remaining == 0) {
     c.flags |= kTcif | kGif;
-    if (c.ccr & kCirc) c.remaining = c.lapStart = c.reload;
+    if (*c.ccr & kCirc) c.remaining = c.lapStart = c.reload;
   }
 }
 
 bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, std::vector<uint8_t>& bytes) {
   Channel& c = ch(channel);
-  if (!ready(channel, requestId) || !(c.ccr & kDir)) {
+  if (!ready(channel, requestId) || !(*c.ccr & kDir)) {
     bytes.clear();
     return false;
   }
   const uint32_t k0 = c.lapStart - c.remaining;
-  const uint32_t step = (c.ccr & kMinc) ? sizeBytes((c.ccr >> 10) & 3u) : 0;
+  const uint32_t step = (*c.ccr & kMinc) ? sizeBytes((*c.ccr >> 10) & 3u) : 0;
   // The run's bytes are loaded over whatever the vector held; what the load
   // does not reach is cut off below.
   bytes.resize(c.remaining);
@@ -260,14 +264,14 @@ uint32_t DmaModel::syncStream(int channel, Cycles t) {
   setStreaming(channel, false);
   if (c.streamError) {
     c.flags |= kTeif | kGif;
-    c.ccr &= ~kEn;
+    *c.ccr &= ~kEn;
   } else if (after == 0) {
     c.flags |= kTcif | kGif;
-    if (c.ccr & kCirc) c.remaining = c.lapStart = reload;
+    if (*c.ccr & kCirc) c.remaining = c.lapStart = reload;
   }
   updateLine(channel);
   if (c.streamOwner) c.streamOwner->dmaStreamEnded(channel, c.streamLen, streamEnd(c));
-  if ((c.ccr & kEn) && (c.ccr & kCirc)) notifyReady(channel);
+  if ((*c.ccr & kEn) && (*c.ccr & kCirc)) notifyReady(channel);
   return c.remaining;
 }
 
@@ -295,13 +299,13 @@ void DmaModel::setStreaming(int channel, bool on) {
 
 void DmaModel::notifyReady(int channel) {
   Channel& c = ch(channel);
-  if (!(c.ccr & kEn)) return;
+  if (!(*c.ccr & kEn)) return;
   if (DmaRequester* r = c.requesters[selected(channel)]) r->dmaReady(channel);
 }
 
 void DmaModel::updateLine(int channel) {
   Channel& c = ch(channel);
-  const uint32_t enables = (c.ccr >> 1) & 7u;  // TCIE, HTIE, TEIE line up with TCIF, HTIF, TEIF
+  const uint32_t enables = (*c.ccr >> 1) & 7u;  // TCIE, HTIE, TEIE line up with TCIF, HTIF, TEIF
   const bool high = ((c.flags >> 1) & enables) != 0;
   if (high != c.line) {
     c.line = high;
@@ -326,7 +330,7 @@ void DmaModel::reschedule() {
   for (uint32_t m = streamingMask_; m; m &= m - 1) {
     const Channel& c = ch_[__builtin_ctz(m)];
     next = std::min(next, streamEnd(c));
-    if ((c.ccr & kHtie) && !(c.flags & kHtif)) next = std::min(next, streamHalf(c));
+    if ((*c.ccr & kHtie) && !(c.flags & kHtif)) next = std::min(next, streamHalf(c));
   }
   if (next == kNever)
     sched_.cancel(event_);

@@ -95,7 +95,7 @@ class DmaModel : public RegisterBlock<DmaModel> {
 
  private:
   struct Channel {
-    uint32_t ccr = 0;
+    uint32_t* ccr = nullptr;  // CCR, kept in the base's storage (the write rules test EN there)
     uint32_t reload = 0;       // the count last written to CNDTR
     uint32_t remaining = 0;    // CNDTR
     uint32_t lapStart = 0;     // remaining when the address pointers were (re)loaded
@@ -118,7 +118,7 @@ class DmaModel : public RegisterBlock<DmaModel> {
   Channel& ch(int channel) { return ch_[channel - 1]; }
   const Channel& ch(int channel) const { return ch_[channel - 1]; }
   uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
-  uint32_t readReg(uint32_t offset, uint32_t lanes);  // in line in read()
+  inline uint32_t readReg(uint32_t offset, uint32_t lanes);
   __attribute__((noinline)) uint32_t isr();
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   bool transferOne(int channel);

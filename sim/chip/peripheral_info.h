@@ -27,7 +27,8 @@ struct RegisterSpec {
 // A write the chip refuses: the `fixed` bits of the register at `offset`
 // keep their value while any `whileSet` bit of the register at `whileOffset`
 // is set. fixed = all ones: the register must not be written then, and
-// keeps its whole value.
+// keeps its whole value. The model keeps the register at `whileOffset` in
+// the base's storage, where the rule looks.
 struct WriteRule {
   uint32_t offset;
   uint32_t fixed;

@@ -46,6 +46,20 @@ class RegisterBlock : public Peripheral {
         if (info.rules[i].offset == info.registers[row].offset) rules_.push_back(info.rules[i]);
       rulesOf_[row + 1] = static_cast<uint16_t>(rules_.size());
     }
+    // By word offset, where the conditions of the register's rules are: one
+    // test when they all look at the same register; the extra last word of
+    // the storage (all ones) when they do not, so that every write of it
+    // takes the full path. Words without rules test nothing.
+    if (!rules_.empty()) {
+      guards_.assign(info.size / 4, Guard{});
+      store_.push_back(~0u);
+    }
+    for (const WriteRule& rule : rules_) {
+      Guard& g = guards_[rule.offset / 4];
+      if (g.whileSet == 0) g.whileWord = rule.whileOffset / 4;
+      if (g.whileWord != rule.whileOffset / 4) g = Guard{static_cast<uint32_t>(store_.size() - 1), ~0u};
+      g.whileSet |= rule.whileSet;
+    }
     refused_.assign(info.registerCount, 0);
   }
 
@@ -57,22 +71,10 @@ class RegisterBlock : public Peripheral {
   bool clockOn() const { return gate_.on(); }
 
   // While the clock is off the block reads as zero and ignores writes.
-  uint32_t read(uint32_t offset, unsigned size) final {
-    if (!gate_.on()) return 0;
-    if (size >= 4) return self().readReg(offset & ~3u, ~0u);
-    const unsigned shift = (offset & 3u) * 8;
-    const uint32_t lanes = ((1u << (size * 8)) - 1) << shift;
-    return (self().readReg(offset & ~3u, lanes) & lanes) >> shift;
-  }
-
-  void write(uint32_t offset, uint64_t value, unsigned size) final {
-    if (!gate_.on()) return;
-    if (size >= 4 && rules_.empty()) {
-      self().writeReg(offset & ~3u, value, ~0u);
-      return;
-    }
-    slowWrite(offset, value, size);
-  }
+  // (Defined in register_block_impl.h, which only the model's own source
+  // includes: there the model's register paths are seen in line.)
+  uint32_t read(uint32_t offset, unsigned size) final;
+  void write(uint32_t offset, uint64_t value, unsigned size) final;
 
   // Writes the chip refuses (a field fixed while the block is enabled, a
   // register that must not be written then), by register.
@@ -122,48 +124,11 @@ class RegisterBlock : public Peripheral {
  private:
   Model& self() { return static_cast<Model&>(*this); }
 
-  __attribute__((noinline)) void slowWrite(uint32_t offset, uint64_t value, unsigned size) {
-    const uint32_t word = offset & ~3u;
-    const RegisterSpec* r = spec(word);
-    uint32_t mask = ~0u;
-    if (size < 4) {
-      const unsigned shift = (offset & 3u) * 8;
-      mask = ((1u << (size * 8)) - 1) << shift;
-      const uint32_t lanes = static_cast<uint32_t>(value << shift) & mask;
-      value = lanes;
-      if (Model::kWholeWordWrites) {
-        const Lanes fill = r ? r->lanes : Lanes::Current;
-        const uint32_t rest = fill == Lanes::Zeros ? 0u : fill == Lanes::Ones ? ~0u : self().readReg(word, ~0u);
-        value = (rest & ~mask) | lanes;
-      }
-    }
-    if (r && !rules_.empty() && !obeyRules(static_cast<uint32_t>(r - info_.registers), value, mask)) return;
-    self().writeReg(word, value, mask);
-  }
-
+  __attribute__((noinline)) void slowWrite(uint32_t offset, uint64_t value, unsigned size);
   // Applies the write rules of table row `row`: a field fixed while its
   // condition holds keeps its value; a register that must not be written
   // then keeps all of it (false: the write does not reach the model).
-  bool obeyRules(uint32_t row, uint64_t& value, uint32_t mask) {
-    bool refused = false;
-    const uint32_t offset = info_.registers[row].offset;
-    for (uint32_t i = rulesOf_[row]; i < rulesOf_[row + 1]; ++i) {
-      const WriteRule& rule = rules_[i];
-      if (!(self().readReg(rule.whileOffset, ~0u) & rule.whileSet)) continue;
-      if (rule.fixed == kWholeRegister) {
-        ++refused_[row];
-        return false;
-      }
-      const uint32_t old = self().readReg(offset, ~0u);
-      const uint32_t fixed = rule.fixed & mask;
-      if ((static_cast<uint32_t>(value) ^ old) & fixed) {
-        refused = true;
-        value = (value & ~uint64_t{fixed}) | (old & fixed);
-      }
-    }
-    if (refused) ++refused_[row];
-    return true;
-  }
+  bool obeyRules(uint32_t row, uint64_t& value, uint32_t mask);
 
   const PeripheralInfo& info_;
   ClockGate gate_;
@@ -171,6 +136,16 @@ class RegisterBlock : public Peripheral {
   std::vector<uint16_t> slot_;    // by offset / 4: 1 + index into the table, 0 for a reserved word
   std::vector<WriteRule> rules_;   // grouped by register
   std::vector<uint16_t> rulesOf_;  // by table index: where its rules start in rules_
+  struct Guard {
+    uint32_t whileWord = 0;
+    uint32_t whileSet = 0;
+  };
+  std::vector<Guard> guards_;  // empty when the block has no rules
+  // A rule of the register at `word` may refuse the write now.
+  bool guarded(uint32_t word) const {
+    const Guard& g = guards_[word / 4];
+    return (store_[g.whileWord] & g.whileSet) != 0;
+  }
   std::vector<uint64_t> refused_;  // by table index
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "register_block_impl.h"
+
 namespace sim {
 
 namespace {

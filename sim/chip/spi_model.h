@@ -88,7 +88,7 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
   void handOver(const uint8_t* bytes, uint32_t count);
   inline void updateIrq();
   friend class RegisterBlock<SpiModel>;
-  uint32_t readReg(uint32_t offset, uint32_t lanes);  // in line in read()
+  inline uint32_t readReg(uint32_t offset, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
 
   Scheduler& sched_;

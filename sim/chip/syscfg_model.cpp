@@ -1,5 +1,7 @@
 #include "syscfg_model.h"
 
+#include "register_block_impl.h"
+
 namespace sim {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "register_block_impl.h"
+
 namespace sim {
 
 namespace {
