@@ -671,7 +671,7 @@ TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRa
     const auto byCause = s.lateRowsByCause();
     const uint64_t delayed = byCause.count(kUsbChannelException) ? byCause.at(kUsbChannelException) : 0;
     uint32_t isr = 0;
-    ASSERT_TRUE(e.emu->board().bus.read(0x40004400u + 0x1C, 4, isr));
+    ASSERT_TRUE(e.emu->board().bus.read(sim::blocks::kUsart2.addr("ISR"), 4, isr));
     EXPECT_EQ((isr & 2u) != 0, c.framingErrors) << "USART2 ISR FE, ISR = " << hex(isr);
     if (c.framingErrors) continue;
     if (!c.rowsDelayed) {
@@ -714,7 +714,8 @@ TEST(EmuPins, WithoutItsPinSetUpASignalDoesNotReachTheWireOrTheReceiver) {
     uint32_t reg, mask, value;  // register, bits and their value after reset
     bool picture, hsync, vsync, input;
   };
-  constexpr uint32_t kGpioA = 0x48000000u, kGpioB = 0x48000400u, kAhb2enr = 0x40021000u + 0x4C;
+  constexpr uint32_t kGpioA = sim::blocks::kGpioA.base, kGpioB = sim::blocks::kGpioB.base,
+                     kAhb2enr = sim::blocks::kRcc.addr("AHB2ENR");
   const Case cases[] = {
       {"nothing undone", kGpioA, 0, 0, true, true, true, true},
       {"PB5 mode", kGpioB, 3u << 10, 3u << 10, false, true, true, true},
