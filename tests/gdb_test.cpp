@@ -223,7 +223,7 @@ TEST(GdbTool, DebugSessionWithARealGdb) {
       << "set var *(unsigned int *)" << apb2fz << " = 0\nmonitor info\n"
       << "detach\n";
   const std::string cmd = "cd " + toolrun::quote(dir.path()) + " && timeout 300 gdb-multiarch --batch -nx -x session.gdb " +
-                          toolrun::quote(testpaths::firmwareElf()) + " >gdb.txt 2>&1";
+                          toolrun::quote(testpaths::firmwareElf()) + " </dev/null >gdb.txt 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   const std::string out = toolrun::slurp(dir.file("gdb.txt"));
   EXPECT_NE(out.find("Breakpoint 1, processChar (c=104 'h')"), std::string::npos) << out;
