@@ -15,6 +15,7 @@ namespace {
 struct Line {
   tools::CommandLine line{"prog", "[OPTIONS]", "A program.", "footer\n"};
   std::vector<std::string> files, operands;
+  std::string out;
   bool flag = false;
 
   explicit Line(bool withOperands) {
@@ -31,6 +32,7 @@ struct Line {
       return true;
     });
     line.flag("--flag", "a flag", flag);
+    line.file("--out", "OUT", "an output file", out);
     if (withOperands)
       line.operands("THING", "things", [this](const std::string& v, std::string&) {
         operands.push_back(v);
@@ -64,6 +66,7 @@ TEST(CommandLine, EachArgumentMeansWhatItSaysAndARefusalIsOneLine) {
       {{"--file"}, false, Result::Error, "option --file needs a value", {}, {}, false},
       {{"--file", "bad", "--file", "a"}, false, Result::Error, "bad file 'bad'", {}, {}, false},
       {{"--flag"}, false, Result::Ok, "", {}, {}, true},
+      {{"--out="}, false, Result::Error, "empty file name for --out", {}, {}, false},
       {{"--flag=true"}, false, Result::Error, "option --flag takes no value", {}, {}, false},
       {{"--flag="}, false, Result::Error, "option --flag takes no value", {}, {}, false},
       {{"--file", "--flag=x"}, false, Result::Ok, "", {"--flag=x"}, {}, false},

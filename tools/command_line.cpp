@@ -56,6 +56,18 @@ void CommandLine::option(const std::string& name, const std::string& valueName, 
   valueNames_.push_back(name);
 }
 
+void CommandLine::file(const std::string& name, const std::string& valueName, const std::string& help,
+                       std::string& to) {
+  option(name, valueName, help, [&to, name](const std::string& v, std::string& error) {
+    if (v.empty()) {
+      error = "empty file name for " + name;
+      return false;
+    }
+    to = v;
+    return true;
+  });
+}
+
 void CommandLine::flag(const std::string& name, const std::string& help, bool& set) {
   app_->add_flag(name, set, help);
   flagNames_.push_back(name);

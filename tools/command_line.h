@@ -33,6 +33,9 @@ class CommandLine {
   // "--name VALUE" or "--name=VALUE". `take` sees every occurrence, in
   // order: the last one given holds, each one is checked.
   void option(const std::string& name, const std::string& valueName, const std::string& help, TakeValue take);
+  // An option whose value is a file name, refused when empty ("empty file
+  // name for --name").
+  void file(const std::string& name, const std::string& valueName, const std::string& help, std::string& to);
   // "--name", no value.
   void flag(const std::string& name, const std::string& help, bool& set);
   // The arguments that are no options, each in turn (for a program that

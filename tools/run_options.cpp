@@ -70,21 +70,16 @@ bool parseTickStart(const std::string& text, uint32_t& tick, std::string& error)
 }
 
 void declareRunOptions(CommandLine& line, RunOptions& o) {
-  // A file name, refused when empty.
-  auto fileName = [](std::string& to, std::string emptyMessage) {
-    return [&to, emptyMessage](const std::string& v, std::string& error) {
-      if (v.empty()) {
-        error = emptyMessage;
-        return false;
-      }
-      to = v;
-      return true;
-    };
-  };
   line.option("--input", "FILE|-",
               "bytes to type into the USB serial port (USART2) at 115200 baud;\n'-' reads standard input",
-              [&o, take = fileName(o.input, "empty input file name")](const std::string& v, std::string& error) {
-                return take(v, error) && (o.hasInput = true);
+              [&o](const std::string& v, std::string& error) {
+                if (v.empty()) {
+                  error = "empty input file name";
+                  return false;
+                }
+                o.input = v;
+                o.hasInput = true;
+                return true;
               });
   line.option("--seconds", "S",
               "simulated time to run, from reset (default: until the input has\nbeen received, then one more "
@@ -92,10 +87,8 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
               [&o](const std::string& v, std::string& error) {
                 return parseSeconds(v, o.seconds, error) && (o.hasSeconds = true);
               });
-  line.option("--png", "OUT.png", "write the monitor's last complete frame as a grey PNG",
-              fileName(o.png, "empty file name for --png"));
-  line.option("--fb-out", "OUT.bin", "write the firmware's framebuffer (480 rows of 79 bytes)",
-              fileName(o.fbOut, "empty file name for --fb-out"));
+  line.file("--png", "OUT.png", "write the monitor's last complete frame as a grey PNG", o.png);
+  line.file("--fb-out", "OUT.bin", "write the firmware's framebuffer (480 rows of 79 bytes)", o.fbOut);
   line.option("--h-position", "auto|N",
               "horizontal position of the monitor: the pixel clock after the\nHSYNC edge shown in column 0 (auto: "
               "lock to the first picture)",
@@ -108,22 +101,20 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
             "show the monitor live in a window, in real time; closing the\nwindow ends the run (without --seconds, "
             "the run lasts until then)",
             o.window);
-  line.option("--screenshot", "OUT.png", "with --window: save what the window shows at the end",
-              fileName(o.screenshot, "empty file name for --screenshot"));
-  line.option("--vcd", "OUT.vcd",
-              "write the HSYNC, VSYNC, pixel (MOSI) and SPI clock wires as a\nwaveform (GTKWave, PulseView); the run "
-              "lasts until it is complete",
-              fileName(o.vcd, "empty file name for --vcd"));
+  line.file("--screenshot", "OUT.png", "with --window: save what the window shows at the end", o.screenshot);
+  line.file("--vcd", "OUT.vcd",
+            "write the HSYNC, VSYNC, pixel (MOSI) and SPI clock wires as a\nwaveform (GTKWave, PulseView); the run "
+            "lasts until it is complete",
+            o.vcd);
   line.option("--vcd-frames", "N", "frames in the waveform, from a VSYNC falling edge (default 1)",
               [&o](const std::string& v, std::string& error) {
                 return parseVcdFrames(v, o.vcdFrames, error) && (o.hasVcdFrames = true);
               });
-  line.option("--frames", "DIR", "write every completed frame as DIR/frame-000001.png, ...",
-              fileName(o.framesDir, "empty file name for --frames"));
-  line.option("--text-out", "OUT.txt",
-              "write the screen as text: 60 lines of 78 characters in UTF-8,\neach cell read back from its glyph "
-              "(space: empty, U+FFFD: no glyph)",
-              fileName(o.textOut, "empty file name for --text-out"));
+  line.file("--frames", "DIR", "write every completed frame as DIR/frame-000001.png, ...", o.framesDir);
+  line.file("--text-out", "OUT.txt",
+            "write the screen as text: 60 lines of 78 characters in UTF-8,\neach cell read back from its glyph "
+            "(space: empty, U+FFFD: no glyph)",
+            o.textOut);
   line.option("--tick-start", "N",
               "test option: the value of the firmware's millisecond tick (uwTick)\nwhen the platform starts it, "
               "0..4294967295 (default 0)",

@@ -109,15 +109,7 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
             "print cycles per handler, the line event to pixel delay, the\nthread's share and load of the blanking "
             "and the serial byte counts",
             args.report);
-  line.option("--report-json", "OUT.json", "write the same figures as one JSON object",
-              [&args](const std::string& v, std::string& error) {
-                if (v.empty()) {
-                  error = "empty file name for --report-json";
-                  return false;
-                }
-                args.reportJson = v;
-                return true;
-              });
+  line.file("--report-json", "OUT.json", "write the same figures as one JSON object", args.reportJson);
   line.option("--cycle-model", "board|ideal",
               "the processor's cycle costs: the board's (the manual's figures,\nflash wait states and caches, bus "
               "latency) or the ideal ones\n(no wait states; the default for now)",
