@@ -49,6 +49,8 @@
 
 #include <cstdint>
 #include <memory>
+
+#include "flash_cache.h"
 #include <unordered_map>
 #include <vector>
 
@@ -121,6 +123,7 @@ struct BlockInfo {
   std::vector<uint16_t> prefixAt;  // by halfword offset: cycles before the instruction there
   std::vector<MemOp> memOps;       // in program order
   std::vector<LiteralLoad> literals;  // board model only
+  mutable FlashMemo flash;            // board model only
   mutable std::vector<LearnedAccess> learned;
 
   uint32_t prefixOf(uint32_t pc) const {

@@ -301,10 +301,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   uint32_t lead = 0;
   if (boardModel_) {
     if (branched) charge(branchRefill(addr, b.firstWide, prevIndirect_));
-    if (inFlash(addr)) {
-      lead = flash_.fetch(flashTiming_, addr - kFlashBase, size, branched);
-      for (const LiteralLoad& l : b.literals) lead += flash_.load(flashTiming_, l.addr - kFlashBase);
-    }
+    if (inFlash(addr)) lead = flash_.block(flashTiming_, addr - kFlashBase, size, branched, b.literals, b.flash);
     prevIndirect_ = b.endsIndirect;
   }
   cur_ = &b;
@@ -521,6 +518,7 @@ void Cpu::readFlashAcr() {
   if (!boardModel_) return;
   flashTiming_ = FlashTiming{board_.flash.latency(), board_.flash.prefetchEnabled(),
                              board_.flash.instructionCacheEnabled(), board_.flash.dataCacheEnabled()};
+  flash_.settingsChanged();
 }
 
 uint32_t Cpu::vectorFetchStall(int exc) {

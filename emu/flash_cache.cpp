@@ -10,13 +10,17 @@ void FlashCache::fill(uint32_t line, uint8_t bit) {
   for (size_t i = 1; i < lines_.size(); ++i)
     if (lines_[i].used < lines_[victim].used) victim = i;
   Line& l = lines_[victim];
-  if (l.used) slotOf_[l.line] = kNoSlot;
+  if (l.used) {
+    slotOf_[l.line] = kNoSlot;
+    ++evictions_;
+  }
   l = Line{line, ++clock_, bit};
   slotOf_[line] = static_cast<uint8_t>(victim);
   ++misses_;
 }
 
 void FlashCache::invalidate() {
+  ++evictions_;
   for (Line& l : lines_) {
     if (l.used) slotOf_[l.line] = kNoSlot;
     l = Line{};
@@ -33,12 +37,15 @@ uint32_t FlashAccelerator::fetch(const FlashTiming& f, uint32_t offset, uint32_t
     if (!hit && (!f.prefetch || (branched && w == first))) stall += f.waitStates;
   }
   stall_ += stall;
+  evictions_ = icache_.evictions() + dcache_.evictions() + settingChanges_;
   return stall;
 }
 
 uint32_t FlashAccelerator::load(const FlashTiming& f, uint32_t offset) {
   if (f.waitStates == 0) return 0;
-  if (f.dcache && dcache_.read(offset / 8)) return 0;
+  const bool hit = f.dcache && dcache_.read(offset / 8);
+  evictions_ = icache_.evictions() + dcache_.evictions() + settingChanges_;
+  if (hit) return 0;
   stall_ += f.waitStates;
   return f.waitStates;
 }
