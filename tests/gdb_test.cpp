@@ -336,12 +336,21 @@ TEST(GdbTool, ConnectionTroubles) {
     EXPECT_TRUE(toolrun::exists(dir.file("fb.bin"))) << c.what;
   }
 
-  toolrun::Workdir dir;
-  const toolrun::Result r = dir.run(toolrun::emulator(), "--gdb " + std::to_string(takenPort));
+  // Refused before the run: a taken port, a port that is none, a wait
+  // with nothing to wait for.
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"--gdb " + std::to_string(takenPort), "cannot listen for the debugger"},
+      {"--gdb 70000", "bad port for --gdb"},
+      {"--gdb-wait", "--gdb-wait needs --gdb"},
+  };
+  for (const auto& [args, message] : refused) {
+    toolrun::Workdir dir;
+    const toolrun::Result r = dir.run(toolrun::emulator(), args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
   close(taken);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("cannot listen for the debugger"), std::string::npos) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace
