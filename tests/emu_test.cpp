@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "elf_header.h"
+#include "booted_state.h"
 #include "emulator.h"
 #include "expected_screen.h"
 #include "host_run.h"
@@ -428,6 +429,8 @@ TEST(EmuFirmware, BootsToTheTestPatternOnTheSameScanLinesAsTheHostSimulator) {
   for (size_t r = 1; r < first.size(); ++r) ASSERT_EQ(first[r], first[0]) << "row " << r;
   EXPECT_EQ(e.monitor.stats().linesPerFrame.min, 525u);
   EXPECT_EQ(e.monitor.stats().linesPerFrame.max, 525u);
+  // The image's start-up leaves the board as the sources' start-up does.
+  bootcheck::expectBootedState(e.emu->board());
 }
 
 TEST(EmuFirmware, TextGivesTheSameFramebufferAsTheHostSimulator) {

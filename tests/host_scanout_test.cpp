@@ -129,6 +129,52 @@ TEST(HostScanout, EachRowCompleteArmsTheNextRowAndTheLastClosesTheWindow) {
   EXPECT_EQ(cparValue, low32(&SPI1->DR));
 }
 
+// A row whose transfer fails (the chip's bus error: the channel stops and
+// raises its transfer-error flag) ends in the same handler as a completed
+// one: the next row is armed and the window still closes after 480 rows.
+TEST(HostScanout, ARowWhoseTransferFailsEndsLikeACompletedOne) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  vgaterm_host::HostSystem& sys = r.system;
+  sim::Board& board = r.board();
+  const uint32_t ccr = 0x40020000u + 0x30u, cmar = 0x40020000u + 0x3Cu;  // DMA1 channel 3
+  int row = 0, windows = 0, failedRowsEnded = 0;
+  bool broken = false;
+  std::vector<int> rowsPerWindow;
+  uint32_t armedAfterFailure = 0;
+  sys.setAfterHandler([&](int e) {
+    if (e == hostrun::kTim2) {
+      ++windows;
+      return;
+    }
+    if (e != hostrun::kDmaChannel3) return;
+    ++row;
+    if (broken && failedRowsEnded == 0) {
+      failedRowsEnded = row;
+      armedAfterFailure = sys.peek(&DMA1_Channel3->CMAR);
+    }
+    if (windows == 2 && row == 100 && !broken) {
+      // Row 100 is armed: aim it where no memory answers.
+      broken = true;
+      uint32_t v = 0;
+      board.bus.read(ccr, 4, v);
+      board.bus.write(ccr, v & ~DMA_CCR_EN, 4);
+      board.bus.write(cmar, 0x30000000u, 4);
+      board.bus.write(ccr, v, 4);
+    }
+    if (row == 480) {
+      rowsPerWindow.push_back(row);
+      row = 0;
+    }
+  });
+  sys.run(4 * hostrun::kFrameCycles);
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(failedRowsEnded, 101) << "the failed row ends in the row-complete handler";
+  EXPECT_EQ(armedAfterFailure, low32(&fb[101][0])) << "and the row after it is armed";
+  ASSERT_GE(rowsPerWindow.size(), 2u);
+  for (int n : rowsPerWindow) EXPECT_EQ(n, 480);
+}
+
 TEST(HostScanout, MainLoopRunsOnlyWhileTheWindowIsClosed) {
   HOSTRUN_REQUIRE_FRESH_PROCESS();
   HostRun r;

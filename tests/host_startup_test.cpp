@@ -1,7 +1,6 @@
-// The real program's start-up on the models: the state it leaves (interrupt
-// priorities and their order, SysTick, the pins it must and must not
-// touch, the video timers' interrupts and outputs) and the order of its
-// first moves (the tick at the main loop's first pass, no byte handed to
+// The real program's start-up on the models: the state it leaves
+// (booted_state.h, which the emulator's tests hold the image to as well)
+// and the order of its first moves (the tick at the main loop's first pass, no byte handed to
 // the interpreter before it, the pixel shifter and its DMA channel held off
 // until the first line event of the first window).
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "booted_state.h"
 #include "expected_screen.h"
 #include "host_run.h"
 #include "serial_source.h"
@@ -22,11 +22,8 @@ namespace {
 
 using hostrun::HostRun;
 using hostrun::kMs;
-using sim::InterruptController;
 
-uint32_t deviceAddr(const void* reg) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(reg) - VGATERM_PERIPH_BASE + 0x40000000u);
-}
+using bootcheck::deviceAddr;
 
 bool fbIsTestPattern() {
   const expect::Framebuffer want = expect::testPattern();
@@ -36,70 +33,8 @@ bool fbIsTestPattern() {
 TEST(HostStartup, LeavesThePrioritiesTickPinsAndVideoTimersAsTheBoardNeedsThem) {
   HOSTRUN_REQUIRE_FRESH_PROCESS();
   HostRun r;
-  vgaterm_host::HostSystem& sys = r.system;
-  sim::Board& board = r.board();
-  sys.run(100 * kMs);
-  InterruptController& irq = board.irq;
-
-  // Grouping 0: no handler pre-empts another. The line event first, then the
-  // row complete and the frame event, then the receive channels; SysTick
-  // (a system exception) at 0 ahead of all of them.
-  EXPECT_EQ(irq.priGroup(), NVIC_PRIORITYGROUP_0);
-  const struct {
-    IRQn_Type irqn;
-    int priority;
-  } lines[] = {{TIM1_CC_IRQn, 0x00}, {DMA1_Channel3_IRQn, 0x10}, {TIM2_IRQn, 0x10},
-               {DMA1_Channel5_IRQn, 0x20}, {DMA1_Channel6_IRQn, 0x20}};
-  int enabledLines = 0;
-  for (int n = 0; n < InterruptController::kDeviceIrqs; ++n) enabledLines += irq.enabled[n];
-  EXPECT_EQ(enabledLines, 5) << "only the video and receive lines are enabled";
-  for (const auto& l : lines) {
-    EXPECT_TRUE(irq.enabled[l.irqn]) << l.irqn;
-    EXPECT_EQ(irq.priority(16 + l.irqn), l.priority) << l.irqn;
-  }
-  EXPECT_EQ(irq.priority(InterruptController::kSysTick), 0x00);
-  // The order they are taken in when all are pending, pended in reverse.
-  while (irq.takeable() != InterruptController::kNone) {
-    const int e = irq.takeable();
-    irq.enter(e);
-    irq.exit(e);
-  }
-  for (int i = 4; i >= 0; --i) irq.pend(16 + lines[i].irqn);
-  irq.pend(InterruptController::kSysTick);
-  std::vector<int> order;
-  for (int e; (e = irq.takeable()) != InterruptController::kNone;) {
-    order.push_back(e);
-    irq.enter(e);
-    // A pending one never pre-empts the running handler.
-    EXPECT_EQ(irq.takeable(), InterruptController::kNone);
-    irq.exit(e);
-  }
-  EXPECT_EQ(order, (std::vector<int>{15, 16 + TIM1_CC_IRQn, 16 + DMA1_Channel3_IRQn, 16 + TIM2_IRQn,
-                                     16 + DMA1_Channel5_IRQn, 16 + DMA1_Channel6_IRQn}));
-
-  // SysTick: 1 ms at 50.4 MHz from the processor clock, with its interrupt.
-  EXPECT_EQ(sys.peek(&SysTick->LOAD), 50399u);
-  EXPECT_EQ(sys.peek(&SysTick->CTRL) & 7u, 7u);
-
-  // PB3 a low push-pull output; PA13/PA14 still the debug port as at reset
-  // (alternate function 0, SWDIO pulled up, SWCLK pulled down, SWDIO fast).
-  EXPECT_EQ((sys.peek(&GPIOB->MODER) >> 6) & 3u, 1u);
-  EXPECT_EQ(sys.peek(&GPIOB->OTYPER) & (1u << 3), 0u);
-  EXPECT_EQ(sys.peek(&GPIOB->ODR) & (1u << 3), 0u);
-  EXPECT_EQ((sys.peek(&GPIOA->MODER) >> 26) & 0xFu, 0xAu);
-  EXPECT_EQ((sys.peek(&GPIOA->PUPDR) >> 26) & 0xFu, 0x9u);
-  EXPECT_EQ((sys.peek(&GPIOA->OSPEEDR) >> 26) & 0xFu, 0x3u);
-  EXPECT_EQ((sys.peek(&GPIOA->AFR[1]) >> 20) & 0xFFu, 0u);
-
-  // The video timers interrupt on their channel-2 compare alone, and
-  // channel 2 (the line event at count 84, the frame event at line 35)
-  // drives no pin.
-  EXPECT_EQ(sys.peek(&TIM1->DIER), TIM_DIER_CC2IE);
-  EXPECT_EQ(sys.peek(&TIM2->DIER), TIM_DIER_CC2IE);
-  EXPECT_EQ(sys.peek(&TIM1->CCER) & (TIM_CCER_CC2E | TIM_CCER_CC2NE), 0u);
-  EXPECT_EQ(sys.peek(&TIM2->CCER) & TIM_CCER_CC2E, 0u);
-  EXPECT_EQ(sys.peek(&TIM1->CCR2), 84u);
-  EXPECT_EQ(sys.peek(&TIM2->CCR2), 35u);
+  r.system.run(100 * kMs);
+  bootcheck::expectBootedState(r.board());
 }
 
 TEST(HostStartup, TheMainLoopStartsAfterTheVideoAndTheShifterWaitsForTheFirstLineEvent) {

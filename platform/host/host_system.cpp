@@ -356,6 +356,19 @@ void HostSystem::takeException(int e) {
   ++counters_.perException[e];
 }
 
+// What a DMA channel reaches besides the registers in the host build. An
+// address register holds a 32-bit device address, as on the chip, or a host
+// pointer that the program took of its own memory: above the 32-bit range in
+// this 64-bit process, or inside its static data (the rings and the
+// framebuffer, wherever the linker put them). A device address that no
+// register answers is one that no memory answers, the chip's bus error,
+// rather than a host pointer followed wherever it leads.
+extern "C" char __data_start[], _end[];
+static bool hostMemory(uint64_t addr, uint64_t n) {
+  const uint64_t first = reinterpret_cast<uintptr_t>(__data_start), last = reinterpret_cast<uintptr_t>(_end);
+  return addr > UINT32_MAX || (addr >= first && addr <= last && n <= last - addr);
+}
+
 bool HostSystem::load8(uint64_t addr, uint8_t& value) {
   uint32_t dev;
   if (deviceAddress(static_cast<uintptr_t>(addr), dev)) {
@@ -364,7 +377,7 @@ bool HostSystem::load8(uint64_t addr, uint8_t& value) {
     value = static_cast<uint8_t>(v);
     return true;
   }
-  if (addr < 0x10000u) return false;  // a null or unset address register
+  if (!hostMemory(addr, 1)) return false;
   value = *reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addr));
   return true;
 }
@@ -377,7 +390,7 @@ size_t HostSystem::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t co
     const uintptr_t w = reinterpret_cast<uintptr_t>(window);
     return first < w + size && end > w;
   };
-  if (step == 1 && count > 0 && first >= 0x10000u && end > first && !overlaps(vgaterm_host_periph_window, kPeriphWindowSize) &&
+  if (step == 1 && count > 0 && hostMemory(addr, count) && !overlaps(vgaterm_host_periph_window, kPeriphWindowSize) &&
       !overlaps(vgaterm_host_ppb_window, kPpbWindowSize)) {
     std::memcpy(out, reinterpret_cast<const void*>(first), count);
     return count;
@@ -388,7 +401,7 @@ size_t HostSystem::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t co
 bool HostSystem::store8(uint64_t addr, uint8_t value) {
   uint32_t dev;
   if (deviceAddress(static_cast<uintptr_t>(addr), dev)) return board_.bus.write(dev, value, 1);
-  if (addr < 0x10000u) return false;
+  if (!hostMemory(addr, 1)) return false;
   *reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(addr)) = value;
   return true;
 }
