@@ -132,6 +132,8 @@ ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
   in.icacheMisses = cpu_.flash().icacheMisses();
   in.dcacheMisses = cpu_.flash().dcacheMisses();
   in.flashStallCycles = cpu_.flash().stallCycles();
+  for (const sim::Peripheral* p : board_.bus.peripherals())
+    for (const sim::RefusedWrites& r : p->refusedWrites()) in.refused.push_back({p->name(), r.reg, r.count});
   return in;
 }
 

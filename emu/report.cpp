@@ -320,6 +320,13 @@ void writeReport(std::ostream& out, const ReportInput& in) {
     std::snprintf(line, sizeof line, "USART2: the image has no symbol serialdmaUSB; byte counts unknown\n");
   }
   out << line;
+  // A firmware that writes a register the chip holds fixed at that moment
+  // (DMA CNDTR with the channel on, SPI CR1 with SPE set, ...) shows here.
+  out << "refused register writes:";
+  if (in.refused.empty()) out << " none";
+  for (size_t i = 0; i < in.refused.size(); ++i)
+    out << (i ? ", " : " ") << in.refused[i].block << " " << in.refused[i].reg << " x" << in.refused[i].count;
+  out << "\n";
 }
 
 // The one place that names the keys. A figure that the run could not give
@@ -371,6 +378,9 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   j["icache_misses"] = in.icacheMisses;
   j["dcache_misses"] = in.dcacheMisses;
   j["flash_stall_cycles"] = in.flashStallCycles;
+  json refused = json::object();  // "DMA1 CNDTR3": count
+  for (const ReportInput::Refused& r : in.refused) refused[r.block + " " + r.reg] = r.count;
+  j["refused_writes"] = refused;
   json handlers = json::object();
   if (s) {
     for (const auto& [exc, d] : s->handlerCycles()) {

@@ -176,6 +176,13 @@ struct ReportInput {
   std::string stopMessage;       // an abnormal end of the run, or ""
   std::string cycleModel;        // "board" or "ideal"
   uint64_t icacheMisses = 0, dcacheMisses = 0, flashStallCycles = 0;
+  // Register writes the models refused as the chip does (a field fixed
+  // while its block is enabled), by block and register, in bus order.
+  struct Refused {
+    std::string block, reg;
+    uint64_t count;
+  };
+  std::vector<Refused> refused;
 };
 
 void writeReport(std::ostream& out, const ReportInput& in);

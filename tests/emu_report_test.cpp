@@ -70,6 +70,9 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
     EXPECT_TRUE(j[key].is_number_unsigned()) << key << ": " << j[key];
   EXPECT_TRUE(j["stopped"].is_null());
   EXPECT_EQ(j["hard_fault"], false);
+  // Our firmware keeps the chip's write order: no register write is refused.
+  EXPECT_EQ(j["refused_writes"], json::object());
+  EXPECT_NE(r.out.find("refused register writes: none\n"), std::string::npos) << r.out;
 
   EXPECT_EQ(j["bytes_received"], 17u);
   EXPECT_EQ(j["bytes_handed"], 17u);

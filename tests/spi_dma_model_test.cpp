@@ -221,6 +221,23 @@ TEST_F(SpiDmaTest, MasterWithSoftwareNssLowFaultsAndSwitchesOff) {
   EXPECT_FALSE(r(SPI_SR) & kModf);
 }
 
+// Without software slave management the NSS input is the pin, which
+// nothing drives on this board: a master faults unless it drives NSS
+// itself (SSOE).
+TEST_F(SpiDmaTest, MasterWithoutSoftwareNssFaultsUnlessItDrivesNss) {
+  constexpr uint32_t kSsoe = 1u << 2;  // CR2
+  for (const bool ssoe : {false, true}) {
+    SCOPED_TRACE(ssoe ? "SSOE set" : "SSOE clear");
+    w(SPI_CR1, 0);
+    (void)r(SPI_SR);
+    w(SPI_CR1, 0);  // SR read, then CR1 write: any earlier fault cleared
+    w(SPI_CR2, (r(SPI_CR2) & ~kSsoe) | (ssoe ? kSsoe : 0));
+    w(SPI_CR1, kMstr | kSpe);
+    EXPECT_EQ(r(SPI_CR1) & (kMstr | kSpe), ssoe ? kMstr | kSpe : 0u);
+    EXPECT_EQ((r(SPI_SR) & kModf) != 0, !ssoe);
+  }
+}
+
 TEST_F(SpiDmaTest, ChannelAddressAndCountAreReadOnlyWhileEnabled) {
   configure();
   w(cndtr(3), 10);

@@ -22,6 +22,7 @@ constexpr uint32_t kSpe = 1u << 6;
 constexpr uint32_t kSsi = 1u << 8;
 constexpr uint32_t kSsm = 1u << 9;
 constexpr uint32_t kTxdmaen = 1u << 1;
+constexpr uint32_t kSsoe = 1u << 2;
 constexpr uint32_t kErrie = 1u << 5;
 constexpr uint32_t kRxneie = 1u << 6;
 constexpr uint32_t kTxeie = 1u << 7;
@@ -55,7 +56,7 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
 uint32_t SpiModel::readReg(uint32_t offset, uint32_t lanes) {
   const Cycles now = sched_.now();
   switch (offset) {
-    case kCr1: return cr1_;
+    case kCr1: return reg(kCr1);
     case kCr2: return cr2_;
     case kSr: {
       syncRx(now);
@@ -88,17 +89,21 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
   switch (offset) {
     case kCr1: {
       syncRx(now);
-      const uint32_t old = cr1_;
+      const uint32_t old = reg(kCr1);
       if (modf_ && modfSeen_) modf_ = modfSeen_ = false;
-      cr1_ = v & 0xFFFFu;
-      // Master with software NSS held low: mode fault, the SPI falls back
-      // to slave and switches off.
-      if ((cr1_ & kSpe) && (cr1_ & kMstr) && (cr1_ & kSsm) && !(cr1_ & kSsi)) {
+      reg(kCr1) = v & 0xFFFFu;
+      // A master whose NSS input is low has lost the bus to another master:
+      // mode fault, the SPI falls back to slave and switches off. The input
+      // is SSI under software management (SSM); otherwise it is the NSS pin,
+      // which nothing drives on this board (it reads low), unless the master
+      // drives NSS itself (SSOE).
+      const bool nssLow = (reg(kCr1) & kSsm) ? !(reg(kCr1) & kSsi) : !(cr2_ & kSsoe);
+      if ((reg(kCr1) & kSpe) && (reg(kCr1) & kMstr) && nssLow) {
         modf_ = true;
         modfSeen_ = false;
-        cr1_ &= ~(kSpe | kMstr);
+        reg(kCr1) &= ~(kSpe | kMstr);
       }
-      if ((old & kSpe) && !(cr1_ & kSpe)) stopPulling();
+      if ((old & kSpe) && !(reg(kCr1) & kSpe)) stopPulling();
       tryStart();
       break;
     }
@@ -118,7 +123,7 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
     case kDr: {
       // A processor write: sent only while the shifter is idle.
       syncRx(now);
-      if (!(cr1_ & kSpe) || !(cr1_ & kMstr) || streamActive_ || (bitCycles_ && now < runEnd())) break;
+      if (!(reg(kCr1) & kSpe) || !(reg(kCr1) & kMstr) || streamActive_ || (bitCycles_ && now < runEnd())) break;
       const uint32_t frames = (mask >> 8) & 0xFFu ? 2 : 1;  // a halfword or word write sends two frames
       runBytes_.assign({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
       runBytes_.resize(frames);
@@ -130,7 +135,7 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
       break;
     }
     case kCrcpr:
-      if (!(cr1_ & kSpe)) crcpr_ = v & 0xFFFFu;
+      crcpr_ = v & 0xFFFFu;  // written only with SPE clear (a write rule)
       break;
     default:
       break;
@@ -139,7 +144,7 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
 }
 
 Cycles SpiModel::cyclesPerBit() const {
-  const uint32_t br = (cr1_ >> 3) & 7u;
+  const uint32_t br = (reg(kCr1) >> 3) & 7u;
   const uint32_t pclk2 = clocks_.pclk2Hz();
   const Cycles c = pclk2 ? periodsToCycles(2u << br, pclk2) : 1;
   return c ? c : 1;
@@ -193,7 +198,7 @@ void SpiModel::dmaReady(int channel) {
 
 void SpiModel::tryStart() {
   if (!(cr2_ & kTxdmaen)) return;
-  if ((cr1_ & kSpe) && (cr1_ & kMstr) && !streamActive_ && dma_.ready(kTxChannel, kTxRequest)) startRun();
+  if ((reg(kCr1) & kSpe) && (reg(kCr1) & kMstr) && !streamActive_ && dma_.ready(kTxChannel, kTxRequest)) startRun();
 }
 
 void SpiModel::startRun() {

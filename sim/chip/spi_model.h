@@ -22,9 +22,15 @@
 // bytes are lost until DR and then SR are read. RXNE, FRLVL, TXE, FTLVL and
 // BSY are computed from the timetable when SR is read.
 //
+// A master whose NSS input is low takes a mode fault (MODF; MSTR and SPE
+// fall): SSI low under software management, or, without it, the NSS pin,
+// which nothing drives on this board, unless SSOE makes the master drive it.
+// The CR1 configuration and CRCPR are fixed while SPE is set (write rules
+// of the description; refused writes are counted).
+//
 // Not modelled: slave mode, CRC, TI mode, frame sizes other than 8 bits,
-// NSS pin input (only SSM with SSI low gives a mode fault), and bytes
-// written to DR by the processor while a run is still leaving (dropped).
+// and bytes written to DR by the processor while a run is still leaving
+// (dropped).
 // The interrupt line follows the flags at register accesses and burst
 // boundaries, not at the cycle an overrun happens.
 #pragma once
@@ -98,7 +104,7 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
   VideoSignals& video_;
   std::vector<TimModel*> syncTimers_;
 
-  uint32_t cr1_ = 0, cr2_ = 0, crcpr_ = 0;
+  uint32_t cr2_ = 0, crcpr_ = 0;  // CR1 is in the base's storage (the write rules test SPE there)
   bool ovr_ = false, modf_ = false, crcerr_ = false;
   bool ovrDrRead_ = false;  // DR read while OVR: the next SR read clears it
   bool modfSeen_ = false;   // SR accessed while MODF: the next CR1 write clears it

@@ -233,11 +233,13 @@ inline constexpr RegisterSpec kSpi1Regs[] = {
     {"RXCRCR", 0x14, 0x0000, 0},  // read-only
     {"TXCRCR", 0x18, 0x0000, 0},  // read-only
 };
-inline constexpr WriteRule kSpi1Rules[] = {{spi::kCr1, spi::kCr1Fixed, spi::kCr1, spi::kSpe}};
+inline constexpr WriteRule kSpi1Rules[] = {{spi::kCr1, spi::kCr1Fixed, spi::kCr1, spi::kSpe},
+                                           {spi::kCrcpr, kWholeRegister, spi::kCr1, spi::kSpe}};
 inline constexpr IrqLine kSpi1Irqs[] = {{"SPI1", 35}};
 inline constexpr DmaRequestLine kSpi1Dma[] = {{"TX", 3, 1}};  // DMA1 channel 3, request 1
 inline constexpr PeripheralInfo kSpi1{"SPI1", 0x40013000u, 0x400u, {kApb2enr, 12}, kSpi1Irqs, count(kSpi1Irqs),
-                                      kSpi1Regs, count(kSpi1Regs), nullptr, 0, kSpi1Dma, count(kSpi1Dma)};
+                                      kSpi1Regs, count(kSpi1Regs), kSpi1Rules, count(kSpi1Rules), kSpi1Dma,
+                                      count(kSpi1Dma)};
 
 // ------------------------------------------------------------------ TIM1, TIM2
 namespace tim {
@@ -285,9 +287,9 @@ inline constexpr IrqLine kTim1Irqs[] = {
     {"TIM1_BRK_TIM15", 24}, {"TIM1_UP_TIM16", 25}, {"TIM1_TRG_COM", 26}, {"TIM1_CC", 27}};
 inline constexpr IrqLine kTim2Irqs[] = {{"TIM2", 28}};
 inline constexpr PeripheralInfo kTim1{"TIM1", 0x40012C00u, 0x400u, {kApb2enr, 11}, kTim1Irqs, count(kTim1Irqs),
-                                      kTim1Regs, count(kTim1Regs), nullptr, 0};
+                                      kTim1Regs, count(kTim1Regs), tim::kCcsRules, count(tim::kCcsRules)};
 inline constexpr PeripheralInfo kTim2{"TIM2", 0x40000000u, 0x400u, {kApb1enr1, 0}, kTim2Irqs, count(kTim2Irqs),
-                                      kTim2Regs, count(kTim2Regs), nullptr, 0};
+                                      kTim2Regs, count(kTim2Regs), tim::kCcsRules, count(tim::kCcsRules)};
 
 // ------------------------------------------------------------------ USART1, USART2
 namespace usart {
@@ -317,10 +319,10 @@ inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
 inline constexpr DmaRequestLine kUsart1Dma[] = {{"RX", 5, 2}};  // DMA1 channel 5, request 2
 inline constexpr DmaRequestLine kUsart2Dma[] = {{"RX", 6, 2}};  // DMA1 channel 6, request 2
 inline constexpr PeripheralInfo kUsart1{"USART1", 0x40013800u, 0x400u, {kApb2enr, 14}, kUsart1Irqs,
-                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0, kUsart1Dma,
+                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), kUsartRules, count(kUsartRules), kUsart1Dma,
                                         count(kUsart1Dma)};
 inline constexpr PeripheralInfo kUsart2{"USART2", 0x40004400u, 0x400u, {kApb1enr1, 17}, kUsart2Irqs,
-                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), nullptr, 0, kUsart2Dma,
+                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), kUsartRules, count(kUsartRules), kUsart2Dma,
                                         count(kUsart2Dma)};
 
 // ------------------------------------------------------------------ core (Armv7-M system control space)

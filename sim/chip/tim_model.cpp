@@ -100,7 +100,7 @@ uint32_t TimModel::readReg(uint32_t offset, uint32_t) {
     case kSr: return sr_;
     case kCcmr1: return ccmr_[0];
     case kCcmr2: return ccmr_[1];
-    case kCcer: return ccer_;
+    case kCcer: return reg(kCcer);
     case kCnt:
       catchUpCount(sched_.now());
       return cnt_ | ((adv && (cr1_ & kUifRemap) && (sr_ & kUif)) ? 1u << 31 : 0u);
@@ -174,7 +174,7 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
       updatePin(now);
       break;
     case kCcer:
-      ccer_ = v & (adv ? 0x0033FFFFu : 0xBBBBu);
+      reg(kCcer) = v & (adv ? 0x0033FFFFu : 0xBBBBu);
       updatePin(now);
       break;
     case kCnt:
@@ -453,7 +453,7 @@ void TimModel::reschedule() {
   const uint32_t last = top();
   const Cycles overflowAt = overflowTime_;
   Cycles next = kNever;
-  const bool pinDriven = (ccer_ & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
+  const bool pinDriven = (reg(kCcer) & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
   const bool slaveCounts = slave_ && ((cr2_ >> 4) & 7u) == kMmsUpdate && slave_->wantsTrigger();
   if (slaveCounts || pinDriven || ((dier_ & kUif) && !(sr_ & kUif))) next = overflowAt;
   // Output channels whose compare interrupt is enabled and whose flag is clear.
@@ -505,8 +505,8 @@ void TimModel::updateRefs() {
 }
 
 void TimModel::updatePin(Cycles t) {
-  const bool driven = (ccer_ & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
-  const bool level = driven ? ref_[0] != ((ccer_ & kCc1p) != 0) : true;
+  const bool driven = (reg(kCcer) & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
+  const bool level = driven ? ref_[0] != ((reg(kCcer) & kCc1p) != 0) : true;
   if (level == pin_) return;
   pin_ = level;
   lastEdge_ = std::max(lastEdge_, t);

@@ -121,7 +121,7 @@ class TimModel : public RegisterBlock<TimModel> {
   // Registers as written (preload side where there is one).
   uint32_t cr1_ = 0, cr2_ = 0, smcr_ = 0, dier_ = 0, sr_ = 0;
   uint32_t ccmr_[3] = {};
-  uint32_t ccer_ = 0, psc_ = 0, arr_ = 0, rcr_ = 0, bdtr_ = 0, dcr_ = 0;
+  uint32_t psc_ = 0, arr_ = 0, rcr_ = 0, bdtr_ = 0, dcr_ = 0;  // CCER is in the base's storage (the write rules test CCxE there)
   uint32_t ccr_[6] = {};
   uint32_t or1_ = 0, or2_ = 0, or3_ = 0;
   // Active (shadow) values, loaded at the update event.

@@ -105,13 +105,13 @@ UsartModel::UsartModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& i
 uint32_t UsartModel::isr() const {
   uint32_t v = (pe_ ? kPe : 0) | (fe_ ? kFe : 0) | (nf_ ? kNf : 0) | (ore_ ? kOre : 0) | (idle_ ? kIdle : 0) |
                (rxne_ ? kRxne : 0) | (tc_ ? kTc : 0) | (txe_ ? kTxe : 0);
-  if (cr1_ & kUe) v |= ((cr1_ & kTe) ? kTeack : 0) | ((cr1_ & kRe) ? kReack : 0);
+  if (reg(kCr1) & kUe) v |= ((reg(kCr1) & kTe) ? kTeack : 0) | ((reg(kCr1) & kRe) ? kReack : 0);
   return v;
 }
 
 uint32_t UsartModel::readReg(uint32_t offset, uint32_t) {
   switch (offset) {
-    case kCr1: return cr1_;
+    case kCr1: return reg(kCr1);
     case kCr2: return cr2_;
     case kCr3: return cr3_;
     case kBrr: return brr_;
@@ -131,9 +131,9 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   const uint32_t v = static_cast<uint32_t>(value);
   switch (offset) {
     case kCr1: {
-      const uint32_t old = cr1_;
-      cr1_ = v & 0x1FFFFFFFu;
-      if ((old & kUe) && !(cr1_ & kUe)) {
+      const uint32_t old = reg(kCr1);
+      reg(kCr1) = v & 0x1FFFFFFFu;
+      if ((old & kUe) && !(reg(kCr1) & kUe)) {
         // Disabling the USART resets its status flags.
         pe_ = fe_ = nf_ = ore_ = idle_ = rxne_ = false;
         tc_ = txe_ = true;
@@ -148,7 +148,7 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
       break;
     }
     case kBrr:
-      if (!(cr1_ & kUe)) brr_ = v & 0xFFFFu;
+      brr_ = v & 0xFFFFu;  // written only with UE clear (a write rule)
       break;
     case kGtpr: gtpr_ = v & 0xFFFFu; break;
     case kRtor: rtor_ = v; break;
@@ -167,7 +167,7 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
       break;
     case kTdr:
       tdr_ = v & 0x1FFu;
-      if ((cr1_ & kUe) && (cr1_ & kTe)) {
+      if ((reg(kCr1) & kUe) && (reg(kCr1) & kTe)) {
         ++transmitted_;
         txe_ = tc_ = true;
       }
@@ -178,12 +178,12 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   updateIrq();
 }
 
-bool UsartModel::receiverReady() const { return (cr1_ & kUe) && (cr1_ & kRe) && (cr3_ & kDmar); }
+bool UsartModel::receiverReady() const { return (reg(kCr1) & kUe) && (reg(kCr1) & kRe) && (cr3_ & kDmar); }
 
 double UsartModel::rxBaud() const {
   const double kernel = usart1_ ? clocks_.usart1KernelHz() : clocks_.usart2KernelHz();
   if (brr_ < 16) return 0;
-  if (cr1_ & kOver8) return 2.0 * kernel / static_cast<double>((brr_ & 0xFFF0u) | ((brr_ & 7u) << 1));
+  if (reg(kCr1) & kOver8) return 2.0 * kernel / static_cast<double>((brr_ & 0xFFF0u) | ((brr_ & 7u) << 1));
   return kernel / static_cast<double>(brr_);
 }
 
@@ -191,7 +191,7 @@ uint32_t UsartModel::baud() const { return static_cast<uint32_t>(std::lround(rxB
 
 void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
   if (rxConnected_ && !rxConnected_()) return;
-  if (!(cr1_ & kUe) || !(cr1_ & kRe) || lineBaud == 0) return;
+  if (!(reg(kCr1) & kUe) || !(reg(kCr1) & kRe) || lineBaud == 0) return;
   const double rx = rxBaud();
   if (rx <= 0) return;
   // The sample points depend only on the two rates and the sampling mode:
@@ -245,8 +245,8 @@ void UsartModel::serveDma() {
 
 void UsartModel::updateIrq() {
   if (irqn_ < 0) return;
-  const bool high = ((cr1_ & kPeie) && pe_) || ((cr1_ & kTxeie) && txe_) || ((cr1_ & kTcie) && tc_) ||
-                    ((cr1_ & kRxneie) && (rxne_ || ore_)) || ((cr1_ & kIdleie) && idle_) ||
+  const bool high = ((reg(kCr1) & kPeie) && pe_) || ((reg(kCr1) & kTxeie) && txe_) || ((reg(kCr1) & kTcie) && tc_) ||
+                    ((reg(kCr1) & kRxneie) && (rxne_ || ore_)) || ((reg(kCr1) & kIdleie) && idle_) ||
                     ((cr3_ & kEie) && (fe_ || ore_ || nf_));
   if (high == line_) return;
   line_ = high;

@@ -24,7 +24,8 @@
 //
 // Nothing is transmitted: TDR writes with UE and TE are counted and leave at
 // once (TXE and TC stay set). TEACK and REACK follow TE and RE while UE is
-// set, without delay. BRR is writable only while UE is clear, as on the chip.
+// set, without delay. BRR and the frame format in CR1 are written only while
+// UE is clear, as on the chip (write rules of the description).
 #pragma once
 
 #include <cstdint>
@@ -95,7 +96,8 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   int request_;
   int irqn_;
 
-  uint32_t cr1_ = 0, cr2_ = 0, cr3_ = 0, brr_ = 0, gtpr_ = 0, rtor_ = 0;
+  // CR1 is in the base's storage (the write rules test UE there).
+  uint32_t cr2_ = 0, cr3_ = 0, brr_ = 0, gtpr_ = 0, rtor_ = 0;
   uint32_t rdr_ = 0, tdr_ = 0;
   bool pe_ = false, fe_ = false, nf_ = false, ore_ = false, idle_ = false, rxne_ = false;
   bool tc_ = true, txe_ = true;
