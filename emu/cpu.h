@@ -138,7 +138,7 @@ class Cpu {
   // Breakpoints halt before the instruction at `addr` runs. Watchpoints cover
   // RAM only; they halt before the instruction after the one that made the
   // access, as the core's watchpoint unit does (while any is set, every
-  // instruction calls a hook: the emulator runs at about half its speed).
+  // instruction calls a hook: the emulator runs about 1.6 times slower).
   bool addBreakpoint(uint32_t addr);
   bool removeBreakpoint(uint32_t addr);
   bool addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind);
