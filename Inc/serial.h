@@ -50,8 +50,32 @@ extern struct dmasinfos serialdmaCMOS;
 
 void initSerialDmasStructs(struct dmasinfos *dmainfo, DMA_HandleTypeDef *hdma, uint8_t *p, int size);
 void startSerial(void);
-bool getOneC(struct dmasinfos *dmainfo, uint8_t *c);
-bool getOneCfromUSB(uint8_t *c);
+
+// The reader, in line: the main loop calls it for every byte it hands over.
+static inline bool getOneC(struct dmasinfos *dmainfo, uint8_t *c)
+{
+    // One read of the count per call, before the byte: a byte that the count
+    // announces is already stored.
+    uint32_t remaining = dmainfo->hdma->Instance->CNDTR;
+    if (remaining == (uint32_t)dmainfo->decr) {
+        return false;
+    }
+    // The DMA writes the ring behind the compiler's back.
+    *c = *(volatile uint8_t *)dmainfo->rd_pointer;
+    dmainfo->rd_pointer++;
+    if (dmainfo->rd_pointer == dmainfo->end) {
+        dmainfo->rd_pointer = dmainfo->start;
+        dmainfo->decr = SERIAL_BUFFER_RX_SIZE;
+    } else {
+        dmainfo->decr--;
+    }
+    return true;
+}
+
+static inline bool getOneCfromUSB(uint8_t *c)
+{
+    return getOneC(&serialdmaUSB, c);
+}
 
 #ifdef __cplusplus
 }

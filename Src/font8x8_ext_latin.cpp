@@ -6,7 +6,8 @@
 // the framebuffer's order (bit 7 leftmost), so each reset starts from these.
 #include "font8x8_ext_latin.h"
 
-char font8x8_ext_latin[96][8] = {
+// Aligned so that a glyph is read as two words.
+alignas(8) char font8x8_ext_latin[96][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // U+00A0 (no-break space)
     {0x18, 0x18, 0x00, 0x18, 0x18, 0x18, 0x18, 0x00},  // U+00A1 (¡)
     {0x18, 0x18, 0x7E, 0x03, 0x03, 0x7E, 0x18, 0x18},  // U+00A2 (¢)

@@ -87,7 +87,10 @@ int main(void)
     // sleeps between the video handlers.
     while (1) {
         if (getOneCfromUSB(&c)) {
-            processChar(c);
+            // The whole backlog at once: the tick is read after its last byte.
+            do {
+                processChar(c);
+            } while (getOneCfromUSB(&c));
             last_time = (int32_t)HAL_GetTick();
             restart_autotyper = 1;
             continue;

@@ -31,28 +31,3 @@ void startSerial(void)
     HAL_UART_Receive_DMA(&huart2, serialBufferUSB, SERIAL_BUFFER_RX_SIZE);
     HAL_UART_Receive_DMA(&huart1, serialBufferCMOS, SERIAL_BUFFER_RX_SIZE);
 }
-
-bool getOneC(struct dmasinfos *dmainfo, uint8_t *c)
-{
-    // One read of the count per call, before the byte: a byte that the count
-    // announces is already stored.
-    uint32_t remaining = dmainfo->hdma->Instance->CNDTR;
-    if (remaining == (uint32_t)dmainfo->decr) {
-        return false;
-    }
-    // The DMA writes the ring behind the compiler's back.
-    *c = *(volatile uint8_t *)dmainfo->rd_pointer;
-    dmainfo->rd_pointer++;
-    if (dmainfo->rd_pointer == dmainfo->end) {
-        dmainfo->rd_pointer = dmainfo->start;
-        dmainfo->decr = SERIAL_BUFFER_RX_SIZE;
-    } else {
-        dmainfo->decr--;
-    }
-    return true;
-}
-
-bool getOneCfromUSB(uint8_t *c)
-{
-    return getOneC(&serialdmaUSB, c);
-}

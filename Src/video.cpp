@@ -1,4 +1,5 @@
-// Framebuffer, drawing primitives and the scan-out engine.
+// The scan-out engine (the framebuffer and its drawing primitives are in
+// framebuffer.cpp).
 //
 // TIM1 channel 2 (count 84 of every line) is the line event, TIM2 channel 2
 // (line 35 of every frame) the frame event, and the DMA1 channel 3 transfer
@@ -9,77 +10,11 @@
 
 #include "main.h"
 
-// Word-aligned for the clear's word stores.
-alignas(4) uint8_t fb[VID_ROWS][VID_ROW_BYTES];
 uint8_t *framep = &fb[0][0];
 uint8_t *curlinep = &fb[0][0];
 
 static volatile uint16_t vline = 0;  // rows completed in the open window
 static volatile uint32_t vflag = 0;  // 1 while the visible window is open
-
-void setPix(uint16_t x, uint16_t y, int val)
-{
-    // 624, not 632: byte 78 of a row is never lit.
-    if (x >= VID_DRAW_WIDTH || y >= VID_ROWS) {
-        return;
-    }
-    uint8_t mask = (uint8_t)(1u << (7u - (x % 8u)));
-    if (val != 0) {
-        fb[y][x / 8u] |= mask;
-    } else {
-        fb[y][x / 8u] &= (uint8_t)~mask;
-    }
-}
-
-// The framebuffer seen as words, for the clear; may_alias because the same
-// bytes are read and written as uint8_t everywhere else.
-typedef uint32_t __attribute__((__may_alias__)) fbword_t;
-#define CLEAR_WORDS_PER_PASS 24
-static_assert(sizeof(fb) % (CLEAR_WORDS_PER_PASS * sizeof(fbword_t)) == 0, "the clear covers fb in whole passes");
-
-void vidClearScreen(void)
-{
-    // A form feed clears all 37,920 bytes in the vertical blanking while the
-    // serial ring fills, so the clear has to be quick: 24 word stores per
-    // pass, one cycle each. volatile keeps the compiler from folding the loop
-    // into memset, whose passes of four stores take nearly twice as long.
-    volatile fbword_t *p = (volatile fbword_t *)&fb[0][0];
-    volatile fbword_t *const end = p + sizeof(fb) / sizeof(fbword_t);
-    while (p != end) {
-        p[0] = 0; p[1] = 0; p[2] = 0; p[3] = 0; p[4] = 0; p[5] = 0; p[6] = 0; p[7] = 0;
-        p[8] = 0; p[9] = 0; p[10] = 0; p[11] = 0; p[12] = 0; p[13] = 0; p[14] = 0; p[15] = 0;
-        p[16] = 0; p[17] = 0; p[18] = 0; p[19] = 0; p[20] = 0; p[21] = 0; p[22] = 0; p[23] = 0;
-        p += CLEAR_WORDS_PER_PASS;
-    }
-}
-
-void vidDrawFrame(void)
-{
-    for (int x = 0; x < VID_DRAW_WIDTH; x += VID_DRAW_WIDTH - 1) {
-        for (int y = 0; y < VID_ROWS; y++) {
-            setPix((uint16_t)x, (uint16_t)y, 1);
-        }
-    }
-    for (int y = 0; y < VID_ROWS; y += VID_ROWS - 1) {
-        for (int x = 0; x < VID_DRAW_WIDTH; x++) {
-            setPix((uint16_t)x, (uint16_t)y, 1);
-        }
-    }
-}
-
-void vidDrawGrid(void)
-{
-    for (int x = 0; x < VID_DRAW_WIDTH; x += 16) {
-        for (int y = 0; y < VID_ROWS; y++) {
-            setPix((uint16_t)x, (uint16_t)y, 1);
-        }
-    }
-    for (int y = 0; y < VID_ROWS; y += 16) {
-        for (int x = 0; x < VID_DRAW_WIDTH; x++) {
-            setPix((uint16_t)x, (uint16_t)y, 1);
-        }
-    }
-}
 
 void vidInit(void)
 {

@@ -154,8 +154,14 @@ void RunStats::threadReadCount(sim::Cycles threadTime) {
   readerPointer(rd);
   // The pass that ends here had work if it moved the reader (a byte handed
   // over) or entered the demo.
-  if (passOpen_ && (passBusy_ || rd != passRd_)) loadCycles_ += threadTime - passStart_;
+  if (passOpen_ && (passBusy_ || rd != passRd_)) {
+    loadCycles_ += threadTime - passStart_;
+    busyCycles_ += threadTime - passBegin_;
+    ++busyPasses_;
+    if (threadTime - passBegin_ > longestPass_) longestPass_ = threadTime - passBegin_;
+  }
   passOpen_ = true;
+  passBegin_ = threadTime;
   passBusy_ = false;
   passStart_ = threadTime;
   passRd_ = rd;

@@ -108,6 +108,11 @@ class RunStats : public sim::VideoSignals {
   // 1 at the first complete one) with the time of its end.
   const Distribution& threadLoad() const { return threadLoad_; }
   uint64_t maxLoadInterval() const { return maxLoadInterval_; }
+  // Over the whole run: the thread cycles of the passes with work, and how
+  // many there were (one per byte handed over, or per call of the demo).
+  sim::Cycles busyCycles() const { return busyCycles_; }
+  uint64_t busyPasses() const { return busyPasses_; }
+  sim::Cycles longestPass() const { return longestPass_; }  // the most thread cycles one of them took
   sim::Cycles maxLoadEnd() const { return maxLoadEnd_; }
   uint64_t bytesStored() const { return stored_; }   // written into the ring by its DMA channel
   uint64_t bytesHanded() const { return handed_; }   // taken out by the reader
@@ -148,9 +153,13 @@ class RunStats : public sim::VideoSignals {
   Distribution threadLoad_;
   bool passOpen_ = false;       // a pass has started since the ring was set up
   bool passBusy_ = false;       // the open pass ran the demo
-  sim::Cycles passStart_ = 0;   // thread time at the open pass's count read
+  sim::Cycles passBegin_ = 0;   // thread time at the open pass's count read
+  sim::Cycles passStart_ = 0;   // where its part in the open interval begins
   uint32_t passRd_ = 0;         // the reader's rd_pointer when the open pass started
   sim::Cycles loadCycles_ = 0;  // busy passes ended in the open interval
+  sim::Cycles busyCycles_ = 0;
+  uint64_t busyPasses_ = 0;
+  sim::Cycles longestPass_ = 0;
   uint64_t maxLoadInterval_ = 0;
   sim::Cycles maxLoadEnd_ = 0;
   bool readerPointer(uint32_t& rd) const;

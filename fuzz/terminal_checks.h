@@ -102,6 +102,7 @@ class TerminalChecker {
   // The test pattern on the screen, the cursor home; the caller resets the ring.
   void startInput() {
     std::memcpy(fb, testPattern_, sizeof fb);
+    vidMarkAllDrawn();  // written behind the drawing primitives' back
     resetTerminal();
     std::memcpy(want_.fb, fb, sizeof fb);
     want_.x = want_.y = 0;

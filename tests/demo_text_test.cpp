@@ -92,6 +92,7 @@ class AutoTyper : public ::testing::Test {
     initTerminal();
     resetTerminal();
     std::memset(fb, 0x33, sizeof(fb));  // anything a restart must clear
+    vidMarkAllDrawn();                   // (written behind the primitives' back)
     at(20, 30);
   }
   static void at(int x, int y) {
@@ -107,6 +108,7 @@ class AutoTyper : public ::testing::Test {
     vidDrawFrame();
     std::vector<uint8_t> s = snapshot();
     std::memset(fb, 0x33, sizeof(fb));
+    vidMarkAllDrawn();
     return s;
   }
 };

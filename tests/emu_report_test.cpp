@@ -103,7 +103,9 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
     EXPECT_LE(h["median"], h["max"]);
     EXPECT_GT(h["runs"], 0u);
   }
-  EXPECT_EQ(handlers["DMA1_Channel3_IRQHandler"]["runs"], j["rows"]) << "one row-complete per row sent";
+  // One row-complete per row sent, but for a row still going out at the end.
+  const uint64_t rows = j["rows"], completes = handlers["DMA1_Channel3_IRQHandler"]["runs"];
+  EXPECT_TRUE(completes == rows || completes + 1 == rows) << completes << " row-completes, " << rows << " rows";
 }
 
 // The loop polls the ring whenever it has nothing to do, so its running time

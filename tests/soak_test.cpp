@@ -3,9 +3,10 @@
 // every byte it receives to the terminal, and the framebuffer it ends with is
 // what the interpreter draws for the same bytes.
 //
-// The stream is heavy in the codes that cost the main loop most: form feeds
-// (a clear of all 37,920 framebuffer bytes), tabs (four cells), line ends and
-// Latin-1 glyphs. The loop runs only in the vertical blanking, about 1.4 ms
+// The stream is the catalogue's long random mix, heavy in the codes that
+// cost the main loop most: form feeds (2 %, a clear of what the screen
+// holds), tabs (8 %, four cells), CR LF, Latin-1 glyphs and the codes the
+// terminal ignores. The loop runs only in the vertical blanking, about 1.4 ms
 // of each 16.7 ms frame, and about 192 bytes arrive per frame; the ring holds
 // 255. So the test shows that the loop keeps up with the line over a long
 // run, with its bursts and lulls, and that the report counts what it did.
@@ -21,6 +22,7 @@
 #include "expected_screen.h"
 #include "firmware_screen.h"
 #include "tool_run.h"
+#include "worst_cases.h"
 
 namespace {
 
@@ -35,82 +37,9 @@ constexpr uint64_t kSoakSeconds = 600;
 #endif
 constexpr size_t kSoakBytes = kSoakSeconds * 50'400'000ull / kCyclesPerByte;  // 6,912,000 for ten minutes
 
-// xorshift64*: the same stream on every machine and every run.
-class Random {
- public:
-  explicit Random(uint64_t seed) : s_(seed) {}
-  uint32_t below(uint32_t n) {
-    s_ ^= s_ >> 12;
-    s_ ^= s_ << 25;
-    s_ ^= s_ >> 27;
-    return static_cast<uint32_t>(((s_ * 0x2545F4914F6CDD1Dull) >> 32) % n);
-  }
-
- private:
-  uint64_t s_;
-};
-
-// Weights in parts per thousand; a code is drawn uniformly from its range.
-struct Weight {
-  uint32_t perMille;
-  uint8_t lo, hi;
-};
-constexpr Weight kAlphabet[] = {
-    {3, 0x0C, 0x0C},     // FF: the whole framebuffer cleared
-    {20, 0x09, 0x09},    // HT: four blank cells
-    {30, 0x0D, 0x0D},    // CR
-    {10, 0x0A, 0x0A},    // LF
-    {150, 0xA0, 0xFF},   // Latin-1 glyphs
-    {5, 0x80, 0x9F},     // C1 codes: ignored
-    {3, 0x00, 0x08},     // NUL to BS: ignored
-    {2, 0x0E, 0x1F},     // the other C0 codes, ESC among them: ignored
-    {777, 0x20, 0x7F},   // ASCII glyphs and DEL
-};
-
-// A form feed is drawn only when a third of a frame's bytes (64) have come
-// since the last one. Each clear takes about a fifth of a blanking interval,
-// and the loop has one interval per frame's 192 bytes: a long run of form
-// feeds much closer asks for more than it has, however fast the clear.
-constexpr size_t kFormFeedGap = 64;
-
-std::vector<uint8_t> soakStream(size_t n) {
-  uint32_t total = 0;
-  for (const Weight& w : kAlphabet) total += w.perMille;
-  Random rnd(0x5EED5EED2019ull);
-  std::vector<uint8_t> out;
-  out.reserve(n);
-  size_t lastFormFeed = 0;
-  bool anyFormFeed = false;
-  while (out.size() < n) {
-    uint32_t pick = rnd.below(total);
-    const Weight* w = kAlphabet;
-    while (pick >= w->perMille) pick -= (w++)->perMille;
-    const uint8_t c = static_cast<uint8_t>(w->lo + rnd.below(w->hi - w->lo + 1u));
-    if (c == 0x0C) {
-      if (anyFormFeed && out.size() - lastFormFeed < kFormFeedGap) continue;
-      lastFormFeed = out.size();
-      anyFormFeed = true;
-    }
-    out.push_back(c);
-  }
-  return out;
-}
-
+using fwscreen::firstDifference;
 using fwscreen::interpreted;
 
-std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  size_t differ = 0, first = want.size();
-  for (size_t i = 0; i < want.size() && i < got.size(); ++i)
-    if (got[i] != want[i]) {
-      if (first == want.size()) first = i;
-      ++differ;
-    }
-  if (first == want.size()) return "sizes differ";
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%zu bytes differ, the first in row %zu, byte %zu (cell %zu, %zu)", differ,
-                first / 79, first % 79, first % 79, first / 79 / 8);
-  return buf;
-}
 
 struct Counts {
   uint64_t received = 0, handed = 0, lost = 0, waiting = 0;
@@ -139,10 +68,14 @@ TEST(Soak, TenMinutesAtTheFullLineRateLoseNoByteAndEndWithTheInterpretersFramebu
   std::string why;
   if (!toolrun::available(emu, why)) FAIL() << why;
 
-  const std::vector<uint8_t> stream = soakStream(kSoakBytes);
-  size_t formFeeds = 0;
-  for (uint8_t c : stream) formFeeds += c == 0x0C;
-  ASSERT_GT(formFeeds, stream.size() / 500) << "a stream rich in form feeds";
+  const std::vector<uint8_t> stream = worst::randomMix(kSoakBytes, 0x5EED5EED2019ull, true);
+  size_t formFeeds = 0, tabs = 0;
+  for (uint8_t c : stream) {
+    formFeeds += c == 0x0C;
+    tabs += c == 0x09;
+  }
+  ASSERT_GT(formFeeds, stream.size() / 100) << "a stream rich in form feeds";
+  ASSERT_GT(tabs, stream.size() / 20) << "and in tabs";
 
   toolrun::Workdir dir;
   {
@@ -164,12 +97,15 @@ TEST(Soak, TenMinutesAtTheFullLineRateLoseNoByteAndEndWithTheInterpretersFramebu
   EXPECT_EQ(c.handed, stream.size());
   EXPECT_EQ(c.lost, 0u);
   EXPECT_EQ(c.waiting, 0u);
+  std::smatch load;
+  ASSERT_TRUE(std::regex_search(r.out, load, std::regex(R"(thread load .* max ([0-9.]+) %)"))) << r.out;
+  EXPECT_LE(std::stod(load[1]), 50.0) << "of a blanking interval at most";
 
   const std::string fbFile = toolrun::slurp(dir.file("fb.bin"));
   const std::vector<uint8_t> got(fbFile.begin(), fbFile.end());
   const std::vector<uint8_t> want = interpreted(stream);
   ASSERT_EQ(got.size(), want.size());
-  EXPECT_TRUE(got == want) << firstDifference(got, want);
+  EXPECT_EQ(firstDifference(got, want), "");
   // And the monitor, ten minutes on, shows that framebuffer.
   const std::vector<uint8_t> pic = toolrun::readPicture(dir.file("last.png"));
   const std::vector<uint8_t> wantPic = expect::pictureOf(want.data());

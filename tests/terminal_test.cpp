@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_screen.h"
 #include "firmware_screen.h"
 #include "font8x8_latin.h"
 #include "terminal.h"
@@ -160,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Terminal, FormFeedClearsEverythingAndHomesTheCursor) {
   vidDrawFrame();
   fb[100][78] = 0xFF;  // byte 78 is cleared too
+  vidMarkAllDrawn();   // (written here behind the primitives' back)
   feed("hello");
   at(30, 40);
   processChar(0x0C);
@@ -190,6 +192,107 @@ TEST_F(Terminal, AFullScreenOfTextNeverTouchesTheLastByteOfARow) {
     for (int x = 0; x < 78; x++)
       ASSERT_EQ(cellAt(x, y), glyph(static_cast<uint8_t>(0xA1 + (78 * y + x) % 95))) << x << "," << y;
   for (int r = 0; r < 480; r++) ASSERT_EQ(fb[r][78], 0) << "row " << r;
+}
+
+// The screen as the interpreter has always drawn it, kept apart from the
+// firmware's own bookkeeping: a glyph stores its eight rows, a tab is four
+// spaces, a form feed zeroes every byte.
+class ScreenModel {
+ public:
+  ScreenModel() : fb_(expect::blank()) {}
+  void byte(uint8_t c) {
+    if ((c >= 0x20 && c <= 0x7F) || c >= 0xA0) {
+      put(c < 0x80 ? font8x8_basic[c] : font8x8_ext_latin[c - 0xA0]);
+    } else if (c == '\t') {
+      for (int i = 0; i < 4; i++) put(font8x8_basic[' ']);
+    } else if (c == '\n') {
+      y_ = (y_ + 1) % 60;
+    } else if (c == '\r') {
+      x_ = 0;
+      y_ = (y_ + 1) % 60;
+    } else if (c == '\f') {
+      fb_ = expect::blank();
+      x_ = y_ = 0;
+    }
+  }
+  expect::Framebuffer& fb() { return fb_; }
+  int x() const { return x_; }
+  int y() const { return y_; }
+
+ private:
+  void put(const char* rows) {
+    for (int i = 0; i < 8; i++) fb_[static_cast<size_t>(8 * y_ + i) * 79 + x_] = static_cast<uint8_t>(rows[i]);
+    if (++x_ == 78) {
+      x_ = 0;
+      y_ = (y_ + 1) % 60;
+    }
+  }
+  expect::Framebuffer fb_;
+  int x_ = 0, y_ = 0;
+};
+
+std::string firstDifference(const expect::Framebuffer& want) {
+  for (size_t i = 0; i < want.size(); i++)
+    if ((&fb[0][0])[i] != want[i])
+      return "row " + std::to_string(i / 79) + " byte " + std::to_string(i % 79) + ": " +
+             std::to_string((&fb[0][0])[i]) + ", want " + std::to_string(want[i]);
+  return "";
+}
+
+// Long random mixes of every kind of byte, with pixels, the border and the
+// grid drawn in between (as the demo and the start-up do): after every form
+// feed and at checkpoints the framebuffer and the cursor are the model's.
+TEST_F(Terminal, DrawsExactlyWhatTheModelDrawsForLongRandomMixes) {
+  uint64_t s = 0x9E3779B97F4A7C15ull;
+  auto next = [&s](uint32_t n) {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return static_cast<uint32_t>(((s * 0x2545F4914F6CDD1Dull) >> 32) % n);
+  };
+  ScreenModel model;
+  for (int step = 0; step < 400000; step++) {
+    const uint32_t pick = next(1000);
+    uint8_t c;
+    if (pick < 20) {
+      c = '\f';
+    } else if (pick < 100) {
+      c = '\t';
+    } else if (pick < 150) {
+      c = '\r';
+    } else if (pick < 180) {
+      c = '\n';
+    } else if (pick < 190) {
+      c = static_cast<uint8_t>(next(32));  // any C0 code
+    } else if (pick < 200) {
+      c = static_cast<uint8_t>(0x80 + next(32));  // C1: ignored
+    } else if (pick < 210) {
+      const uint16_t x = static_cast<uint16_t>(next(640)), y = static_cast<uint16_t>(next(490));
+      setPix(x, y, 1);
+      if (x < 624 && y < 480) expect::setPixel(model.fb(), x, y);
+      continue;
+    } else if (pick == 210) {
+      vidDrawFrame();
+      expect::drawBorder(model.fb());
+      continue;
+    } else if (pick == 211) {
+      vidDrawGrid();
+      expect::drawGrid(model.fb());
+      continue;
+    } else if (pick < 400) {
+      c = static_cast<uint8_t>(0xA0 + next(96));
+    } else {
+      c = static_cast<uint8_t>(0x20 + next(96));
+    }
+    processChar(c);
+    model.byte(c);
+    if (c == '\f' || step % 5000 == 0) {
+      const std::string diff = firstDifference(model.fb());
+      ASSERT_EQ(diff, "") << "after step " << step << " (byte 0x" << std::hex << int(c) << ")";
+      ASSERT_EQ(tState.x, model.x()) << "after step " << step;
+      ASSERT_EQ(tState.y, model.y()) << "after step " << step;
+    }
+  }
 }
 
 TEST_F(Terminal, ResetTerminalHomesTheCursorAndLeavesTheScreen) {

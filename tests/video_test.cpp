@@ -11,7 +11,11 @@ namespace {
 constexpr int kRows = 480;
 constexpr int kRowBytes = 79;
 
-void fillFb(uint8_t value) { std::memset(fb, value, sizeof(fb)); }
+// Written behind the primitives' back, so the record is told.
+void fillFb(uint8_t value) {
+  std::memset(fb, value, sizeof(fb));
+  vidMarkAllDrawn();
+}
 
 size_t countNonZero() {
   size_t n = 0;
@@ -71,6 +75,54 @@ TEST(SetPix, AnyNonZeroValueLightsAndZeroClearsOnlyThatPixel) {
 
 TEST(VidClearScreen, ZeroesEveryByteIncludingTheLastOfEachRow) {
   fillFb(0xA5);
+  vidClearScreen();
+  EXPECT_EQ(countNonZero(), 0u);
+}
+
+// The clear zeroes only what the record names: whatever the primitives
+// lit, in any band and as far right as it reaches (the clear's narrow,
+// row-by-row and whole-band ways), must be gone, and a clear of a black
+// screen stays black.
+TEST(VidClearScreen, ZeroesWhatTheDrawingPrimitivesLitAndNothingIsLeft) {
+  struct Case {
+    const char* what;
+    void (*draw)();
+  } cases[] = {
+      {"one pixel at the top left", [] { setPix(0, 0, 1); }},
+      {"a pixel at the right edge of the last row", [] { setPix(623, 479, 1); }},
+      {"pixels reaching byte 3, 4, 15, 63, 64 and 77 of bands 0 to 5",
+       [] {
+         const int bytes[] = {3, 4, 15, 63, 64, 77};
+         for (int b = 0; b < 6; b++)
+           for (int row = 0; row < 8; row++) setPix(static_cast<uint16_t>(8 * bytes[b] + 7), static_cast<uint16_t>(8 * b + row), 1);
+       }},
+      {"a pixel in every band, each further right",
+       [] {
+         for (int band = 0; band < 60; band++) setPix(static_cast<uint16_t>(band * 10), static_cast<uint16_t>(band * 8 + band % 8), 1);
+       }},
+      {"the frame", vidDrawFrame},
+      {"the grid", vidDrawGrid},
+      {"the start-up pattern", [] {
+         vidDrawFrame();
+         vidDrawGrid();
+       }},
+  };
+  for (const Case& c : cases) {
+    vidClearScreen();
+    c.draw();
+    EXPECT_GT(countNonZero(), 0u) << c.what;
+    vidClearScreen();
+    EXPECT_EQ(countNonZero(), 0u) << c.what;
+    vidClearScreen();
+    EXPECT_EQ(countNonZero(), 0u) << c.what << ", cleared twice";
+  }
+}
+
+TEST(VidClearScreen, ZeroesEverythingAfterWritesTheRecordWasToldOf) {
+  vidClearScreen();
+  fb[100][78] = 0xFF;  // byte 78 and a band nothing was drawn in
+  fb[479][0] = 0x01;
+  vidMarkAllDrawn();
   vidClearScreen();
   EXPECT_EQ(countNonZero(), 0u);
 }

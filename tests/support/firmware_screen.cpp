@@ -1,5 +1,7 @@
 #include "firmware_screen.h"
 
+#include <cstdio>
+
 #include "font8x8_latin.h"
 #include "terminal.h"
 #include "video.h"
@@ -18,6 +20,21 @@ std::vector<uint8_t> interpreted(const std::vector<uint8_t>& bytes) {
   for (uint8_t c : bytes) processChar(c);
   const uint8_t* p = &fb[0][0];
   return std::vector<uint8_t>(p, p + sizeof fb);
+}
+
+std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got.size() != want.size()) return "sizes differ";
+  size_t differ = 0, first = want.size();
+  for (size_t i = 0; i < want.size(); ++i)
+    if (got[i] != want[i]) {
+      if (first == want.size()) first = i;
+      ++differ;
+    }
+  if (differ == 0) return "";
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%zu bytes differ, the first in row %zu, byte %zu (cell %zu, %zu)", differ,
+                first / 79, first % 79, first % 79, first / 79 / 8);
+  return buf;
 }
 
 Cell cellAt(int x, int y) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fwscreen {
@@ -12,6 +13,8 @@ namespace fwscreen {
 // The framebuffer after the interpreter has taken `bytes`, from the start-up
 // state: the test pattern, the converted glyph tables, the cursor home.
 std::vector<uint8_t> interpreted(const std::vector<uint8_t>& bytes);
+// Where two framebuffers differ, for failure messages; "" when they do not.
+std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want);
 
 using Cell = std::array<uint8_t, 8>;
 // The eight framebuffer bytes of text cell (x, y), top row first.
