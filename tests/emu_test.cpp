@@ -640,7 +640,10 @@ TEST(EmuBoardModel, TheReportSaysWhichRowsStartLateAndByHowMuchAndTheFrameEventK
   const auto byCause = s.lateRowsByCause();
   const uint64_t frames = s.pixelDelay().count() / 480;
   if (lateClocks == 0) {
-    EXPECT_EQ(s.pixelDelay().aboveMin(), 1u) << "only the full start";
+    // Only the full start, and rows whose line event found a handler still
+    // running: none late while the core slept.
+    EXPECT_EQ(byCause.count(emu::RunStats::kAsleep), 0u) << "the line event woke the core in time";
+    EXPECT_EQ(byCause.count(emu::RunStats::kThread), 0u) << "the thread never runs in the window";
   } else {
     ASSERT_TRUE(byClocks.count(static_cast<uint64_t>(lateClocks))) << lateClocks << " pixel clocks";
     EXPECT_GE(byClocks.at(static_cast<uint64_t>(lateClocks)), frames - 2);

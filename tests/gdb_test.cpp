@@ -283,7 +283,8 @@ TEST(GdbTool, CtrlCInTheDebuggerHaltsTheRunningCore) {
   while (debugger.readLine(line)) out += line + "\n";
   EXPECT_EQ(debugger.wait(), 0) << out << debugger.err();
   EXPECT_NE(out.find("Program received signal SIGINT"), std::string::npos) << out << debugger.err();
-  EXPECT_NE(out.find("in main ()"), std::string::npos) << "the backtrace reaches main: " << out;
+  // ("#3  main () at ..." when the frame below is in line, "#1  0x... in main ()" otherwise)
+  EXPECT_NE(out.find(" main () "), std::string::npos) << "the backtrace reaches main: " << out;
   // The monitor command's answer (GDB writes it to its standard error).
   EXPECT_NE((out + debugger.err()).find("emulated time"), std::string::npos) << out << debugger.err();
   EXPECT_EQ(emu.wait(), 0) << emu.err();

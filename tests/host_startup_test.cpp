@@ -96,8 +96,8 @@ TEST(HostStartup, TheMainLoopStartsAfterTheVideoAndTheShifterWaitsForTheFirstLin
 }
 
 // Bytes that wait in the ring are handed over one after another: the idle
-// clock is read once per byte (the byte's tick) and not again until the
-// ring reads empty.
+// clock is read once the ring reads empty (the last byte's tick), not
+// between them.
 TEST(HostStartup, ABacklogIsHandedOverInFullBeforeTheIdleTestRunsAgain) {
   HOSTRUN_REQUIRE_FRESH_PROCESS();
   HostRun r;
@@ -122,7 +122,8 @@ TEST(HostStartup, ABacklogIsHandedOverInFullBeforeTheIdleTestRunsAgain) {
   });
   sys.run(200 * kMs, [&] { return yieldsAtLast != 0; });
   ASSERT_NE(yieldsAtLast, 0u) << "the backlog was not handed over";
-  EXPECT_EQ(yieldsAtLast - yieldsAtFirst, static_cast<uint64_t>(kBacklog - 1));
+  // The loop drains the backlog without reading the tick: once after it.
+  EXPECT_EQ(yieldsAtLast - yieldsAtFirst, 0u);
 }
 
 }  // namespace
