@@ -751,3 +751,17 @@ TEST(EmuPins, WithoutItsPinSetUpASignalDoesNotReachTheWireOrTheReceiver) {
     EXPECT_EQ(e.emu->stats().bytesStored() == text.size(), c.input) << e.emu->stats().bytesStored() << " bytes";
   }
 }
+
+TEST(EmuCycleCosts, AnInterruptIsTakenAtTheInstructionWhereItBecomesDueInsideABlock) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("irq_latency"));
+  emu::Emulator e(image, emu::CycleModel::Board);
+  ASSERT_TRUE(e.ok()) << e.error();
+  e.runUntil(kSecond / 10);
+  ASSERT_EQ(word(e, "unexpected_exception"), 0u);
+  EXPECT_GT(word(e, "tick_count"), 300u);
+  // Entry (12, the vector and the handler from a cold flash at no wait
+  // states) and the handler's first load: far less than the 200-cycle run
+  // the tick falls into.
+  EXPECT_LE(word(e, "worst_latency"), 20u);
+}
