@@ -10,6 +10,19 @@
 // Size of the demo text with its terminating NUL.
 #define DEMO_TEXT_SIZE 635
 
+// The interrupt priority scheme. As built: no pre-emption bits, so no
+// handler interrupts another and a row waits for whatever handler runs when
+// its line event comes. VGATERM_LINE_EVENT_PREEMPTS (an experiment, off by
+// default) gives one pre-emption bit: the line event alone on the upper
+// level, the tick, the frame event and the DMA channels below it.
+#ifdef VGATERM_LINE_EVENT_PREEMPTS
+#define VID_PRIORITY_GROUPING NVIC_PRIORITYGROUP_1
+#define VID_OTHERS_PREEMPT 1
+#else
+#define VID_PRIORITY_GROUPING NVIC_PRIORITYGROUP_0
+#define VID_OTHERS_PREEMPT 0
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -212,11 +212,11 @@ void MX_DMA_Init(void)
 {
     __HAL_RCC_DMA1_CLK_ENABLE();
 
-    HAL_NVIC_SetPriority(DMA1_Channel3_IRQn, 0, 1);
+    HAL_NVIC_SetPriority(DMA1_Channel3_IRQn, VID_OTHERS_PREEMPT, 1);
     HAL_NVIC_EnableIRQ(DMA1_Channel3_IRQn);
-    HAL_NVIC_SetPriority(DMA1_Channel5_IRQn, 0, 2);
+    HAL_NVIC_SetPriority(DMA1_Channel5_IRQn, VID_OTHERS_PREEMPT, 2);
     HAL_NVIC_EnableIRQ(DMA1_Channel5_IRQn);
-    HAL_NVIC_SetPriority(DMA1_Channel6_IRQn, 0, 2);
+    HAL_NVIC_SetPriority(DMA1_Channel6_IRQn, VID_OTHERS_PREEMPT, 2);
     HAL_NVIC_EnableIRQ(DMA1_Channel6_IRQn);
 }
 

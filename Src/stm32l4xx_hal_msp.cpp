@@ -8,8 +8,8 @@ void HAL_MspInit(void)
     // Voltage scaling and the sleep entry need the power controller clocked.
     __HAL_RCC_PWR_CLK_ENABLE();
     // No pre-emption bits: no handler interrupts another, and the
-    // sub-priorities only order the pending ones.
-    HAL_NVIC_SetPriorityGrouping(NVIC_PRIORITYGROUP_0);
+    // sub-priorities only order the pending ones (Inc/main.h).
+    HAL_NVIC_SetPriorityGrouping(VID_PRIORITY_GROUPING);
 }
 
 void HAL_SPI_MspInit(SPI_HandleTypeDef *hspi)
@@ -63,7 +63,7 @@ void HAL_TIM_Base_MspInit(TIM_HandleTypeDef *htim_base)
         HAL_NVIC_EnableIRQ(TIM1_CC_IRQn);
     } else if (htim_base->Instance == TIM2) {
         __HAL_RCC_TIM2_CLK_ENABLE();
-        HAL_NVIC_SetPriority(TIM2_IRQn, 0, 1);
+        HAL_NVIC_SetPriority(TIM2_IRQn, VID_OTHERS_PREEMPT, 1);
         HAL_NVIC_EnableIRQ(TIM2_IRQn);
     }
 }
