@@ -16,6 +16,7 @@ struct Line {
   tools::CommandLine line{"prog", "[OPTIONS]", "A program.", "footer\n"};
   std::vector<std::string> files, operands;
   std::string out;
+  int count = 0;
   bool flag = false;
 
   explicit Line(bool withOperands) {
@@ -33,6 +34,7 @@ struct Line {
     });
     line.flag("--flag", "a flag", flag);
     line.file("--out", "OUT", "an output file", out);
+    line.wholeNumber("--count", "N", "a count", -5, 99, count);
     if (withOperands)
       line.operands("THING", "things", [this](const std::string& v, std::string&) {
         operands.push_back(v);
@@ -67,6 +69,10 @@ TEST(CommandLine, EachArgumentMeansWhatItSaysAndARefusalIsOneLine) {
       {{"--file", "bad", "--file", "a"}, false, Result::Error, "bad file 'bad'", {}, {}, false},
       {{"--flag"}, false, Result::Ok, "", {}, {}, true},
       {{"--out="}, false, Result::Error, "empty file name for --out", {}, {}, false},
+      {{"--count", "-5", "--count=99"}, false, Result::Ok, "", {}, {}, false},
+      {{"--count", "100"}, false, Result::Error, "option --count takes a whole number from -5 to 99, not '100'", {}, {}, false},
+      {{"--count", "1.5"}, false, Result::Error, "option --count takes a whole number from -5 to 99, not '1.5'", {}, {}, false},
+      {{"--count="}, false, Result::Error, "option --count takes a whole number from -5 to 99, not ''", {}, {}, false},
       {{"--flag=true"}, false, Result::Error, "option --flag takes no value", {}, {}, false},
       {{"--flag="}, false, Result::Error, "option --flag takes no value", {}, {}, false},
       {{"--file", "--flag=x"}, false, Result::Ok, "", {"--flag=x"}, {}, false},

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace tools {
@@ -29,6 +31,20 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 }  // namespace
+
+bool parseWholeNumber(const std::string& option, const std::string& text, long long lo, long long hi,
+                      long long& out, std::string& error) {
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || n < lo || n > hi) {
+    error = "option " + option + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+            ", not '" + text + "'";
+    return false;
+  }
+  out = n;
+  return true;
+}
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string description, std::string footer)
     : program_(std::move(program)),

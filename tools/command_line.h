@@ -21,6 +21,11 @@ namespace tools {
 // one-line reason in `error`.
 using TakeValue = std::function<bool(const std::string& value, std::string& error)>;
 
+// The check of wholeNumber: `text` a decimal number in [lo, hi], or false
+// with the one-line reason.
+bool parseWholeNumber(const std::string& option, const std::string& text, long long lo, long long hi,
+                      long long& out, std::string& error);
+
 class CommandLine {
  public:
   // `usage` follows the program's name on the first line of the help page;
@@ -36,6 +41,18 @@ class CommandLine {
   // An option whose value is a file name, refused when empty ("empty file
   // name for --name").
   void file(const std::string& name, const std::string& valueName, const std::string& help, std::string& to);
+  // An option whose value is a whole decimal number from `lo` to `hi`
+  // ("option --name takes a whole number from lo to hi, not 'x'").
+  template <typename T>
+  void wholeNumber(const std::string& name, const std::string& valueName, const std::string& help, long long lo,
+                   long long hi, T& to) {
+    option(name, valueName, help, [&to, name, lo, hi](const std::string& v, std::string& error) {
+      long long n = 0;
+      if (!parseWholeNumber(name, v, lo, hi, n, error)) return false;
+      to = static_cast<T>(n);
+      return true;
+    });
+  }
   // "--name", no value.
   void flag(const std::string& name, const std::string& help, bool& set);
   // The arguments that are no options, each in turn (for a program that

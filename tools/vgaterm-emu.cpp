@@ -68,21 +68,6 @@ bool parsePort(const std::string& text, int& port, std::string& error) {
 }
 
 
-// A whole number in [lo, hi], or false with a one-line reason.
-bool parseWhole(const char* option, const std::string& v, long long lo, long long hi, long long& out,
-                std::string& error) {
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(v.c_str(), &end, 10);
-  if (v.empty() || *end != '\0' || errno == ERANGE || n < lo || n > hi) {
-    error = std::string("option ") + option + " takes a whole number from " + std::to_string(lo) + " to " +
-            std::to_string(hi) + ", not '" + v + "'";
-    return false;
-  }
-  out = n;
-  return true;
-}
-
 // The host's bit rate as the board's clock counts it: a board clock fast by
 // N ppm sees every outside rate slow by as much.
 uint32_t hostBaudOnTheBoard(const EmuArgs& args) {
@@ -121,39 +106,19 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                 error = "option --cycle-model takes board or ideal, not '" + v + "'";
                 return false;
               });
-  line.option("--host-baud", "RATE",
-              "the bit rate the host really sends at (default 115200); the\nboard receives with its own divisor",
-              [&args](const std::string& v, std::string& error) {
-                long long n = 0;
-                if (!parseWhole("--host-baud", v, 1200, 1000000, n, error)) return false;
-                args.hostBaud = static_cast<uint32_t>(n);
-                return true;
-              });
-  line.option("--board-clock-ppm", "N",
-              "the board's clock error in parts per million (the free-running\nMSI): every rate on the board, "
-              "VGA timing included, scales",
-              [&args](const std::string& v, std::string& error) {
-                long long n = 0;
-                if (!parseWhole("--board-clock-ppm", v, -100000, 100000, n, error)) return false;
-                args.boardClockPpm = static_cast<long>(n);
-                return true;
-              });
-  line.option("--boot-jitter-cycles", "N",
-              "a random extra 0..N cycles in the clock start-up (the PLL's\nlock), drawn from --seed, as boots "
-              "differ",
-              [&args](const std::string& v, std::string& error) {
-                long long n = 0;
-                if (!parseWhole("--boot-jitter-cycles", v, 0, 50'400'000, n, error)) return false;
-                args.bootJitterCycles = static_cast<uint64_t>(n);
-                return true;
-              });
-  line.option("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run",
-              [&args](const std::string& v, std::string& error) {
-                long long n = 0;
-                if (!parseWhole("--seed", v, 0, 0x7FFFFFFFFFFFFFFFLL, n, error)) return false;
-                args.seed = static_cast<uint64_t>(n);
-                return true;
-              });
+  line.wholeNumber("--host-baud", "RATE",
+                   "the bit rate the host really sends at (default 115200); the\nboard receives with its own divisor",
+                   1200, 1000000, args.hostBaud);
+  line.wholeNumber("--board-clock-ppm", "N",
+                   "the board's clock error in parts per million (the free-running\nMSI): every rate on the board, "
+                   "VGA timing included, scales",
+                   -100000, 100000, args.boardClockPpm);
+  line.wholeNumber("--boot-jitter-cycles", "N",
+                   "a random extra 0..N cycles in the clock start-up (the PLL's\nlock), drawn from --seed, as boots "
+                   "differ",
+                   0, 50'400'000, args.bootJitterCycles);
+  line.wholeNumber("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run", 0,
+                   0x7FFFFFFFFFFFFFFFLL, args.seed);
   line.option("--inject-fault-at", "S",
               "test option: at S emulated seconds, the next instruction the\nprocessor executes takes a bus fault "
               "(HardFault)",
