@@ -188,6 +188,18 @@ TEST_F(Hal, ClockConfigurationReachesTheBoardsOperatingPoint) {
   EXPECT_EQ(pll & (RCC_PLLCFGR_PLLP | RCC_PLLCFGR_PLLPDIV), 0u);  // P = 7
   EXPECT_EQ(pll & (RCC_PLLCFGR_PLLQ | RCC_PLLCFGR_PLLR), 0u);     // Q = R = 2
   EXPECT_EQ(pll & (RCC_PLLCFGR_PLLREN | RCC_PLLCFGR_PLLQEN | RCC_PLLCFGR_PLLPEN), RCC_PLLCFGR_PLLREN);
+
+  // Each bus divider lands in its own field: the board's set-up leaves both
+  // APB dividers of a different value, so swap them.
+  RCC_ClkInitTypeDef swapped = {};
+  swapped.ClockType = RCC_CLOCKTYPE_PCLK1 | RCC_CLOCKTYPE_PCLK2;
+  swapped.APB1CLKDivider = RCC_HCLK_DIV1;
+  swapped.APB2CLKDivider = RCC_HCLK_DIV2;
+  ASSERT_EQ(HAL_RCC_ClockConfig(&swapped, FLASH_LATENCY_3), HAL_OK);
+  EXPECT_EQ(board.rcc.pclk1Hz(), 50400000u);
+  EXPECT_EQ(board.rcc.pclk2Hz(), 25200000u);
+  EXPECT_EQ(HAL_RCC_GetPCLK1Freq(), 50400000u);
+  EXPECT_EQ(HAL_RCC_GetPCLK2Freq(), 25200000u);
 }
 
 TEST_F(Hal, FlashWaitStatesRiseBeforeTheClockDoes) {
