@@ -18,8 +18,8 @@ void vidMarkAllDrawn(void)
 }
 
 // The pixel store itself, without the record: the frame and the grid note
-// their bands once, so that drawing them on the reset clock (a call per
-// pixel) takes as long as it always has.
+// their bands once. Kept out of line: drawing them on the 4 MHz reset clock,
+// a call per pixel, sets when the first picture comes (about 0.45 s).
 static __attribute__((noinline)) void storePix(uint16_t x, uint16_t y, int val)
 {
     // 624, not 632: byte 78 of a row is never lit.
