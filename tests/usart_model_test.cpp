@@ -40,9 +40,9 @@ struct Port {
   uint64_t ring;
 };
 namespace blocks = sim::blocks;
-const Port kUsb{"USART2", kUsart2, 219, blocks::kUsart2.dma("RX")->channel, blocks::kDma1.irq("DMA1_Channel6"),
+const Port kUsb{"USART2", kUsart2, 219, blocks::kUsart2.dmaChannel("RX"), blocks::kDma1.irq("DMA1_Channel6"),
                 blocks::kUsart2.irq("USART2"), kRingUsb};
-const Port kCmos{"USART1", kUsart1, 438, blocks::kUsart1.dma("RX")->channel, blocks::kDma1.irq("DMA1_Channel5"),
+const Port kCmos{"USART1", kUsart1, 438, blocks::kUsart1.dmaChannel("RX"), blocks::kDma1.irq("DMA1_Channel5"),
                  blocks::kUsart1.irq("USART1"), kRingCmos};
 
 // USART2 and its DMA channel filling the USB ring at 115200 baud, of their

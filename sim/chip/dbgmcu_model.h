@@ -14,7 +14,7 @@ namespace sim {
 class DbgmcuModel : public RegisterBlock<DbgmcuModel> {
  public:
   // REV_ID 0x1001 (revision Z) in the top half, DEV_ID 0x435 (STM32L43x/L44x).
-  static constexpr uint32_t kIdcode = blocks::kDbgmcu.reg("IDCODE")->reset;
+  static constexpr uint32_t kIdcode = blocks::kDbgmcu.resetOf("IDCODE");
 
   DbgmcuModel() : RegisterBlock(blocks::kDbgmcu) {}
 

@@ -76,25 +76,37 @@ struct PeripheralInfo {
       if (same(irqs[i].name, lineName)) return irqs[i].number;
     return -1;
   }
-  // The DMA1 channel and request of the line `lineName`; nullptr when the block has none.
-  constexpr const DmaRequestLine* dma(const char* lineName) const {
+  // The DMA1 channel and request of the line `lineName`; nullptr when the
+  // block has none (for run-time use; constants use dmaChannel/dmaRequest).
+  const DmaRequestLine* dma(const char* lineName) const {
     for (uint32_t i = 0; i < dmaLineCount; ++i)
       if (same(dmaLines[i].name, lineName)) return &dmaLines[i];
     return nullptr;
   }
-  constexpr const RegisterSpec* reg(const char* regName) const {
+  const RegisterSpec* reg(const char* regName) const {
     for (uint32_t i = 0; i < registerCount; ++i)
       if (same(registers[i].name, regName)) return &registers[i];
     return nullptr;
   }
-  // Device address of a register; a name not in the table does not compile
-  // where a constant is needed.
-  constexpr uint32_t addr(const char* regName) const {
-    const RegisterSpec* r = reg(regName);
-    return r ? base + r->offset : throw "no such register";
-  }
+  // Constants from the tables; a name not in the table does not compile
+  // where a constant is needed. (Searched by index: the sanitizers' checks
+  // on pointers are not constant expressions.)
+  constexpr int dmaChannel(const char* lineName) const { return dmaLines[dmaIndex(lineName)].channel; }
+  constexpr int dmaRequest(const char* lineName) const { return dmaLines[dmaIndex(lineName)].request; }
+  constexpr uint32_t addr(const char* regName) const { return base + registers[regIndex(regName)].offset; }
+  constexpr uint32_t resetOf(const char* regName) const { return registers[regIndex(regName)].reset; }
 
  private:
+  constexpr uint32_t regIndex(const char* regName) const {
+    for (uint32_t i = 0; i < registerCount; ++i)
+      if (same(registers[i].name, regName)) return i;
+    throw "no such register";
+  }
+  constexpr uint32_t dmaIndex(const char* lineName) const {
+    for (uint32_t i = 0; i < dmaLineCount; ++i)
+      if (same(dmaLines[i].name, lineName)) return i;
+    throw "no such DMA line";
+  }
   static constexpr bool same(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
     return *a == *b;

@@ -15,7 +15,7 @@ using blocks::spi::kDr;
 using blocks::spi::kCrcpr;
 constexpr uint32_t kRxcrcr = 0x14;  // read-only
 constexpr uint32_t kTxcrcr = 0x18;  // read-only
-constexpr uint32_t kCr2Reset = blocks::kSpi1.reg("CR2")->reset;  // DS = 0111, 8-bit frames
+constexpr uint32_t kCr2Reset = blocks::kSpi1.resetOf("CR2");  // DS = 0111, 8-bit frames
 
 constexpr uint32_t kMstr = 1u << 2;
 constexpr uint32_t kSpe = 1u << 6;
@@ -49,7 +49,7 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
       dma_(dma),
       video_(video),
       cr2_(kCr2Reset),
-      crcpr_(blocks::kSpi1.reg("CRCPR")->reset) {
+      crcpr_(blocks::kSpi1.resetOf("CRCPR")) {
   dma_.connect(kTxChannel, kTxRequest, *this);
 }
 

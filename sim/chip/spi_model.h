@@ -53,8 +53,8 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
  public:
   static constexpr bool kWholeWordWrites = true;
   static constexpr int kIrq = blocks::kSpi1.irq("SPI1");
-  static constexpr int kTxChannel = blocks::kSpi1.dma("TX")->channel;
-  static constexpr int kTxRequest = blocks::kSpi1.dma("TX")->request;
+  static constexpr int kTxChannel = blocks::kSpi1.dmaChannel("TX");
+  static constexpr int kTxRequest = blocks::kSpi1.dmaRequest("TX");
   static constexpr uint32_t kTxFifoBytes = 4;
   // From a DMA request to the byte in the SPI: arbitration, memory read,
   // peripheral write.

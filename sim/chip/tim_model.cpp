@@ -33,7 +33,7 @@ constexpr uint32_t kCcr5 = 0x58;   // 0x00000000
 constexpr uint32_t kCcr6 = 0x5C;   // 0x00000000
 constexpr uint32_t kOr2 = 0x60;    // 0x00000001
 constexpr uint32_t kOr3 = 0x64;    // 0x00000001
-constexpr uint32_t kOr2Reset = blocks::kTim1.reg("OR2")->reset, kOr3Reset = blocks::kTim1.reg("OR3")->reset;
+constexpr uint32_t kOr2Reset = blocks::kTim1.resetOf("OR2"), kOr3Reset = blocks::kTim1.resetOf("OR3");
 
 constexpr uint32_t kCen = 1u << 0;
 constexpr uint32_t kUdis = 1u << 1;
