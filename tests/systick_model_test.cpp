@@ -180,6 +180,15 @@ TEST_F(SysTick, HclkChangeTakesEffectFromThatMoment) {
   EXPECT_EQ(interrupts(2), (std::vector<Cycles>{77'600, 81'600}));
 }
 
+TEST_F(SysTick, WithoutAClockTheCounterStands) {
+  clocks.hz = 0;
+  program(99);
+  sched.runUntil(1'000'000);
+  EXPECT_EQ(sched.nextDue(), sim::kNever);
+  EXPECT_FALSE(irq.isPending(InterruptController::kSysTick));
+  EXPECT_EQ(tick.read(kVal, 4), 0u);
+}
+
 TEST_F(SysTick, SourceSwitchBetweenTwoClocksGoesOnFromTheSwitch) {
   clocks.hz = 50'400'000;
   program(3, kEnable | kTickInt);  // HCLK/8: 8 cycles per clock, a wrap every 32

@@ -103,7 +103,8 @@ void SysTickModel::settle() {
 }
 
 void SysTickModel::armNextWrap() {
-  if (!enabled() || !(ctrl_ & kTickInt)) {
+  // Without a clock (an HCLK of 0 Hz, or below 8 Hz for the HCLK/8 reference) the counter stands.
+  if (!enabled() || !(ctrl_ & kTickInt) || hz_ == 0) {
     sched_.cancel(wrapEvent_);
     return;
   }
