@@ -729,11 +729,16 @@ TEST_F(Hal, UartInitAtTheFinalClocksGivesBothPortsTheirDivisors) {
     uint32_t brr;
   };
   for (const Case& c : {Case{USART1, 438}, Case{USART2, 219}}) {
+    // Modes a port may have been left in: the set-up leaves plain asynchronous mode.
+    __HAL_RCC_USART1_CLK_ENABLE();
+    __HAL_RCC_USART2_CLK_ENABLE();
+    c.usart->CR2 = USART_CR2_LINEN | USART_CR2_CLKEN;
+    c.usart->CR3 = USART_CR3_SCEN | USART_CR3_HDSEL | USART_CR3_IREN;
     UART_HandleTypeDef h = uartHandle(c.usart);
     ASSERT_EQ(HAL_UART_Init(&h), HAL_OK);  // the program's low-level hook clocks the port
     EXPECT_EQ(c.usart->BRR, c.brr);
     EXPECT_EQ(c.usart->CR1, USART_CR1_UE | USART_CR1_TE | USART_CR1_RE);
-    EXPECT_EQ(c.usart->CR2 & USART_CR2_STOP, 0u);
+    EXPECT_EQ(c.usart->CR2 & (USART_CR2_STOP | USART_CR2_LINEN | USART_CR2_CLKEN), 0u);
     EXPECT_EQ(c.usart->CR3, 0u);
     EXPECT_EQ(h.gState, HAL_UART_STATE_READY);
     EXPECT_EQ(h.RxState, HAL_UART_STATE_READY);
