@@ -24,7 +24,7 @@ constexpr uint32_t kUsbRingCountReg = sim::blocks::kDma1.addr("CNDTR6");
 
 class Emulator {
  public:
-  explicit Emulator(const ElfImage& image, CycleModel model = CycleModel::Ideal);
+  explicit Emulator(const ElfImage& image, CycleModel model = CycleModel::Board);
 
   bool ok() const { return cpu_.ok(); }
   const std::string& error() const { return cpu_.error(); }

@@ -513,28 +513,36 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
   REQUIRE_FIRMWARE();
   Workdir w;
   w.write("in.txt", "report\r\n");
-  const Result r =
-      w.run(toolrun::emulator(), "--input in.txt --report");
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* handler :
-       {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})
-    EXPECT_NE(r.out.find(handler), std::string::npos) << handler << " in\n" << r.out;
-  EXPECT_NE(r.out.find("USART2: 8 bytes received, 8 handed to the terminal, 0 lost"), std::string::npos)
-      << r.out;
   // The first row goes out through the full start, later than all others,
-  // which all leave at the same delay.
-  unsigned lo = 0, hi = 0;
-  unsigned long late = 0, rows = 0;
-  const size_t at = r.out.find("to first pixel of the row: ");
-  ASSERT_NE(at, std::string::npos) << r.out;
-  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "to first pixel of the row: min %u, max %u pixel clocks; %lu of %lu", &lo,
-                        &hi, &late, &rows),
-            4)
-      << r.out;
-  EXPECT_LT(lo, hi);
-  EXPECT_EQ(late, 1u);
-  EXPECT_GT(rows, 480u);
-  EXPECT_NE(r.out.find("thread share of each vertical blanking interval: min "), std::string::npos) << r.out;
+  // which all leave at the same delay; on the board's timing (the default)
+  // the second row is late as well, once, behind the first row-complete
+  // handler, which runs from a cold flash cache.
+  const struct {
+    const char* options;
+    unsigned long lateRows;
+  } models[] = {{"", 2}, {" --cycle-model ideal", 1}};
+  for (const auto& model : models) {
+    SCOPED_TRACE(model.options);
+    const Result r = w.run(toolrun::emulator(), std::string("--input in.txt --report") + model.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* handler :
+         {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})
+      EXPECT_NE(r.out.find(handler), std::string::npos) << handler << " in\n" << r.out;
+    EXPECT_NE(r.out.find("USART2: 8 bytes received, 8 handed to the terminal, 0 lost"), std::string::npos)
+        << r.out;
+    unsigned lo = 0, hi = 0;
+    unsigned long late = 0, rows = 0;
+    const size_t at = r.out.find("to first pixel of the row: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "to first pixel of the row: min %u, max %u pixel clocks; %lu of %lu",
+                          &lo, &hi, &late, &rows),
+              4)
+        << r.out;
+    EXPECT_LT(lo, hi);
+    EXPECT_EQ(late, model.lateRows);
+    EXPECT_GT(rows, 480u);
+    EXPECT_NE(r.out.find("thread share of each vertical blanking interval: min "), std::string::npos) << r.out;
+  }
 }
 
 // ---- the cycle costs of the manual ---------------------------------------------------

@@ -148,7 +148,7 @@ TEST(EmuImageFormats, BinAndHexRunAsTheElfDoes) {
   std::ofstream(dir.file("in.txt")) << "flash";
   auto runImage = [&](const std::string& image, const std::string& png) {
     const Tool t{"emu", toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
-                 0.45};
+                 toolrun::emulator().videoStart};
     return dir.run(t, "--input in.txt --png " + png);
   };
   ASSERT_EQ(runImage(elf, "elf.png").status, 0);

@@ -50,7 +50,7 @@ struct EmuArgs {
   double injectFaultAt = 0;  // emulated seconds
   int gdbPort = -1;          // -1: no debugger
   bool gdbWait = false;
-  emu::CycleModel cycleModel = emu::CycleModel::Ideal;
+  emu::CycleModel cycleModel = emu::CycleModel::Board;
   uint32_t hostBaud = sim::SerialSource::kDefaultBaud;
   long boardClockPpm = 0;
   uint64_t bootJitterCycles = 0;
@@ -97,7 +97,7 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
   line.file("--report-json", "OUT.json", "write the same figures as one JSON object", args.reportJson);
   line.option("--cycle-model", "board|ideal",
               "the processor's cycle costs: the board's (the manual's figures,\nflash wait states and caches, bus "
-              "latency) or the ideal ones\n(no wait states; the default for now)",
+              "latency; the default) or the ideal ones (no wait states, as\nbefore, for comparison)",
               [&args](const std::string& v, std::string& error) {
                 if (v == "board" || v == "ideal") {
                   args.cycleModel = v == "board" ? emu::CycleModel::Board : emu::CycleModel::Ideal;

@@ -26,8 +26,9 @@ int exitStatus(int w) { return WIFEXITED(w) ? WEXITSTATUS(w) : -1; }
 
 Tool simulator() { return {"sim", quote(binary("vgaterm-sim")), 0.0}; }
 
-// The emulated start-up reaches the video start about 0.43 s after reset.
-Tool bareEmulator() { return {"emu", quote(binary("vgaterm-emu")), 0.45}; }
+// The emulated start-up reaches the video start about 0.39 s after reset on
+// the board's timing (0.43 s on the ideal cycle costs).
+Tool bareEmulator() { return {"emu", quote(binary("vgaterm-emu")), 0.40}; }
 
 Tool emulatorWith(const std::string& image) {
   Tool t = bareEmulator();
