@@ -59,6 +59,7 @@ class DmaRequester {
 
 class DmaModel : public RegisterBlock<DmaModel> {
  public:
+  // cppcheck-suppress duplInheritedMember ; the base reads the model's own trait
   static constexpr bool kWholeWordWrites = true;
   static constexpr int kChannels = blocks::dma::kChannels;
   static constexpr int kFirstIrq = blocks::kDma1.irq("DMA1_Channel1");  // channel n is kFirstIrq + n - 1

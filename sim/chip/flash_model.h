@@ -24,7 +24,7 @@ class FlashModel : public RegisterBlock<FlashModel> {
   friend class RegisterBlock<FlashModel>;
   static constexpr uint32_t kAcr = 0x00;
   uint32_t readReg(uint32_t offset, uint32_t) { return fetch(offset); }  // the key registers read as 0
-  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
 
   int keyStep_ = 0;     // progress of the KEYR unlock sequence
   int optKeyStep_ = 0;  // progress of the OPTKEYR unlock sequence

@@ -22,7 +22,7 @@ class NvicModel : public RegisterBlock<NvicModel> {
   friend class RegisterBlock<NvicModel>;
   uint32_t readReg(uint32_t offset, uint32_t lanes) const;
   // mask: the bits of the word that the access covers (byte lanes).
-  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
 
   InterruptController& irq_;
 };

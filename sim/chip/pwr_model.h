@@ -28,7 +28,7 @@ class PwrModel : public RegisterBlock<PwrModel> {
  private:
   friend class RegisterBlock<PwrModel>;
   uint32_t readReg(uint32_t offset, uint32_t lanes);
-  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
   Cycles now() const { return sched_ ? sched_->now() : 0; }
 
   const Scheduler* sched_ = nullptr;

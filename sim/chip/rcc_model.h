@@ -74,7 +74,7 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   friend class RegisterBlock<RccModel>;
   uint32_t readReg(uint32_t offset, uint32_t lanes = ~0u) const;
   // mask: the bits of the register that the access covers (byte lanes).
-  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
   bool ready(OscId id) const;
   void switchOn(OscId id, bool on, Cycles startup);
   uint32_t pllInputHz() const;

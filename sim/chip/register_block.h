@@ -116,10 +116,6 @@ class RegisterBlock : public Peripheral {
     v &= ~(~value & mask & r->clearOnZero);
     return v;
   }
-  // Counts a write the block refused at `offset`, for the report.
-  void refuse(uint32_t offset) {
-    if (const RegisterSpec* r = spec(offset)) ++refused_[r - info_.registers];
-  }
 
  private:
   Model& self() { return static_cast<Model&>(*this); }

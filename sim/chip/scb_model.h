@@ -36,7 +36,7 @@ class ScbModel : public RegisterBlock<ScbModel> {
  private:
   friend class RegisterBlock<ScbModel>;
   uint32_t readReg(uint32_t offset, uint32_t lanes) const;
-  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
 
   InterruptController& irq_;
   uint32_t ccr_;

@@ -51,6 +51,7 @@ namespace sim {
 
 class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
  public:
+  // cppcheck-suppress duplInheritedMember ; the base reads the model's own trait
   static constexpr bool kWholeWordWrites = true;
   static constexpr int kIrq = blocks::kSpi1.irq("SPI1");
   static constexpr int kTxChannel = blocks::kSpi1.dmaChannel("TX");

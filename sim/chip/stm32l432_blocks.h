@@ -173,8 +173,9 @@ constexpr uint32_t kEn = 1u << 0;
 constexpr uint32_t kCcrMask = 0x7FFFu;
 constexpr uint32_t kCcrLive = 0x000Fu;
 
-constexpr std::array<RegisterSpec, 3 + 4 * kChannels> regs() {
-  std::array<RegisterSpec, 3 + 4 * kChannels> r{};
+constexpr size_t kRegisters = 3 + 4 * kChannels;  // ISR, IFCR, CSELR and four per channel
+constexpr std::array<RegisterSpec, kRegisters> regs() {
+  std::array<RegisterSpec, kRegisters> r{};
   r[0] = {"ISR", 0x00, 0, 0};                      // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
   r[1] = {"IFCR", 0x04, 0, 0, Lanes::Zeros};       // write-only: 1 clears the flag
   r[2] = {"CSELR", 0xA8, 0, 0x0FFFFFFF};           // CnS at 4(n-1): the request channel n serves
@@ -183,12 +184,13 @@ constexpr std::array<RegisterSpec, 3 + 4 * kChannels> regs() {
       {"CCR3", "CNDTR3", "CPAR3", "CMAR3"}, {"CCR4", "CNDTR4", "CPAR4", "CMAR4"},
       {"CCR5", "CNDTR5", "CPAR5", "CMAR5"}, {"CCR6", "CNDTR6", "CPAR6", "CMAR6"},
       {"CCR7", "CNDTR7", "CPAR7", "CMAR7"}};
+  size_t i = 3;
   for (uint32_t n = 1; n <= kChannels; ++n) {
     const uint32_t c = channelOffset(n);
-    r[3 + 4 * (n - 1)] = {kNames[n - 1][0], c + kCcr, 0, kCcrMask};
-    r[4 + 4 * (n - 1)] = {kNames[n - 1][1], c + kCndtr, 0, 0x0000FFFF};
-    r[5 + 4 * (n - 1)] = {kNames[n - 1][2], c + kCpar, 0, 0xFFFFFFFF};
-    r[6 + 4 * (n - 1)] = {kNames[n - 1][3], c + kCmar, 0, 0xFFFFFFFF};
+    const uint32_t offsets[4] = {c + kCcr, c + kCndtr, c + kCpar, c + kCmar};
+    const uint32_t writable[4] = {kCcrMask, 0x0000FFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    // cppcheck-suppress containerOutOfBounds ; r holds kRegisters rows, i stops there
+    for (int k = 0; k < 4; ++k) r[i++] = {kNames[n - 1][k], offsets[k], 0, writable[k]};
   }
   return r;
 }
@@ -196,12 +198,11 @@ constexpr std::array<RegisterSpec, 3 + 4 * kChannels> regs() {
 // read-only and CPAR/CMAR must not be written.
 constexpr std::array<WriteRule, 4 * kChannels> rules() {
   std::array<WriteRule, 4 * kChannels> r{};
+  size_t i = 0;
   for (uint32_t n = 1; n <= kChannels; ++n) {
     const uint32_t c = channelOffset(n);
-    r[4 * (n - 1) + 0] = {c + kCcr, kCcrMask & ~kCcrLive, c + kCcr, kEn};
-    r[4 * (n - 1) + 1] = {c + kCndtr, kWholeRegister, c + kCcr, kEn};
-    r[4 * (n - 1) + 2] = {c + kCpar, kWholeRegister, c + kCcr, kEn};
-    r[4 * (n - 1) + 3] = {c + kCmar, kWholeRegister, c + kCcr, kEn};
+    r[i++] = {c + kCcr, kCcrMask & ~kCcrLive, c + kCcr, kEn};
+    for (uint32_t reg : {c + kCndtr, c + kCpar, c + kCmar}) r[i++] = {reg, kWholeRegister, c + kCcr, kEn};
   }
   return r;
 }

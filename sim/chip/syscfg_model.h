@@ -18,7 +18,7 @@ class SyscfgModel : public RegisterBlock<SyscfgModel> {
  private:
   friend class RegisterBlock<SyscfgModel>;
   uint32_t readReg(uint32_t offset, uint32_t lanes);
-  void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
+  void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
 
   bool sram2Unlocked_ = false;
   int keyStep_ = 0;

@@ -35,7 +35,7 @@ class SysTickModel : public RegisterBlock<SysTickModel> {
 
  private:
   friend class RegisterBlock<SysTickModel>;
-  uint32_t readReg(uint32_t offset, uint32_t lanes);
+  uint32_t readReg(uint32_t word, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
   static void onWrap(void* ctx, Cycles when);
   // Accounts for every wrap due by now() and follows an HCLK change; every

@@ -46,6 +46,7 @@ namespace sim {
 
 class TimModel : public RegisterBlock<TimModel> {
  public:
+  // cppcheck-suppress duplInheritedMember ; the base reads the model's own trait
   static constexpr bool kWholeWordWrites = true;
   enum class Kind { Advanced /* TIM1 */, General32 /* TIM2 */ };
 

@@ -43,6 +43,7 @@ namespace sim {
 
 class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
  public:
+  // cppcheck-suppress duplInheritedMember ; the base reads the model's own trait
   static constexpr bool kWholeWordWrites = true;
 
   // info (blocks::kUsart1 or kUsart2) gives the wiring: the receive DMA
