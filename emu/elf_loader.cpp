@@ -114,7 +114,7 @@ std::string ElfImage::functionAt(uint32_t addr) const {
   return best;
 }
 
-bool loadElf(const std::string& path, ElfImage& out, std::string& error) {
+bool readImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   // stdio rather than a stream: a read error (a folder given as the image)
   // is a result to report, where the stream's buffer would throw.
   std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -122,7 +122,7 @@ bool loadElf(const std::string& path, ElfImage& out, std::string& error) {
     error = path + ": cannot open: " + std::strerror(errno);
     return false;
   }
-  std::vector<uint8_t> bytes;
+  bytes.clear();
   uint8_t buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
@@ -133,7 +133,12 @@ bool loadElf(const std::string& path, ElfImage& out, std::string& error) {
     error = path + ": cannot read: " + std::strerror(savedErrno);
     return false;
   }
-  return loadElfBytes(bytes, path, out, error);
+  return true;
+}
+
+bool loadElf(const std::string& path, ElfImage& out, std::string& error) {
+  std::vector<uint8_t> bytes;
+  return readImageFile(path, bytes, error) && loadElfBytes(bytes, path, out, error);
 }
 
 bool loadElfBytes(const std::vector<uint8_t>& f, const std::string& name, ElfImage& out, std::string& error) {

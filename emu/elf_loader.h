@@ -31,6 +31,8 @@ struct ElfImage {
   std::string functionAt(uint32_t addr) const;
 };
 
+// The whole file at `path`; false with a one-line reason if it cannot be read.
+bool readImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // Loads `path` into `out`. On failure returns false and puts a one-line
 // reason into `error` (not an ELF file, not 32-bit little-endian ARM, a
 // segment outside flash and RAM, a file shorter than its headers say).

@@ -129,22 +129,8 @@ bool loadIntelHex(const std::string& text, const std::string& name, ElfImage& ou
 }
 
 bool loadFirmware(const std::string& path, ElfImage& out, std::string& error) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    error = path + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
   std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  const bool failed = std::ferror(in) != 0;
-  const int savedErrno = errno;
-  std::fclose(in);
-  if (failed) {
-    error = path + ": cannot read: " + std::strerror(savedErrno);
-    return false;
-  }
+  if (!readImageFile(path, bytes, error)) return false;
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0) return loadElfBytes(bytes, path, out, error);
   if (endsWith(path, ".hex") || (!bytes.empty() && bytes[0] == ':'))
     return loadIntelHex(std::string(bytes.begin(), bytes.end()), path, out, error);
