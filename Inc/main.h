@@ -17,10 +17,10 @@
 // level, the tick, the frame event and the DMA channels below it.
 #ifdef VGATERM_LINE_EVENT_PREEMPTS
 #define VID_PRIORITY_GROUPING NVIC_PRIORITYGROUP_1
-#define VID_OTHERS_PREEMPT 1
+#define VID_OTHERS_PREEMPT    1
 #else
 #define VID_PRIORITY_GROUPING NVIC_PRIORITYGROUP_0
-#define VID_OTHERS_PREEMPT 0
+#define VID_OTHERS_PREEMPT    0
 #endif
 
 #ifdef __cplusplus
@@ -49,9 +49,9 @@ void MX_TIM2_Init(void);
 void MX_USART1_UART_Init(void);
 void MX_USART2_UART_Init(void);
 
-void HAL_TIM_MspPostInit(TIM_HandleTypeDef *htim);
+void HAL_TIM_MspPostInit(TIM_HandleTypeDef* htim);
 void Error_Handler(void);
-void assert_failed(uint8_t *file, uint32_t line);
+void assert_failed(uint8_t* file, uint32_t line);
 
 #ifdef __cplusplus
 }

@@ -20,20 +20,20 @@ extern "C" {
 // Reader state of one ring. Addresses are uintptr_t: 32-bit on the board,
 // host pointers in the host build.
 struct dmasinfos {
-    DMA_HandleTypeDef *hdma;  // the channel that fills the ring; only CNDTR is read
-    uintptr_t start;          // first byte of the ring
-    uintptr_t end;            // one past the last byte
-    uintptr_t rd_pointer;     // next byte to deliver
-    int decr;                 // CNDTR when the writer stands where the reader stands
+  DMA_HandleTypeDef* hdma;  // the channel that fills the ring; only CNDTR is read
+  uintptr_t start;          // first byte of the ring
+  uintptr_t end;            // one past the last byte
+  uintptr_t rd_pointer;     // next byte to deliver
+  int decr;                 // CNDTR when the writer stands where the reader stands
 };
 
 // struct dmasinfos_board is this struct as the board lays it out: member
 // for member in the same word, a word being an address wide (32 bits on the
 // board, where the two are the same bytes). A member added, moved or
 // widened here must be made there too.
-#define SERIAL_SAME_WORD_ON_BOARD(m)                                                                     \
-    static_assert(offsetof(struct dmasinfos, m) == offsetof(struct dmasinfos_board, m) / 4 * sizeof(uintptr_t), \
-                  "dmasinfos." #m " lies where dmasinfos_board." #m " does")
+#define SERIAL_SAME_WORD_ON_BOARD(m)                                                                          \
+  static_assert(offsetof(struct dmasinfos, m) == offsetof(struct dmasinfos_board, m) / 4 * sizeof(uintptr_t), \
+                "dmasinfos." #m " lies where dmasinfos_board." #m " does")
 SERIAL_SAME_WORD_ON_BOARD(hdma);
 SERIAL_SAME_WORD_ON_BOARD(start);
 SERIAL_SAME_WORD_ON_BOARD(end);
@@ -48,34 +48,30 @@ extern uint8_t serialBufferCMOS[SERIAL_BUFFER_RX_SIZE];  // USART1, DMA1 channel
 extern struct dmasinfos serialdmaUSB;
 extern struct dmasinfos serialdmaCMOS;
 
-void initSerialDmasStructs(struct dmasinfos *dmainfo, DMA_HandleTypeDef *hdma, uint8_t *p, int size);
+void initSerialDmasStructs(struct dmasinfos* dmainfo, DMA_HandleTypeDef* hdma, uint8_t* p, int size);
 void startSerial(void);
 
 // The reader, in line: the main loop calls it for every byte it hands over.
-static inline bool getOneC(struct dmasinfos *dmainfo, uint8_t *c)
-{
-    // One read of the count per call, before the byte: a byte that the count
-    // announces is already stored.
-    uint32_t remaining = dmainfo->hdma->Instance->CNDTR;
-    if (remaining == (uint32_t)dmainfo->decr) {
-        return false;
-    }
-    // The DMA writes the ring behind the compiler's back.
-    *c = *(volatile uint8_t *)dmainfo->rd_pointer;
-    dmainfo->rd_pointer++;
-    if (dmainfo->rd_pointer == dmainfo->end) {
-        dmainfo->rd_pointer = dmainfo->start;
-        dmainfo->decr = SERIAL_BUFFER_RX_SIZE;
-    } else {
-        dmainfo->decr--;
-    }
-    return true;
+static inline bool getOneC(struct dmasinfos* dmainfo, uint8_t* c) {
+  // One read of the count per call, before the byte: a byte that the count
+  // announces is already stored.
+  uint32_t remaining = dmainfo->hdma->Instance->CNDTR;
+  if (remaining == (uint32_t)dmainfo->decr) {
+    return false;
+  }
+  // The DMA writes the ring behind the compiler's back.
+  *c = *(volatile uint8_t*)dmainfo->rd_pointer;
+  dmainfo->rd_pointer++;
+  if (dmainfo->rd_pointer == dmainfo->end) {
+    dmainfo->rd_pointer = dmainfo->start;
+    dmainfo->decr = SERIAL_BUFFER_RX_SIZE;
+  } else {
+    dmainfo->decr--;
+  }
+  return true;
 }
 
-static inline bool getOneCfromUSB(uint8_t *c)
-{
-    return getOneC(&serialdmaUSB, c);
-}
+static inline bool getOneCfromUSB(uint8_t* c) { return getOneC(&serialdmaUSB, c); }
 
 #ifdef __cplusplus
 }

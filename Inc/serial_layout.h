@@ -9,11 +9,11 @@
 #include <stdint.h>
 
 struct dmasinfos_board {
-    uint32_t hdma;        // the channel's handle
-    uint32_t start;       // first byte of the ring
-    uint32_t end;         // one past the last byte
-    uint32_t rd_pointer;  // next byte to deliver
-    int32_t decr;
+  uint32_t hdma;        // the channel's handle
+  uint32_t start;       // first byte of the ring
+  uint32_t end;         // one past the last byte
+  uint32_t rd_pointer;  // next byte to deliver
+  int32_t decr;
 };
 
 // Five 32-bit members, no padding: the same on the board and on this computer.

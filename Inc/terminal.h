@@ -15,15 +15,15 @@ extern "C" {
 
 // Cursor, in cells from the top-left one; 0 <= x < 78 and 0 <= y < 60.
 typedef struct terminalState {
-    int x;
-    int y;
+  int x;
+  int y;
 } terminalState;
 
 extern terminalState tState;
 
 void initTerminal(void);
 void processChar(uint8_t c);
-void printC(int x, int y, uint8_t c, uint8_t *p);
+void printC(int x, int y, uint8_t c, uint8_t* p);
 void advanceCursor(void);
 void moveCursorDown(void);
 void resetTerminal(void);

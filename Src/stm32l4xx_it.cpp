@@ -4,77 +4,50 @@
 
 #include "main.h"
 
-void NMI_Handler(void)
-{
-}
+void NMI_Handler(void) {}
 
 // Only HardFault is enabled among the faults, so every fault ends here. The
 // sync pulses go on (timer outputs), everything else stops until a reset.
-void HardFault_Handler(void)
-{
-    while (1) {
-        __NOP();
-    }
+void HardFault_Handler(void) {
+  while (1) {
+    __NOP();
+  }
 }
 
-void MemManage_Handler(void)
-{
-    while (1) {
-        __NOP();
-    }
+void MemManage_Handler(void) {
+  while (1) {
+    __NOP();
+  }
 }
 
-void BusFault_Handler(void)
-{
-    while (1) {
-        __NOP();
-    }
+void BusFault_Handler(void) {
+  while (1) {
+    __NOP();
+  }
 }
 
-void UsageFault_Handler(void)
-{
-    while (1) {
-        __NOP();
-    }
+void UsageFault_Handler(void) {
+  while (1) {
+    __NOP();
+  }
 }
 
-void SVC_Handler(void)
-{
-}
+void SVC_Handler(void) {}
 
-void DebugMon_Handler(void)
-{
-}
+void DebugMon_Handler(void) {}
 
-void PendSV_Handler(void)
-{
-}
+void PendSV_Handler(void) {}
 
-void SysTick_Handler(void)
-{
-    HAL_IncTick();
-}
+void SysTick_Handler(void) { HAL_IncTick(); }
 
 // Line event (TIM1 channel 2 compare at count 84).
-void TIM1_CC_IRQHandler(void)
-{
-    HAL_TIM_IRQHandler(&htim1);
-}
+void TIM1_CC_IRQHandler(void) { HAL_TIM_IRQHandler(&htim1); }
 
 // Frame event (TIM2 channel 2 compare at line 35).
-void TIM2_IRQHandler(void)
-{
-    HAL_TIM_IRQHandler(&htim2);
-}
+void TIM2_IRQHandler(void) { HAL_TIM_IRQHandler(&htim2); }
 
 // Receive rings: transfer complete once per 256 bytes; only the flag needs
 // clearing, the rings do not depend on these interrupts.
-void DMA1_Channel5_IRQHandler(void)
-{
-    HAL_DMA_IRQHandler(&hdma_usart1_rx);
-}
+void DMA1_Channel5_IRQHandler(void) { HAL_DMA_IRQHandler(&hdma_usart1_rx); }
 
-void DMA1_Channel6_IRQHandler(void)
-{
-    HAL_DMA_IRQHandler(&hdma_usart2_rx);
-}
+void DMA1_Channel6_IRQHandler(void) { HAL_DMA_IRQHandler(&hdma_usart2_rx); }

@@ -10,114 +10,109 @@
 
 #include "main.h"
 
-uint8_t *framep = &fb[0][0];
-uint8_t *curlinep = &fb[0][0];
+uint8_t* framep = &fb[0][0];
+uint8_t* curlinep = &fb[0][0];
 
 static volatile uint16_t vline = 0;  // rows completed in the open window
 static volatile uint32_t vflag = 0;  // 1 while the visible window is open
 
-void vidInit(void)
-{
-    vflag = 0;
-    vline = 0;
-    curlinep = framep;
+void vidInit(void) {
+  vflag = 0;
+  vline = 0;
+  curlinep = framep;
 }
 
-void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef *htim)
-{
-    static uint8_t firstcall = 1;
+void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef* htim) {
+  static uint8_t firstcall = 1;
 
-    if (htim == &htim1) {
-        if (vflag == 0) {
-            return;
-        }
-        if (firstcall == 1) {
-            // Nothing is armed yet after reset: CPAR, the channel and SPI1
-            // are brought up here, for the first row only.
-            myHAL_SPI_Transmit_DMA(&hspi1, curlinep, VID_ROW_BYTES);
-            firstcall = 0;
-        } else {
-            // The row is armed; letting the SPI request bytes starts it.
-            hspi1.Instance->CR2 |= SPI_CR2_TXDMAEN;
-        }
-    } else if (htim == &htim2) {
-        vflag = 1;
-        // From here to the 480th row the core sleeps between handlers, so the
-        // thread cannot delay a line event.
-        HAL_PWR_EnableSleepOnExit();
+  if (htim == &htim1) {
+    if (vflag == 0) {
+      return;
     }
+    if (firstcall == 1) {
+      // Nothing is armed yet after reset: CPAR, the channel and SPI1
+      // are brought up here, for the first row only.
+      myHAL_SPI_Transmit_DMA(&hspi1, curlinep, VID_ROW_BYTES);
+      firstcall = 0;
+    } else {
+      // The row is armed; letting the SPI request bytes starts it.
+      hspi1.Instance->CR2 |= SPI_CR2_TXDMAEN;
+    }
+  } else if (htim == &htim2) {
+    vflag = 1;
+    // From here to the 480th row the core sleeps between handlers, so the
+    // thread cannot delay a line event.
+    HAL_PWR_EnableSleepOnExit();
+  }
 }
 
 // Row complete: the row's last byte is in the SPI FIFO (or the transfer failed,
 // which is handled alike). Arms the next row so that the line event only has
 // to release it.
-void DMA1_Channel3_IRQHandler(void)
-{
-    DMA_Channel_TypeDef *ch = hdma_spi1_tx.Instance;
-    DMA_TypeDef *dma = hdma_spi1_tx.DmaBaseAddress;
-    uint32_t flagShift = hdma_spi1_tx.ChannelIndex & 0x1CU;
-    SPI_TypeDef *spi = hspi1.Instance;
+void DMA1_Channel3_IRQHandler(void) {
+  DMA_Channel_TypeDef* ch = hdma_spi1_tx.Instance;
+  DMA_TypeDef* dma = hdma_spi1_tx.DmaBaseAddress;
+  uint32_t flagShift = hdma_spi1_tx.ChannelIndex & 0x1CU;
+  SPI_TypeDef* spi = hspi1.Instance;
 
-    ch->CCR &= ~(DMA_CCR_TCIE | DMA_CCR_TEIE);
-    dma->IFCR = (DMA_ISR_TCIF1 << flagShift);
-    spi->CR2 &= ~SPI_CR2_ERRIE;
-    // The SPI keeps shifting out what its FIFO holds; only the requests stop.
-    spi->CR2 &= ~SPI_CR2_TXDMAEN;
-    // The receive side is never read and overruns during every row; reading
-    // DR then SR clears the overrun flag.
-    __IO uint32_t tmpreg = spi->DR;
-    tmpreg = spi->SR;
-    (void)tmpreg;
+  ch->CCR &= ~(DMA_CCR_TCIE | DMA_CCR_TEIE);
+  dma->IFCR = (DMA_ISR_TCIF1 << flagShift);
+  spi->CR2 &= ~SPI_CR2_ERRIE;
+  // The SPI keeps shifting out what its FIFO holds; only the requests stop.
+  spi->CR2 &= ~SPI_CR2_TXDMAEN;
+  // The receive side is never read and overruns during every row; reading
+  // DR then SR clears the overrun flag.
+  __IO uint32_t tmpreg = spi->DR;
+  tmpreg = spi->SR;
+  (void)tmpreg;
 
-    vline = (uint16_t)(vline + 1);
-    if (vline == VID_ROWS) {
-        vflag = 0;
-        vline = 0;
-        curlinep = framep;
-        HAL_PWR_DisableSleepOnExit();
-    } else {
-        curlinep += VID_ROW_BYTES;
-    }
+  vline = (uint16_t)(vline + 1);
+  if (vline == VID_ROWS) {
+    vflag = 0;
+    vline = 0;
+    curlinep = framep;
+    HAL_PWR_DisableSleepOnExit();
+  } else {
+    curlinep += VID_ROW_BYTES;
+  }
 
-    spi->CR2 &= ~SPI_CR2_LDMATX;
-    // CNDTR and CMAR take new values only while the channel is disabled.
-    ch->CCR &= ~DMA_CCR_EN;
-    dma->IFCR = (DMA_ISR_GIF1 << flagShift);
-    ch->CNDTR = VID_ROW_BYTES;
-    ch->CMAR = (uintptr_t)curlinep;
-    ch->CCR |= (DMA_CCR_TCIE | DMA_CCR_TEIE);
-    ch->CCR &= ~DMA_CCR_HTIE;
-    if ((spi->CR1 & SPI_CR1_SPE) != SPI_CR1_SPE) {
-        spi->CR1 |= SPI_CR1_SPE;
-    }
-    // Enabled while TXDMAEN is clear: no byte moves before the next line event.
-    ch->CCR |= DMA_CCR_EN;
-    spi->CR2 |= SPI_CR2_ERRIE;
+  spi->CR2 &= ~SPI_CR2_LDMATX;
+  // CNDTR and CMAR take new values only while the channel is disabled.
+  ch->CCR &= ~DMA_CCR_EN;
+  dma->IFCR = (DMA_ISR_GIF1 << flagShift);
+  ch->CNDTR = VID_ROW_BYTES;
+  ch->CMAR = (uintptr_t)curlinep;
+  ch->CCR |= (DMA_CCR_TCIE | DMA_CCR_TEIE);
+  ch->CCR &= ~DMA_CCR_HTIE;
+  if ((spi->CR1 & SPI_CR1_SPE) != SPI_CR1_SPE) {
+    spi->CR1 |= SPI_CR1_SPE;
+  }
+  // Enabled while TXDMAEN is clear: no byte moves before the next line event.
+  ch->CCR |= DMA_CCR_EN;
+  spi->CR2 |= SPI_CR2_ERRIE;
 }
 
-void myHAL_SPI_Transmit_DMA(SPI_HandleTypeDef *hspi, uint8_t *pData, uint16_t Size)
-{
-    hspi->Instance->CR1 |= SPI_CR1_BIDIOE;
-    hspi->Instance->CR2 &= ~SPI_CR2_LDMATX;
-    myHAL_DMA_Start_IT2(hspi->hdmatx, (uintptr_t)pData, (uintptr_t)&hspi->Instance->DR, Size);
-    if ((hspi->Instance->CR1 & SPI_CR1_SPE) != SPI_CR1_SPE) {
-        hspi->Instance->CR1 |= SPI_CR1_SPE;
-    }
-    hspi->Instance->CR2 |= SPI_CR2_ERRIE;
-    hspi->Instance->CR2 |= SPI_CR2_TXDMAEN;
+void myHAL_SPI_Transmit_DMA(SPI_HandleTypeDef* hspi, uint8_t* pData, uint16_t Size) {
+  hspi->Instance->CR1 |= SPI_CR1_BIDIOE;
+  hspi->Instance->CR2 &= ~SPI_CR2_LDMATX;
+  myHAL_DMA_Start_IT2(hspi->hdmatx, (uintptr_t)pData, (uintptr_t)&hspi->Instance->DR, Size);
+  if ((hspi->Instance->CR1 & SPI_CR1_SPE) != SPI_CR1_SPE) {
+    hspi->Instance->CR1 |= SPI_CR1_SPE;
+  }
+  hspi->Instance->CR2 |= SPI_CR2_ERRIE;
+  hspi->Instance->CR2 |= SPI_CR2_TXDMAEN;
 }
 
 // Always memory to peripheral; the configured direction is not looked at.
-void myHAL_DMA_Start_IT2(DMA_HandleTypeDef *hdma, uintptr_t SrcAddress, uintptr_t DstAddress, uint32_t DataLength)
-{
-    DMA_Channel_TypeDef *ch = hdma->Instance;
+void myHAL_DMA_Start_IT2(DMA_HandleTypeDef* hdma, uintptr_t SrcAddress, uintptr_t DstAddress, uint32_t DataLength) {
+  DMA_Channel_TypeDef* ch = hdma->Instance;
 
-    ch->CCR &= ~DMA_CCR_EN;
-    hdma->DmaBaseAddress->IFCR = (DMA_ISR_GIF1 << (hdma->ChannelIndex & 0x1CU));
-    ch->CNDTR = DataLength;
-    ch->CPAR = DstAddress;
-    ch->CMAR = SrcAddress;
-    ch->CCR &= ~DMA_CCR_HTIE;
-    ch->CCR |= (DMA_CCR_TCIE | DMA_CCR_TEIE);
-    ch->CCR |= DMA_CCR_EN;
+  ch->CCR &= ~DMA_CCR_EN;
+  hdma->DmaBaseAddress->IFCR = (DMA_ISR_GIF1 << (hdma->ChannelIndex & 0x1CU));
+  ch->CNDTR = DataLength;
+  ch->CPAR = DstAddress;
+  ch->CMAR = SrcAddress;
+  ch->CCR &= ~DMA_CCR_HTIE;
+  ch->CCR |= (DMA_CCR_TCIE | DMA_CCR_TEIE);
+  ch->CCR |= DMA_CCR_EN;
 }

@@ -48,8 +48,8 @@ Figures runOnce(const emu::ElfImage& image, double seconds, std::vector<uint8_t>
 }
 
 void print(const char* what, const Figures& f, double target) {
-  std::printf("%-26s %7.2f emulated s in %6.2f wall s: %6.2fx real time (target %.0fx), %.1f M cycles/s executed",
-              what, f.emulated, f.wall, f.emulated / f.wall, target, f.cycles / f.wall / 1e6);
+  std::printf("%-26s %7.2f emulated s in %6.2f wall s: %6.2fx real time (target %.0fx), %.1f M cycles/s executed", what,
+              f.emulated, f.wall, f.emulated / f.wall, target, f.cycles / f.wall / 1e6);
   if (f.bytes) std::printf(", %zu bytes received", f.bytes);
   std::printf("\n");
 }

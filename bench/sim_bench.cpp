@@ -94,10 +94,11 @@ int main(int argc, char** argv) {
       if (run == 0 || one.wallSeconds < f.wallSeconds) f = one;
     }
     const double wall = f.wallSeconds > 0 ? f.wallSeconds : 1e-9;
-    std::printf("%-16s %6.1f x real time (%.2f s wall for %.1f s; target %.0f x)  %.1f M register accesses/s, "
-                "%.2f M handlers/s, %.1f M tick reads/s\n",
-                s.name, f.simSeconds / wall, wall, f.simSeconds, s.target, f.registerAccesses / wall / 1e6,
-                f.handlerRuns / wall / 1e6, f.tickYields / wall / 1e6);
+    std::printf(
+        "%-16s %6.1f x real time (%.2f s wall for %.1f s; target %.0f x)  %.1f M register accesses/s, "
+        "%.2f M handlers/s, %.1f M tick reads/s\n",
+        s.name, f.simSeconds / wall, wall, f.simSeconds, s.target, f.registerAccesses / wall / 1e6,
+        f.handlerRuns / wall / 1e6, f.tickYields / wall / 1e6);
   }
   return 0;
 }

@@ -25,9 +25,9 @@ struct Decoded {
   MemOp op;
   // For the board model's pipelining of neighbouring loads and stores.
   bool singleLoad = false, singleStore = false;
-  int loadDest = -1;    // register a single load writes
-  int addrReg = -1;     // base register of a single load or store
-  bool literal = false; // PC-relative load
+  int loadDest = -1;     // register a single load writes
+  int addrReg = -1;      // base register of a single load or store
+  bool literal = false;  // PC-relative load
   uint32_t literalAddr = 0;
   bool indirect = false;  // writes PC from a register or memory
 };
@@ -45,7 +45,9 @@ bool listHasPc(const cs_arm& a, unsigned from) {
   return false;
 }
 
-bool writesPc(const cs_arm& a) { return a.op_count > 0 && a.operands[0].type == ARM_OP_REG && a.operands[0].reg == ARM_REG_PC; }
+bool writesPc(const cs_arm& a) {
+  return a.op_count > 0 && a.operands[0].type == ARM_OP_REG && a.operands[0].reg == ARM_REG_PC;
+}
 
 Decoded classify(const cs_insn& insn, CycleModel model) {
   const bool board = model == CycleModel::Board;
@@ -53,9 +55,19 @@ Decoded classify(const cs_insn& insn, CycleModel model) {
   const cs_arm& a = insn.detail->arm;
   unsigned listFirst = 0;  // first operand of a register list
   switch (insn.id) {
-    case ARM_INS_LDR: case ARM_INS_LDRB: case ARM_INS_LDRH: case ARM_INS_LDRSB: case ARM_INS_LDRSH:
-    case ARM_INS_LDRT: case ARM_INS_LDRBT: case ARM_INS_LDRHT: case ARM_INS_LDRSBT: case ARM_INS_LDRSHT:
-    case ARM_INS_LDREX: case ARM_INS_LDREXB: case ARM_INS_LDREXH:
+    case ARM_INS_LDR:
+    case ARM_INS_LDRB:
+    case ARM_INS_LDRH:
+    case ARM_INS_LDRSB:
+    case ARM_INS_LDRSH:
+    case ARM_INS_LDRT:
+    case ARM_INS_LDRBT:
+    case ARM_INS_LDRHT:
+    case ARM_INS_LDRSBT:
+    case ARM_INS_LDRSHT:
+    case ARM_INS_LDREX:
+    case ARM_INS_LDREXB:
+    case ARM_INS_LDREXH:
       d.cycles = 2;
       d.memory = true;
       d.singleLoad = true;
@@ -65,43 +77,63 @@ Decoded classify(const cs_insn& insn, CycleModel model) {
         d.indirect = true;
       }
       break;
-    case ARM_INS_STR: case ARM_INS_STRB: case ARM_INS_STRH: case ARM_INS_STRT: case ARM_INS_STRBT:
-    case ARM_INS_STRHT: case ARM_INS_STREX: case ARM_INS_STREXB: case ARM_INS_STREXH:
+    case ARM_INS_STR:
+    case ARM_INS_STRB:
+    case ARM_INS_STRH:
+    case ARM_INS_STRT:
+    case ARM_INS_STRBT:
+    case ARM_INS_STRHT:
+    case ARM_INS_STREX:
+    case ARM_INS_STREXB:
+    case ARM_INS_STREXH:
       d.cycles = 1;
       d.memory = true;
       d.singleStore = true;
       break;
-    case ARM_INS_LDRD: case ARM_INS_STRD: case ARM_INS_LDREXD: case ARM_INS_STREXD:
+    case ARM_INS_LDRD:
+    case ARM_INS_STRD:
+    case ARM_INS_LDREXD:
+    case ARM_INS_STREXD:
       d.cycles = 3;
       d.memory = true;
       d.op.accesses = 2;
       break;
-    case ARM_INS_LDM: case ARM_INS_STM:
+    case ARM_INS_LDM:
+    case ARM_INS_STM:
       listFirst = 1;
       d.op.listDown = 1;
       break;
-    case ARM_INS_LDMDB: case ARM_INS_STMDB:
+    case ARM_INS_LDMDB:
+    case ARM_INS_STMDB:
       listFirst = 1;
       d.op.listDown = -1;
       break;
-    case ARM_INS_PUSH: case ARM_INS_POP: case ARM_INS_VPUSH: case ARM_INS_VPOP:
-    case ARM_INS_VLDMIA: case ARM_INS_VSTMIA: case ARM_INS_VLDMDB: case ARM_INS_VSTMDB: {
+    case ARM_INS_PUSH:
+    case ARM_INS_POP:
+    case ARM_INS_VPUSH:
+    case ARM_INS_VPOP:
+    case ARM_INS_VLDMIA:
+    case ARM_INS_VSTMIA:
+    case ARM_INS_VLDMDB:
+    case ARM_INS_VSTMDB: {
       // Stack and FPU traffic: the cost only.
-      const unsigned from = insn.id == ARM_INS_PUSH || insn.id == ARM_INS_POP || insn.id == ARM_INS_VPUSH ||
-                                    insn.id == ARM_INS_VPOP
-                                ? 0
-                                : 1;
+      const unsigned from =
+          insn.id == ARM_INS_PUSH || insn.id == ARM_INS_POP || insn.id == ARM_INS_VPUSH || insn.id == ARM_INS_VPOP ? 0
+                                                                                                                   : 1;
       d.cycles = 1 + registerOperands(a, from);
       d.indirect = board && insn.id == ARM_INS_POP && listHasPc(a, 0);
       return d;
     }
-    case ARM_INS_MLA: case ARM_INS_MLS:
+    case ARM_INS_MLA:
+    case ARM_INS_MLS:
       d.cycles = board ? 1 : 2;
       return d;
-    case ARM_INS_SDIV: case ARM_INS_UDIV:
+    case ARM_INS_SDIV:
+    case ARM_INS_UDIV:
       d.cycles = 6;
       return d;
-    case ARM_INS_TBB: case ARM_INS_TBH:
+    case ARM_INS_TBB:
+    case ARM_INS_TBH:
       d.cycles = board ? 4 : 2;
       d.indirect = board;
       if (board) {
@@ -111,10 +143,12 @@ Decoded classify(const cs_insn& insn, CycleModel model) {
         d.literalAddr = static_cast<uint32_t>(insn.address) + 4u;
       }
       return d;
-    case ARM_INS_BX: case ARM_INS_BLX:
+    case ARM_INS_BX:
+    case ARM_INS_BLX:
       d.indirect = board && a.op_count > 0 && a.operands[0].type == ARM_OP_REG;
       return d;
-    case ARM_INS_MOV: case ARM_INS_ADD:
+    case ARM_INS_MOV:
+    case ARM_INS_ADD:
       d.indirect = board && writesPc(a);
       return d;
     default:
@@ -149,7 +183,8 @@ Decoded classify(const cs_insn& insn, CycleModel model) {
     d.op.base = static_cast<int8_t>(base);
     d.op.index = static_cast<int8_t>(o.mem.index == ARM_REG_INVALID ? -1 : regIndex(o.mem.index));
     d.op.subtract = o.mem.scale < 0;
-    d.op.lshift = static_cast<uint8_t>(o.mem.lshift > 0 ? o.mem.lshift : (o.shift.type == ARM_SFT_LSL ? o.shift.value : 0));
+    d.op.lshift =
+        static_cast<uint8_t>(o.mem.lshift > 0 ? o.mem.lshift : (o.shift.type == ARM_SFT_LSL ? o.shift.value : 0));
     d.op.disp = o.mem.disp;
     // Post-indexed forms name the offset as an operand after the memory one;
     // the access itself is at the base.

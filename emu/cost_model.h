@@ -93,12 +93,12 @@ struct LiteralLoad {
 // its addressing to tell, from the registers at the moment of an access,
 // whether that access is this instruction's.
 struct MemOp {
-  uint32_t addr = 0;     // instruction address
-  uint16_t prefix = 0;   // cycles of the block's instructions before this one
-  int8_t base = -1;      // r0..r12 (Unicorn register ids are looked up by index)
-  int8_t index = -1;     // index register or -1
-  uint8_t lshift = 0;    // index shifted left by this
-  bool subtract = false; // index is subtracted
+  uint32_t addr = 0;      // instruction address
+  uint16_t prefix = 0;    // cycles of the block's instructions before this one
+  int8_t base = -1;       // r0..r12 (Unicorn register ids are looked up by index)
+  int8_t index = -1;      // index register or -1
+  uint8_t lshift = 0;     // index shifted left by this
+  bool subtract = false;  // index is subtracted
   bool postIndex = false;
   int32_t disp = 0;
   int8_t listDown = 0;   // LDM/STM: 0 not a list, +1 increment after, -1 decrement before
@@ -117,11 +117,11 @@ struct BlockInfo {
   uint32_t addr = 0;
   uint32_t size = 0;
   uint32_t cycles = 0;
-  uint32_t lastInsn = 0;           // address of the block's last instruction
-  bool firstWide = false;          // the first instruction is 32 bits wide
-  bool endsIndirect = false;       // the last one branches to a target from a register or memory
-  std::vector<uint16_t> prefixAt;  // by halfword offset: cycles before the instruction there
-  std::vector<MemOp> memOps;       // in program order
+  uint32_t lastInsn = 0;              // address of the block's last instruction
+  bool firstWide = false;             // the first instruction is 32 bits wide
+  bool endsIndirect = false;          // the last one branches to a target from a register or memory
+  std::vector<uint16_t> prefixAt;     // by halfword offset: cycles before the instruction there
+  std::vector<MemOp> memOps;          // in program order
   std::vector<LiteralLoad> literals;  // board model only
   mutable FlashMemo flash;            // board model only
   mutable std::vector<LearnedAccess> learned;

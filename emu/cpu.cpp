@@ -14,14 +14,14 @@ namespace {
 
 constexpr int kHardFault = 3;
 constexpr int kSvCall = 11;
-constexpr uint32_t kXpsrAlignBit = 1u << 9;  // the frame was realigned to 8 bytes
+constexpr uint32_t kXpsrAlignBit = 1u << 9;    // the frame was realigned to 8 bytes
 constexpr uint32_t kXpsrItBits = 0x0600FC00u;  // IT state: an interrupted IT block goes on after return
 constexpr uint32_t kExcReturnHandler = 0xFFFFFFF1u;
 constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
 constexpr uint32_t kExcReturnThreadPsp = 0xFFFFFFFDu;
 constexpr uint32_t kExcReturnBasicFrame = 1u << 4;  // clear: the frame holds the floating-point registers
-constexpr uint32_t kControlSpsel = 1u << 1;  // the thread runs on the process stack
-constexpr uint32_t kControlFpca = 1u << 2;   // a floating-point context is active
+constexpr uint32_t kControlSpsel = 1u << 1;         // the thread runs on the process stack
+constexpr uint32_t kControlFpca = 1u << 2;          // a floating-point context is active
 // QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
 constexpr uint32_t kIntrSwi = 2;
 constexpr uint32_t kIntrExceptionExit = 8;
@@ -34,7 +34,9 @@ void blockCb(uc_engine*, uint64_t addr, uint32_t size, void* user) {
   self(user)->onBlock(static_cast<uint32_t>(addr), size);
 }
 void wfiCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onWfi(static_cast<uint32_t>(addr)); }
-void codeActionCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onCodeAction(static_cast<uint32_t>(addr)); }
+void codeActionCb(uc_engine*, uint64_t addr, uint32_t, void* user) {
+  self(user)->onCodeAction(static_cast<uint32_t>(addr));
+}
 void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
 bool ramStoreCb(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t value, void* user) {
   self(user)->onRamStore(static_cast<uint32_t>(addr), static_cast<unsigned>(size), static_cast<uint64_t>(value));
@@ -46,8 +48,7 @@ bool invalidCb(uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, v
   return false;  // the engine stops with the fault; the processor model takes HardFault
 }
 
-const int kFrameRegs[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
-                          UC_ARM_REG_R12, UC_ARM_REG_LR};
+const int kFrameRegs[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR};
 
 int ucReg(int index) {
   if (index <= 12) return UC_ARM_REG_R0 + index;
@@ -88,8 +89,8 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   hooks_.push_back(h);
   hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(intrCb), this, 1, 0) == UC_ERR_OK;
   hooks_.push_back(h);
-  hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(invalidCb), this, 1, 0) ==
-                         UC_ERR_OK;
+  hooked =
+      hooked && uc_hook_add(uc, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(invalidCb), this, 1, 0) == UC_ERR_OK;
   hooks_.push_back(h);
   // The engine treats WFI as the end of the run; a code hook on each WFI of
   // the image (found when it was loaded) lets the processor model sleep
@@ -265,8 +266,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
       return;
     }
     // A debugger's single step holds interrupts off.
-    const int exc =
-        boardModel_ && !stepping_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
+    const int exc = boardModel_ && !stepping_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
     if (stopRequested_) return;
     if (exc != sim::InterruptController::kNone) {
       enterException(exc, addr);

@@ -45,12 +45,12 @@ namespace emu {
 class RunStats;
 
 enum class StopReason {
-  TimeLimit,         // the requested time was reached
-  UnclaimedAccess,   // a register access that no model answers
-  Lockup,            // a fault while stacking or inside HardFault
-  EngineError,       // Unicorn refused to run
-  Unmodelled,        // the image did what the chip allows and this model does not follow
-  DebugHalt,         // a breakpoint, a watchpoint or the end of a single step (debugEvent())
+  TimeLimit,        // the requested time was reached
+  UnclaimedAccess,  // a register access that no model answers
+  Lockup,           // a fault while stacking or inside HardFault
+  EngineError,      // Unicorn refused to run
+  Unmodelled,       // the image did what the chip allows and this model does not follow
+  DebugHalt,        // a breakpoint, a watchpoint or the end of a single step (debugEvent())
 };
 
 // What made the core halt for the debugger.
@@ -75,8 +75,7 @@ struct UnclaimedAccessInfo {
 
 class Cpu {
  public:
-  Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses,
-      CycleModel model = CycleModel::Board);
+  Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model = CycleModel::Board);
   ~Cpu();
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
@@ -107,7 +106,7 @@ class Cpu {
   StopReason run(sim::Cycles until);
 
   sim::Cycles now() const { return t_; }
-  uint64_t cpuCycles() const { return cpuCycles_; }  // processor clock cycles executed
+  uint64_t cpuCycles() const { return cpuCycles_; }       // processor clock cycles executed
   sim::Cycles threadTime() const { return threadTime_; }  // time-base cycles spent running thread code
   const UnclaimedAccessInfo& unclaimed() const { return unclaimed_; }
   bool hardFaulted() const { return hardFaults_ > 0; }
@@ -222,8 +221,8 @@ class Cpu {
   FlashTiming flashTiming_;
 
   // Time.
-  sim::Cycles t_ = 0;       // now, for the processor
-  uint64_t frac_ = 0;       // remainder of the HCLK scaling, in 1/HCLK of a time-base cycle
+  sim::Cycles t_ = 0;  // now, for the processor
+  uint64_t frac_ = 0;  // remainder of the HCLK scaling, in 1/HCLK of a time-base cycle
   uint32_t hclk_ = 0;
   bool fullSpeed_ = true;  // HCLK is the time base's 50.4 MHz (or unknown): no scaling
   uint64_t cpuCycles_ = 0;
@@ -233,13 +232,13 @@ class Cpu {
   // The block being executed.
   const BlockInfo* cur_ = nullptr;
   sim::Cycles blockT_ = 0;
-  uint32_t blockLead_ = 0;   // stall cycles charged at the block's start (refill excluded)
-  uint32_t blockBus_ = 0;    // bus latency of its peripheral reads so far
+  uint32_t blockLead_ = 0;     // stall cycles charged at the block's start (refill excluded)
+  uint32_t blockBus_ = 0;      // bus latency of its peripheral reads so far
   bool prevIndirect_ = false;  // the previous block ended in a branch to a computed target
-  uint32_t prevEnd_ = 0;   // fall-through address of the previous block
-  size_t memCursor_ = 0;   // the block's memory instruction that made the last access
-  unsigned memUsed_ = 0;   // accesses it has made
-  size_t accessOrdinal_ = 0;  // register accesses of this run of the block so far
+  uint32_t prevEnd_ = 0;       // fall-through address of the previous block
+  size_t memCursor_ = 0;       // the block's memory instruction that made the last access
+  unsigned memUsed_ = 0;       // accesses it has made
+  size_t accessOrdinal_ = 0;   // register accesses of this run of the block so far
 
   // The models of recently accessed register addresses.
   struct MmioTarget {
@@ -292,12 +291,12 @@ class Cpu {
   };
   std::map<uint32_t, size_t> breakpoints_;
   std::vector<Watch> watches_;
-  size_t watchHook_ = 0;     // the per-instruction hook while watchpoints are set
+  size_t watchHook_ = 0;  // the per-instruction hook while watchpoints are set
   bool stepping_ = false;
   uint32_t stepFrom_ = 0;
-  unsigned stepped_ = 0;     // instructions begun in this step
+  unsigned stepped_ = 0;            // instructions begun in this step
   bool primaskByDebugger_ = false;  // PRIMASK may be set although no CPS or MSR ran
-  bool watchHit_ = false;    // halt at the next block boundary
+  bool watchHit_ = false;           // halt at the next block boundary
   DebugEvent pendingWatch_;
   DebugEvent debugEvent_;
 

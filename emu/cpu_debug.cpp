@@ -40,17 +40,28 @@ int engineReg(CoreReg r) {
   const int i = static_cast<int>(r);
   if (i <= 12) return UC_ARM_REG_R0 + i;
   switch (r) {
-    case CoreReg::Sp: return UC_ARM_REG_SP;
-    case CoreReg::Lr: return UC_ARM_REG_LR;
-    case CoreReg::Pc: return UC_ARM_REG_PC;
-    case CoreReg::Xpsr: return UC_ARM_REG_XPSR;
-    case CoreReg::Msp: return UC_ARM_REG_MSP;
-    case CoreReg::Psp: return UC_ARM_REG_PSP;
-    case CoreReg::Primask: return UC_ARM_REG_PRIMASK;
-    case CoreReg::Basepri: return UC_ARM_REG_BASEPRI;
-    case CoreReg::Faultmask: return UC_ARM_REG_FAULTMASK;
-    case CoreReg::Control: return UC_ARM_REG_CONTROL;
-    default: return UC_ARM_REG_INVALID;
+    case CoreReg::Sp:
+      return UC_ARM_REG_SP;
+    case CoreReg::Lr:
+      return UC_ARM_REG_LR;
+    case CoreReg::Pc:
+      return UC_ARM_REG_PC;
+    case CoreReg::Xpsr:
+      return UC_ARM_REG_XPSR;
+    case CoreReg::Msp:
+      return UC_ARM_REG_MSP;
+    case CoreReg::Psp:
+      return UC_ARM_REG_PSP;
+    case CoreReg::Primask:
+      return UC_ARM_REG_PRIMASK;
+    case CoreReg::Basepri:
+      return UC_ARM_REG_BASEPRI;
+    case CoreReg::Faultmask:
+      return UC_ARM_REG_FAULTMASK;
+    case CoreReg::Control:
+      return UC_ARM_REG_CONTROL;
+    default:
+      return UC_ARM_REG_INVALID;
   }
 }
 

@@ -33,8 +33,7 @@ bool loadSymbols(const std::vector<uint8_t>& f, const Elf32_Ehdr& eh, ElfImage& 
     if (!readAt(f, uint64_t{eh.e_shoff} + uint64_t{i} * eh.e_shentsize, sh)) return false;
     if (sh.sh_type != SHT_SYMTAB) continue;
     Elf32_Shdr strtab;
-    if (sh.sh_link >= eh.e_shnum ||
-        !readAt(f, uint64_t{eh.e_shoff} + uint64_t{sh.sh_link} * eh.e_shentsize, strtab))
+    if (sh.sh_link >= eh.e_shnum || !readAt(f, uint64_t{eh.e_shoff} + uint64_t{sh.sh_link} * eh.e_shentsize, strtab))
       return false;
     if (uint64_t{strtab.sh_offset} + strtab.sh_size > f.size()) return false;
     const char* names = reinterpret_cast<const char*>(f.data() + strtab.sh_offset);
@@ -56,7 +55,6 @@ bool loadSymbols(const std::vector<uint8_t>& f, const Elf32_Ehdr& eh, ElfImage& 
   }
   return true;
 }
-
 
 // The GNU build-id note, as the linker's --build-id writes it into a note
 // section: an identity of the build, not needed to run the image, so a
@@ -159,8 +157,7 @@ bool loadElfBytes(const std::vector<uint8_t>& f, const std::string& name, ElfIma
   if (eh.e_phentsize < sizeof(Elf32_Phdr)) return fail("bad program header size");
   // Section headers that overlap (an entry size below a header's) would have
   // one symbol table read once for each of up to 65535 headers.
-  if (eh.e_shoff != 0 && eh.e_shnum != 0 && eh.e_shentsize < sizeof(Elf32_Shdr))
-    return fail("bad section header size");
+  if (eh.e_shoff != 0 && eh.e_shnum != 0 && eh.e_shentsize < sizeof(Elf32_Shdr)) return fail("bad section header size");
   out.entry = eh.e_entry;
 
   for (unsigned i = 0; i < eh.e_phnum; ++i) {

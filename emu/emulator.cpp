@@ -137,6 +137,8 @@ ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
   return in;
 }
 
-void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) { writeReport(out, reportInput(bytesFed, r)); }
+void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) {
+  writeReport(out, reportInput(bytesFed, r));
+}
 
 }  // namespace emu

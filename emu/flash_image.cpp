@@ -32,9 +32,7 @@ void blank(ElfImage& out) {
 }
 
 // The entry point, as the reset path finds it: word 1 of the vector table.
-void entryFromVectors(ElfImage& out) {
-  std::memcpy(&out.entry, out.flash.data() + 4, 4);
-}
+void entryFromVectors(ElfImage& out) { std::memcpy(&out.entry, out.flash.data() + 4, 4); }
 
 }  // namespace
 
@@ -131,7 +129,11 @@ bool loadIntelHex(const std::string& text, const std::string& name, ElfImage& ou
 bool loadFirmware(const std::string& path, ElfImage& out, std::string& error) {
   std::vector<uint8_t> bytes;
   if (!readImageFile(path, bytes, error)) return false;
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0) return loadElfBytes(bytes, path, out, error);
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) == 0)
+    return loadElfBytes(bytes, path, out, error);
   if (endsWith(path, ".hex") || (!bytes.empty() && bytes[0] == ':'))
     return loadIntelHex(std::string(bytes.begin(), bytes.end()), path, out, error);
   if (endsWith(path, ".bin")) return loadRawFlash(bytes, path, out, error);

@@ -115,9 +115,7 @@ std::string toHex(const uint8_t* data, size_t n) {
   return out;
 }
 
-std::string toHex(const std::string& text) {
-  return toHex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
+std::string toHex(const std::string& text) { return toHex(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 
 bool fromHex(const std::string& text, std::vector<uint8_t>& out) {
   if (text.size() % 2 != 0) return false;

@@ -42,8 +42,8 @@ class PacketReader {
   enum class State { Idle, Body, Escape, Sum1, Sum2 };
   State state_ = State::Idle;
   std::string body_;
-  uint8_t sum_ = 0;      // running sum of the raw payload bytes
-  uint8_t given_ = 0;    // checksum as sent
+  uint8_t sum_ = 0;    // running sum of the raw payload bytes
+  uint8_t given_ = 0;  // checksum as sent
   bool overflow_ = false;
 };
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kRegisterCount = static_cast<int>(CoreReg::Count);
 const char* const kRegisterNames[kRegisterCount] = {
-    "r0", "r1", "r2",  "r3",  "r4", "r5", "r6",   "r7",  "r8",  "r9",      "r10",
-    "r11", "r12", "sp", "lr", "pc", "xpsr", "msp", "psp", "primask", "basepri", "faultmask", "control"};
+    "r0",  "r1", "r2", "r3", "r4",   "r5",  "r6",  "r7",      "r8",      "r9",        "r10",    "r11",
+    "r12", "sp", "lr", "pc", "xpsr", "msp", "psp", "primask", "basepri", "faultmask", "control"};
 
 // Signals of the stop replies.
 constexpr int kSigInt = 2;
@@ -228,14 +228,16 @@ Resume Session::handle(const std::string& packet, std::string& reply, bool& hasR
       for (int i = 0; i < kRegisterCount && ok; ++i) {
         uint32_t v = 0;
         const CoreReg r = static_cast<CoreReg>(i);
-        ok = wordFromHex(args.substr(static_cast<size_t>(i) * 8, 8), v) && (v == cpu.readRegister(r) || cpu.writeRegister(r, v));
+        ok = wordFromHex(args.substr(static_cast<size_t>(i) * 8, 8), v) &&
+             (v == cpu.readRegister(r) || cpu.writeRegister(r, v));
       }
       reply = ok ? "OK" : "E01";
       break;
     }
     case 'p': {
       uint64_t n = 0;
-      reply = parseHexNumber(args, n) && n < kRegisterCount ? wordHex(cpu.readRegister(static_cast<CoreReg>(n))) : "E01";
+      reply =
+          parseHexNumber(args, n) && n < kRegisterCount ? wordHex(cpu.readRegister(static_cast<CoreReg>(n))) : "E01";
       break;
     }
     case 'P': {

@@ -23,7 +23,9 @@ constexpr uint32_t kPeriphSize = 0x20000000u;
 constexpr uint32_t kPpbBase = 0xE0000000u;  // private peripheral bus: ITM, DWT, SCS, DBGMCU
 constexpr uint32_t kPpbSize = 0x00100000u;
 
-inline bool inFlash(uint64_t a, uint64_t n = 1) { return a >= kFlashBase && a + n <= uint64_t{kFlashBase} + kFlashSize; }
+inline bool inFlash(uint64_t a, uint64_t n = 1) {
+  return a >= kFlashBase && a + n <= uint64_t{kFlashBase} + kFlashSize;
+}
 inline bool inRam(uint64_t a, uint64_t n = 1) { return a >= kRamBase && a + n <= uint64_t{kRamBase} + kRamSize; }
 
 // The board's memories. The buffers never move once the object exists.

@@ -232,10 +232,14 @@ namespace {
 
 std::string causeName(const ReportInput& in, int cause) {
   switch (cause) {
-    case RunStats::kThread: return "thread";
-    case RunStats::kAsleep: return "nothing (asleep)";
-    case RunStats::kFirstRow: return "full start (first row after reset)";
-    default: return handlerName(in, cause);
+    case RunStats::kThread:
+      return "thread";
+    case RunStats::kAsleep:
+      return "nothing (asleep)";
+    case RunStats::kFirstRow:
+      return "full start (first row after reset)";
+    default:
+      return handlerName(in, cause);
   }
 }
 
@@ -264,8 +268,8 @@ void writeReport(std::ostream& out, const ReportInput& in) {
   const Distribution& px = s->pixelDelay();
   if (px.count()) {
     std::snprintf(line, sizeof line,
-                  "line event (TIM1 CC2 compare at count 84) to first pixel of the row: min %" PRIu64
-                  ", max %" PRIu64 " pixel clocks; %" PRIu64 " of %" PRIu64 " rows later than the min\n",
+                  "line event (TIM1 CC2 compare at count 84) to first pixel of the row: min %" PRIu64 ", max %" PRIu64
+                  " pixel clocks; %" PRIu64 " of %" PRIu64 " rows later than the min\n",
                   px.min(), px.max(), px.aboveMin(), px.count());
   } else {
     std::snprintf(line, sizeof line, "line event to first pixel: no row was sent\n");
@@ -308,14 +312,15 @@ void writeReport(std::ostream& out, const ReportInput& in) {
                   percentOfBasisPoints(load.max()), s->maxLoadInterval(),
                   static_cast<double>(s->maxLoadEnd()) / sim::kCyclesPerSecond);
   } else {
-    std::snprintf(line, sizeof line, "thread load in the vertical blanking: unknown (no complete interval, or no ring)\n");
+    std::snprintf(line, sizeof line,
+                  "thread load in the vertical blanking: unknown (no complete interval, or no ring)\n");
   }
   out << line;
   if (s->ringWatched()) {
     const ByteCounts c = byteCounts(in);
     std::snprintf(line, sizeof line,
-                  "USART2: %" PRIu64 " bytes received, %" PRIu64 " handed to the terminal, %" PRIu64
-                  " lost, %" PRIu64 " waiting in the ring\n",
+                  "USART2: %" PRIu64 " bytes received, %" PRIu64 " handed to the terminal, %" PRIu64 " lost, %" PRIu64
+                  " waiting in the ring\n",
                   c.received, c.handed, c.lost, c.waiting);
     out << line;
     // Sampled at most every 0.25 ms (at exception entries), so a few bytes
@@ -360,8 +365,7 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   j["thread_load_median_percent"] = ifLoad(load ? percentOfBasisPoints(load->median()) : 0);
   j["thread_load_max_percent"] = ifLoad(load ? percentOfBasisPoints(load->max()) : 0);
   j["thread_load_max_interval"] = load ? json(s->maxLoadInterval()) : json(nullptr);
-  j["thread_load_max_end_seconds"] =
-      ifLoad(load ? static_cast<double>(s->maxLoadEnd()) / sim::kCyclesPerSecond : 0);
+  j["thread_load_max_end_seconds"] = ifLoad(load ? static_cast<double>(s->maxLoadEnd()) / sim::kCyclesPerSecond : 0);
   const Distribution* share = s && s->blankingShare().count() ? &s->blankingShare() : nullptr;
   j["blanking_intervals"] = share ? share->count() : 0;
   j["thread_share_median_percent"] = share ? json(share->median() / 10.0) : json(nullptr);

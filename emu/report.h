@@ -114,9 +114,9 @@ class RunStats : public sim::VideoSignals {
   uint64_t busyPasses() const { return busyPasses_; }
   sim::Cycles longestPass() const { return longestPass_; }  // the most thread cycles one of them took
   sim::Cycles maxLoadEnd() const { return maxLoadEnd_; }
-  uint64_t bytesStored() const { return stored_; }   // written into the ring by its DMA channel
-  uint64_t bytesHanded() const { return handed_; }   // taken out by the reader
-  uint64_t bytesWaiting() const;                     // in the ring, not yet read
+  uint64_t bytesStored() const { return stored_; }       // written into the ring by its DMA channel
+  uint64_t bytesHanded() const { return handed_; }       // taken out by the reader
+  uint64_t bytesWaiting() const;                         // in the ring, not yet read
   uint64_t mostWaiting() const { return mostWaiting_; }  // the most seen waiting at once
   bool ringWatched() const { return readerAddr_ != 0; }
 
@@ -127,8 +127,8 @@ class RunStats : public sim::VideoSignals {
   bool lineLevel_ = false;
   bool awaitingPixel_ = false;
   sim::Cycles lineEventT_ = 0;
-  int frameExc_ = -1;        // exception number of the frame event
-  int running_ = kThread;    // what runs now (an exception number, kThread, kAsleep)
+  int frameExc_ = -1;      // exception number of the frame event
+  int running_ = kThread;  // what runs now (an exception number, kThread, kAsleep)
   int causeAtLine_ = kThread;
   std::map<std::pair<uint64_t, int>, uint64_t> rowsByDelayAndCause_;
   bool marginPending_ = false;  // the frame event's handler ended, no line event since
@@ -179,11 +179,11 @@ struct ReportInput {
   std::map<int, std::string> handlerNames;  // by exception number
   double seconds = 0;
   uint64_t cpuCycles = 0;
-  uint64_t bytesFed = 0;         // bytes the serial source delivered to USART2 (its stop bit passed)
+  uint64_t bytesFed = 0;  // bytes the serial source delivered to USART2 (its stop bit passed)
   bool hardFault = false;
   uint32_t hardFaultPc = 0;
-  std::string stopMessage;       // an abnormal end of the run, or ""
-  std::string cycleModel;        // "board" or "ideal"
+  std::string stopMessage;  // an abnormal end of the run, or ""
+  std::string cycleModel;   // "board" or "ideal"
   uint64_t icacheMisses = 0, dcacheMisses = 0, flashStallCycles = 0;
   // Register writes the models refused as the chip does (a field fixed
   // while its block is enabled), by block and register, in bus order.

@@ -82,7 +82,8 @@ TEST_P(BadInput, AnyInputFileIsBytesToType) {
       {"a text cut in the middle of a line", cut},
       {"a text cut after the CR of a CR LF pair", {'a', 'b', '\r'}},
       {"random binary bytes", randomBytes(2000, 7)},
-      {"every byte value once", [] {
+      {"every byte value once",
+       [] {
          std::vector<uint8_t> all(256);
          for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
          return all;
@@ -201,8 +202,8 @@ TEST(BadImage, AFileThatIsNoFirmwareImageIsRefusedBeforeTheRun) {
        "image.elf"},
       {"random bytes", randomBytes(65536, 99), "not an ELF file"},
       {"an ELF for another machine", otherMachine, "not an ARM"},
-      {"a 64-bit ELF (this computer's own program)",
-       readFile(std::string(testpaths::binaryDir()) + "/vgaterm-sim"), "32-bit little-endian"},
+      {"a 64-bit ELF (this computer's own program)", readFile(std::string(testpaths::binaryDir()) + "/vgaterm-sim"),
+       "32-bit little-endian"},
   };
   for (const Case& c : cases) {
     Workdir dir;
@@ -211,8 +212,8 @@ TEST(BadImage, AFileThatIsNoFirmwareImageIsRefusedBeforeTheRun) {
     expectRefused(dir, r, c.name, c.reason);
   }
   Workdir dir;
-  expectRefused(dir, dir.run(toolrun::emulatorWith(dir.file("missing.elf")), "--seconds 0.1" + kOutputs), "a missing file",
-                "missing.elf");
+  expectRefused(dir, dir.run(toolrun::emulatorWith(dir.file("missing.elf")), "--seconds 0.1" + kOutputs),
+                "a missing file", "missing.elf");
   expectRefused(dir, dir.run(toolrun::emulatorWith(dir.path()), "--seconds 0.1" + kOutputs), "a folder", dir.path());
 }
 

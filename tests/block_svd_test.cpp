@@ -88,7 +88,7 @@ bool readSvd(const std::string& path, Svd& out) {
 struct Exception {
   const char* block;  // "*" for every block
   const char* reg;
-  const char* what;  // "name", "reset" or "missing"
+  const char* what;     // "name", "reset" or "missing"
   const char* svdName;  // for "name": the SVD's name for the register
   const char* why;
 };

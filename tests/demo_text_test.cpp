@@ -47,7 +47,8 @@ TEST(DemoText, SixteenLinesOfTheRightLengthAndIndent) {
   for (size_t n = 0; n < 16; n++) {
     const std::string& l = lines[n];
     EXPECT_EQ(l.size(), want[n].length) << "line " << n;
-    EXPECT_EQ(l.find_first_not_of(' ') == std::string::npos ? l.size() : l.find_first_not_of(' '), want[n].leadingSpaces)
+    EXPECT_EQ(l.find_first_not_of(' ') == std::string::npos ? l.size() : l.find_first_not_of(' '),
+              want[n].leadingSpaces)
         << "line " << n;
     if (!l.empty()) {
       EXPECT_NE(l.back(), ' ') << "trailing space on line " << n;
@@ -79,7 +80,9 @@ TEST(DemoText, OnlyCrAndPrintableAsciiExceptFiveLatinOneLetters) {
   }
   EXPECT_EQ(found, 5u);
   EXPECT_EQ(lines[7].substr(10, 10), "G\xE9n\xE9ration");
-  EXPECT_EQ(lines[10].substr(1, 8), "\xE7" "a vibre");
+  EXPECT_EQ(lines[10].substr(1, 8),
+            "\xE7"
+            "a vibre");
 }
 
 using fwscreen::Cell;
@@ -92,7 +95,7 @@ class AutoTyper : public ::testing::Test {
     initTerminal();
     resetTerminal();
     std::memset(fb, 0x33, sizeof(fb));  // anything a restart must clear
-    vidMarkAllDrawn();                   // (written behind the primitives' back)
+    vidMarkAllDrawn();                  // (written behind the primitives' back)
     at(20, 30);
   }
   static void at(int x, int y) {

@@ -108,10 +108,14 @@ bool parseSvd(const std::string& xml, Svd& out) {
       std::string text = xml.substr(textStart, i - textStart);
       std::string parent = stack.size() >= 2 ? stack[stack.size() - 2] : "";
       if (name == "name") {
-        if (parent == "field" && field) field->name = text;
-        else if (parent == "register" && reg) reg->name = text;
-        else if (parent == "peripheral" && periph) periph->name = text;
-        else if (parent == "interrupt") irqName = text;
+        if (parent == "field" && field)
+          field->name = text;
+        else if (parent == "register" && reg)
+          reg->name = text;
+        else if (parent == "peripheral" && periph)
+          periph->name = text;
+        else if (parent == "interrupt")
+          irqName = text;
       } else if (name == "baseAddress" && parent == "peripheral" && periph) {
         periph->base = number(text);
       } else if (name == "addressOffset" && parent == "register" && reg) {
@@ -286,7 +290,7 @@ TEST_F(DeviceSvd, DmaChannelAndRequestBlocksMatch) {
 struct RegisterCase {
   const char* svdName;  // nullptr: not in the SVD (see note)
   size_t ours;
-  const char* note;     // why our name differs or the SVD lacks it
+  const char* note;  // why our name differs or the SVD lacks it
 };
 
 struct BlockCase {
@@ -295,79 +299,112 @@ struct BlockCase {
   std::set<std::string> notOurs;  // SVD registers of the block we leave out, with the reason in a comment
 };
 
-#define REG(type, member) {#member, offsetof(type, member), nullptr}
+#define REG(type, member) \
+  { #member, offsetof(type, member), nullptr }
 
 std::vector<BlockCase> blockCases() {
   const std::vector<RegisterCase> timCommon = {
-      REG(TIM_TypeDef, CR1),  REG(TIM_TypeDef, CR2),  REG(TIM_TypeDef, SMCR),
-      REG(TIM_TypeDef, DIER), REG(TIM_TypeDef, SR),   REG(TIM_TypeDef, EGR),
+      REG(TIM_TypeDef, CR1),
+      REG(TIM_TypeDef, CR2),
+      REG(TIM_TypeDef, SMCR),
+      REG(TIM_TypeDef, DIER),
+      REG(TIM_TypeDef, SR),
+      REG(TIM_TypeDef, EGR),
       {"CCMR1_Output", offsetof(TIM_TypeDef, CCMR1), "SVD: output view of CCMR1"},
       {"CCMR1_Input", offsetof(TIM_TypeDef, CCMR1), "SVD: input view of CCMR1"},
       {"CCMR2_Output", offsetof(TIM_TypeDef, CCMR2), "SVD: output view of CCMR2"},
       {"CCMR2_Input", offsetof(TIM_TypeDef, CCMR2), "SVD: input view of CCMR2"},
-      REG(TIM_TypeDef, CCER), REG(TIM_TypeDef, CNT),  REG(TIM_TypeDef, PSC),
-      REG(TIM_TypeDef, ARR),  REG(TIM_TypeDef, CCR1), REG(TIM_TypeDef, CCR2),
-      REG(TIM_TypeDef, CCR3), REG(TIM_TypeDef, CCR4), REG(TIM_TypeDef, DCR),
+      REG(TIM_TypeDef, CCER),
+      REG(TIM_TypeDef, CNT),
+      REG(TIM_TypeDef, PSC),
+      REG(TIM_TypeDef, ARR),
+      REG(TIM_TypeDef, CCR1),
+      REG(TIM_TypeDef, CCR2),
+      REG(TIM_TypeDef, CCR3),
+      REG(TIM_TypeDef, CCR4),
+      REG(TIM_TypeDef, DCR),
       REG(TIM_TypeDef, DMAR),
   };
   std::vector<RegisterCase> tim1 = timCommon;
-  tim1.insert(tim1.end(), {REG(TIM_TypeDef, RCR), REG(TIM_TypeDef, BDTR), REG(TIM_TypeDef, OR1),
+  tim1.insert(tim1.end(), {REG(TIM_TypeDef, RCR),
+                           REG(TIM_TypeDef, BDTR),
+                           REG(TIM_TypeDef, OR1),
                            {"CCMR3_Output", offsetof(TIM_TypeDef, CCMR3), "SVD: output view of CCMR3"},
-                           REG(TIM_TypeDef, CCR5), REG(TIM_TypeDef, CCR6), REG(TIM_TypeDef, OR2),
+                           REG(TIM_TypeDef, CCR5),
+                           REG(TIM_TypeDef, CCR6),
+                           REG(TIM_TypeDef, OR2),
                            REG(TIM_TypeDef, OR3)});
   std::vector<RegisterCase> tim2 = timCommon;
   tim2.push_back({"OR", offsetof(TIM_TypeDef, OR1), "the SVD calls TIM2's option register OR; the firmware OR1"});
 
   return {
       {"RCC",
-       {REG(RCC_TypeDef, CR),         REG(RCC_TypeDef, ICSCR),      REG(RCC_TypeDef, CFGR),
+       {REG(RCC_TypeDef, CR),         REG(RCC_TypeDef, ICSCR),       REG(RCC_TypeDef, CFGR),
         REG(RCC_TypeDef, PLLCFGR),    REG(RCC_TypeDef, PLLSAI1CFGR), REG(RCC_TypeDef, CIER),
-        REG(RCC_TypeDef, CIFR),       REG(RCC_TypeDef, CICR),       REG(RCC_TypeDef, AHB1RSTR),
-        REG(RCC_TypeDef, AHB2RSTR),   REG(RCC_TypeDef, AHB3RSTR),   REG(RCC_TypeDef, APB1RSTR1),
-        REG(RCC_TypeDef, APB1RSTR2),  REG(RCC_TypeDef, APB2RSTR),   REG(RCC_TypeDef, AHB1ENR),
-        REG(RCC_TypeDef, AHB2ENR),    REG(RCC_TypeDef, AHB3ENR),    REG(RCC_TypeDef, APB1ENR1),
-        REG(RCC_TypeDef, APB1ENR2),   REG(RCC_TypeDef, APB2ENR),    REG(RCC_TypeDef, AHB1SMENR),
-        REG(RCC_TypeDef, AHB2SMENR),  REG(RCC_TypeDef, AHB3SMENR),  REG(RCC_TypeDef, APB1SMENR1),
-        REG(RCC_TypeDef, APB1SMENR2), REG(RCC_TypeDef, APB2SMENR),  REG(RCC_TypeDef, CCIPR),
-        REG(RCC_TypeDef, BDCR),       REG(RCC_TypeDef, CSR),        REG(RCC_TypeDef, CRRCR)},
+        REG(RCC_TypeDef, CIFR),       REG(RCC_TypeDef, CICR),        REG(RCC_TypeDef, AHB1RSTR),
+        REG(RCC_TypeDef, AHB2RSTR),   REG(RCC_TypeDef, AHB3RSTR),    REG(RCC_TypeDef, APB1RSTR1),
+        REG(RCC_TypeDef, APB1RSTR2),  REG(RCC_TypeDef, APB2RSTR),    REG(RCC_TypeDef, AHB1ENR),
+        REG(RCC_TypeDef, AHB2ENR),    REG(RCC_TypeDef, AHB3ENR),     REG(RCC_TypeDef, APB1ENR1),
+        REG(RCC_TypeDef, APB1ENR2),   REG(RCC_TypeDef, APB2ENR),     REG(RCC_TypeDef, AHB1SMENR),
+        REG(RCC_TypeDef, AHB2SMENR),  REG(RCC_TypeDef, AHB3SMENR),   REG(RCC_TypeDef, APB1SMENR1),
+        REG(RCC_TypeDef, APB1SMENR2), REG(RCC_TypeDef, APB2SMENR),   REG(RCC_TypeDef, CCIPR),
+        REG(RCC_TypeDef, BDCR),       REG(RCC_TypeDef, CSR),         REG(RCC_TypeDef, CRRCR)},
        {}},
       {"FLASH",
-       {REG(FLASH_TypeDef, ACR), REG(FLASH_TypeDef, PDKEYR), REG(FLASH_TypeDef, KEYR),
-        REG(FLASH_TypeDef, OPTKEYR), REG(FLASH_TypeDef, SR), REG(FLASH_TypeDef, CR), REG(FLASH_TypeDef, ECCR),
-        REG(FLASH_TypeDef, OPTR), REG(FLASH_TypeDef, PCROP1SR), REG(FLASH_TypeDef, PCROP1ER),
-        REG(FLASH_TypeDef, WRP1AR), REG(FLASH_TypeDef, WRP1BR)},
+       {REG(FLASH_TypeDef, ACR), REG(FLASH_TypeDef, PDKEYR), REG(FLASH_TypeDef, KEYR), REG(FLASH_TypeDef, OPTKEYR),
+        REG(FLASH_TypeDef, SR), REG(FLASH_TypeDef, CR), REG(FLASH_TypeDef, ECCR), REG(FLASH_TypeDef, OPTR),
+        REG(FLASH_TypeDef, PCROP1SR), REG(FLASH_TypeDef, PCROP1ER), REG(FLASH_TypeDef, WRP1AR),
+        REG(FLASH_TypeDef, WRP1BR)},
        {}},
       {"PWR",
-       {REG(PWR_TypeDef, CR1),   REG(PWR_TypeDef, CR2),   REG(PWR_TypeDef, CR3),   REG(PWR_TypeDef, CR4),
-        REG(PWR_TypeDef, SR1),   REG(PWR_TypeDef, SR2),   REG(PWR_TypeDef, SCR),   REG(PWR_TypeDef, PUCRA),
+       {REG(PWR_TypeDef, CR1), REG(PWR_TypeDef, CR2), REG(PWR_TypeDef, CR3), REG(PWR_TypeDef, CR4),
+        REG(PWR_TypeDef, SR1), REG(PWR_TypeDef, SR2), REG(PWR_TypeDef, SCR), REG(PWR_TypeDef, PUCRA),
         REG(PWR_TypeDef, PDCRA), REG(PWR_TypeDef, PUCRB), REG(PWR_TypeDef, PDCRB), REG(PWR_TypeDef, PUCRC),
         REG(PWR_TypeDef, PDCRC), REG(PWR_TypeDef, PUCRD), REG(PWR_TypeDef, PDCRD), REG(PWR_TypeDef, PUCRE),
         REG(PWR_TypeDef, PDCRE), REG(PWR_TypeDef, PUCRH), REG(PWR_TypeDef, PDCRH)},
        {}},
       {"GPIOA",
-       {REG(GPIO_TypeDef, MODER), REG(GPIO_TypeDef, OTYPER), REG(GPIO_TypeDef, OSPEEDR),
-        REG(GPIO_TypeDef, PUPDR), REG(GPIO_TypeDef, IDR), REG(GPIO_TypeDef, ODR), REG(GPIO_TypeDef, BSRR),
-        REG(GPIO_TypeDef, LCKR), {"AFRL", offsetof(GPIO_TypeDef, AFR), "AFR[0]"},
+       {REG(GPIO_TypeDef, MODER),
+        REG(GPIO_TypeDef, OTYPER),
+        REG(GPIO_TypeDef, OSPEEDR),
+        REG(GPIO_TypeDef, PUPDR),
+        REG(GPIO_TypeDef, IDR),
+        REG(GPIO_TypeDef, ODR),
+        REG(GPIO_TypeDef, BSRR),
+        REG(GPIO_TypeDef, LCKR),
+        {"AFRL", offsetof(GPIO_TypeDef, AFR), "AFR[0]"},
         {"AFRH", offsetof(GPIO_TypeDef, AFR) + 4, "AFR[1]"},
         {nullptr, offsetof(GPIO_TypeDef, BRR), "BRR (0x28, pin reset) is missing from the SVD"}},
        {}},
       // GPIOC describes C, D, E and H (derived); its reset values differ from A and B only.
       {"GPIOC",
-       {REG(GPIO_TypeDef, MODER), REG(GPIO_TypeDef, OTYPER), REG(GPIO_TypeDef, OSPEEDR),
-        REG(GPIO_TypeDef, PUPDR), REG(GPIO_TypeDef, IDR), REG(GPIO_TypeDef, ODR), REG(GPIO_TypeDef, BSRR),
-        REG(GPIO_TypeDef, LCKR), {"AFRL", offsetof(GPIO_TypeDef, AFR), "AFR[0]"},
+       {REG(GPIO_TypeDef, MODER),
+        REG(GPIO_TypeDef, OTYPER),
+        REG(GPIO_TypeDef, OSPEEDR),
+        REG(GPIO_TypeDef, PUPDR),
+        REG(GPIO_TypeDef, IDR),
+        REG(GPIO_TypeDef, ODR),
+        REG(GPIO_TypeDef, BSRR),
+        REG(GPIO_TypeDef, LCKR),
+        {"AFRL", offsetof(GPIO_TypeDef, AFR), "AFR[0]"},
         {"AFRH", offsetof(GPIO_TypeDef, AFR) + 4, "AFR[1]"}},
        {}},
       {"SYSCFG",
-       {REG(SYSCFG_TypeDef, MEMRMP), REG(SYSCFG_TypeDef, CFGR1),
+       {REG(SYSCFG_TypeDef, MEMRMP),
+        REG(SYSCFG_TypeDef, CFGR1),
         {"EXTICR1", offsetof(SYSCFG_TypeDef, EXTICR) + 0, "EXTICR[0]"},
         {"EXTICR2", offsetof(SYSCFG_TypeDef, EXTICR) + 4, "EXTICR[1]"},
         {"EXTICR3", offsetof(SYSCFG_TypeDef, EXTICR) + 8, "EXTICR[2]"},
-        {"EXTICR4", offsetof(SYSCFG_TypeDef, EXTICR) + 12, "EXTICR[3]"}, REG(SYSCFG_TypeDef, SCSR),
-        REG(SYSCFG_TypeDef, CFGR2), REG(SYSCFG_TypeDef, SWPR), REG(SYSCFG_TypeDef, SKR)},
+        {"EXTICR4", offsetof(SYSCFG_TypeDef, EXTICR) + 12, "EXTICR[3]"},
+        REG(SYSCFG_TypeDef, SCSR),
+        REG(SYSCFG_TypeDef, CFGR2),
+        REG(SYSCFG_TypeDef, SWPR),
+        REG(SYSCFG_TypeDef, SKR)},
        {}},
       {"DBGMCU",
-       {REG(DBGMCU_TypeDef, IDCODE), REG(DBGMCU_TypeDef, CR), REG(DBGMCU_TypeDef, APB1FZR1),
+       {REG(DBGMCU_TypeDef, IDCODE),
+        REG(DBGMCU_TypeDef, CR),
+        REG(DBGMCU_TypeDef, APB1FZR1),
         REG(DBGMCU_TypeDef, APB1FZR2),
         {"APB2FZR", offsetof(DBGMCU_TypeDef, APB2FZ), "the firmware calls the SVD's APB2FZR APB2FZ"}},
        {}},
@@ -430,13 +467,20 @@ TEST(DeviceLayout, BlocksEndWhereTheHardwareBlocksEnd) {
     size_t lastRegisterEnd;
   };
   const Case cases[] = {
-      {"RCC_TypeDef", sizeof(RCC_TypeDef), 0x9C},       {"FLASH_TypeDef", sizeof(FLASH_TypeDef), 0x34},
-      {"PWR_TypeDef", sizeof(PWR_TypeDef), 0x60},       {"GPIO_TypeDef", sizeof(GPIO_TypeDef), 0x2C},
-      {"SYSCFG_TypeDef", sizeof(SYSCFG_TypeDef), 0x28}, {"DBGMCU_TypeDef", sizeof(DBGMCU_TypeDef), 0x14},
-      {"TIM_TypeDef", sizeof(TIM_TypeDef), 0x68},       {"SPI_TypeDef", sizeof(SPI_TypeDef), 0x1C},
-      {"DMA_TypeDef", sizeof(DMA_TypeDef), 0x08},       {"DMA_Channel_TypeDef", sizeof(DMA_Channel_TypeDef), 0x10},
-      {"USART_TypeDef", sizeof(USART_TypeDef), 0x2C},   {"NVIC_Type", sizeof(NVIC_Type), 0xE04},
-      {"SCB_Type", sizeof(SCB_Type), 0x8C},             {"SysTick_Type", sizeof(SysTick_Type), 0x10},
+      {"RCC_TypeDef", sizeof(RCC_TypeDef), 0x9C},
+      {"FLASH_TypeDef", sizeof(FLASH_TypeDef), 0x34},
+      {"PWR_TypeDef", sizeof(PWR_TypeDef), 0x60},
+      {"GPIO_TypeDef", sizeof(GPIO_TypeDef), 0x2C},
+      {"SYSCFG_TypeDef", sizeof(SYSCFG_TypeDef), 0x28},
+      {"DBGMCU_TypeDef", sizeof(DBGMCU_TypeDef), 0x14},
+      {"TIM_TypeDef", sizeof(TIM_TypeDef), 0x68},
+      {"SPI_TypeDef", sizeof(SPI_TypeDef), 0x1C},
+      {"DMA_TypeDef", sizeof(DMA_TypeDef), 0x08},
+      {"DMA_Channel_TypeDef", sizeof(DMA_Channel_TypeDef), 0x10},
+      {"USART_TypeDef", sizeof(USART_TypeDef), 0x2C},
+      {"NVIC_Type", sizeof(NVIC_Type), 0xE04},
+      {"SCB_Type", sizeof(SCB_Type), 0x8C},
+      {"SysTick_Type", sizeof(SysTick_Type), 0x10},
   };
   for (const Case& c : cases) EXPECT_EQ(c.size, c.lastRegisterEnd) << c.block;
 }
@@ -654,8 +698,7 @@ TEST_F(DeviceSvd, EveryFieldOfTheDefinedRegistersIsAtTheSvdsPlace) {
       }
       auto it = ours.find(name);
       if (it == ours.end()) {
-        ADD_FAILURE() << name << " (" << c.svdPeripheral << " " << c.svdRegister << "." << f.name
-                      << ") is not defined";
+        ADD_FAILURE() << name << " (" << c.svdPeripheral << " " << c.svdRegister << "." << f.name << ") is not defined";
         continue;
       }
       EXPECT_EQ(it->second.pos, f.offset) << name;
@@ -874,9 +917,9 @@ TEST_F(DeviceSvd, VectorListHasEverySvdInterruptAtItsPosition) {
 // The core's own exceptions, from the Armv7-M architecture; positions 7-10
 // and 13 are reserved and left out.
 TEST(DeviceVectors, CoreExceptionsSitAtTheirArchitecturalPositions) {
-  const Vector expected[] = {{1, "Reset_Handler"},      {2, "NMI_Handler"},     {3, "HardFault_Handler"},
-                             {4, "MemManage_Handler"},  {5, "BusFault_Handler"}, {6, "UsageFault_Handler"},
-                             {11, "SVC_Handler"},       {12, "DebugMon_Handler"}, {14, "PendSV_Handler"},
+  const Vector expected[] = {{1, "Reset_Handler"},     {2, "NMI_Handler"},       {3, "HardFault_Handler"},
+                             {4, "MemManage_Handler"}, {5, "BusFault_Handler"},  {6, "UsageFault_Handler"},
+                             {11, "SVC_Handler"},      {12, "DebugMon_Handler"}, {14, "PendSV_Handler"},
                              {15, "SysTick_Handler"}};
   std::vector<std::pair<uint32_t, std::string>> core;
   for (const Vector& v : kVectors)
@@ -891,9 +934,9 @@ TEST(DeviceVectors, CoreExceptionsSitAtTheirArchitecturalPositions) {
     IRQn_Type irqn;
     uint32_t position;
   };
-  const Exception numbers[] = {{NonMaskableInt_IRQn, 2}, {HardFault_IRQn, 3}, {MemoryManagement_IRQn, 4},
+  const Exception numbers[] = {{NonMaskableInt_IRQn, 2}, {HardFault_IRQn, 3},  {MemoryManagement_IRQn, 4},
                                {BusFault_IRQn, 5},       {UsageFault_IRQn, 6}, {SVCall_IRQn, 11},
-                               {DebugMonitor_IRQn, 12},  {PendSV_IRQn, 14},   {SysTick_IRQn, 15}};
+                               {DebugMonitor_IRQn, 12},  {PendSV_IRQn, 14},    {SysTick_IRQn, 15}};
   for (const Exception& e : numbers) EXPECT_EQ(static_cast<int>(e.irqn) + 16, static_cast<int>(e.position));
 }
 
@@ -927,8 +970,10 @@ TEST(DeviceVectors, InterruptNumbersAndVectorListAgree) {
     if (v.position >= 16) listLines[v.handler] = v.position - 16;
   for (const auto& [handler, n] : enumLines) {
     auto it = listLines.find(handler);
-    if (it == listLines.end()) ADD_FAILURE() << handler << " (IRQ " << n << ") missing from the vector list";
-    else EXPECT_EQ(it->second, n) << handler << ": vector list and IRQn_Type disagree";
+    if (it == listLines.end())
+      ADD_FAILURE() << handler << " (IRQ " << n << ") missing from the vector list";
+    else
+      EXPECT_EQ(it->second, n) << handler << ": vector list and IRQn_Type disagree";
   }
   for (const auto& [handler, n] : listLines)
     if (!enumLines.count(handler)) ADD_FAILURE() << handler << " (IRQ " << n << ") has no IRQn in the header";
@@ -936,8 +981,10 @@ TEST(DeviceVectors, InterruptNumbersAndVectorListAgree) {
   EXPECT_EQ(enumLines.size(), static_cast<size_t>(VGATERM_IRQ_COUNT) - 9u);
 
   // Spot checks of the lines the firmware enables, through the compiled enum.
-  const std::pair<IRQn_Type, uint32_t> used[] = {{DMA1_Channel3_IRQn, 13}, {DMA1_Channel5_IRQn, 15},
-                                                 {DMA1_Channel6_IRQn, 16}, {TIM1_CC_IRQn, 27},
+  const std::pair<IRQn_Type, uint32_t> used[] = {{DMA1_Channel3_IRQn, 13},
+                                                 {DMA1_Channel5_IRQn, 15},
+                                                 {DMA1_Channel6_IRQn, 16},
+                                                 {TIM1_CC_IRQn, 27},
                                                  {TIM2_IRQn, 28}};
   for (const auto& [irqn, n] : used) EXPECT_EQ(static_cast<uint32_t>(irqn), n);
 }
@@ -985,12 +1032,17 @@ TEST(DeviceCore, SystemControlSpaceRegistersAtArchitecturalAddresses) {
 
 TEST(DeviceCore, SystemControlBitsAtArchitecturalPositions) {
   const std::pair<uint32_t, uint32_t> cases[] = {
-      {SCB_SCR_SLEEPONEXIT_Msk, 1u << 1},       {SCB_SCR_SLEEPDEEP_Msk, 1u << 2},
-      {SCB_AIRCR_PRIGROUP_Msk, 7u << 8},        {SCB_AIRCR_VECTKEY_Msk, 0xFFFFu << 16},
-      {SCB_ICSR_PENDSTSET_Msk, 1u << 26},       {SCB_ICSR_VECTACTIVE_Msk, 0x1FFu},
+      {SCB_SCR_SLEEPONEXIT_Msk, 1u << 1},
+      {SCB_SCR_SLEEPDEEP_Msk, 1u << 2},
+      {SCB_AIRCR_PRIGROUP_Msk, 7u << 8},
+      {SCB_AIRCR_VECTKEY_Msk, 0xFFFFu << 16},
+      {SCB_ICSR_PENDSTSET_Msk, 1u << 26},
+      {SCB_ICSR_VECTACTIVE_Msk, 0x1FFu},
       {SCB_CPACR_CP10_Msk | SCB_CPACR_CP11_Msk, 0xFu << 20},
-      {SysTick_CTRL_ENABLE_Msk, 1u << 0},       {SysTick_CTRL_TICKINT_Msk, 1u << 1},
-      {SysTick_CTRL_CLKSOURCE_Msk, 1u << 2},    {SysTick_CTRL_COUNTFLAG_Msk, 1u << 16},
+      {SysTick_CTRL_ENABLE_Msk, 1u << 0},
+      {SysTick_CTRL_TICKINT_Msk, 1u << 1},
+      {SysTick_CTRL_CLKSOURCE_Msk, 1u << 2},
+      {SysTick_CTRL_COUNTFLAG_Msk, 1u << 16},
       {SysTick_LOAD_RELOAD_Msk, 0xFFFFFFu},
   };
   for (const auto& [ours, architecture] : cases) EXPECT_EQ(ours, architecture);
@@ -1004,11 +1056,11 @@ TEST(DeviceCore, EncodePriorityFollowsTheGroupingRule) {
     uint32_t group, preempt, sub, encoded;
   };
   const Case cases[] = {
-      {7, 0, 1, 1},   {7, 0, 2, 2},   {7, 3, 2, 2},    // all four bits sub-priority: pre-emption dropped
-      {3, 1, 0, 1},   {3, 15, 0, 15}, {3, 16, 0, 0},   // all four bits pre-emption: sub dropped, masked
-      {3, 2, 5, 2},   {0, 2, 0, 2},                     // groups below 3 behave as 3 with four bits
-      {4, 1, 1, 3},   {5, 1, 1, 5},   {6, 1, 3, 11},   // 3+1, 2+2, 1+3 splits
-      {6, 3, 9, 9},   {4, 9, 3, 3},                     // out-of-range parts cut to their width
+      {7, 0, 1, 1}, {7, 0, 2, 2},   {7, 3, 2, 2},   // all four bits sub-priority: pre-emption dropped
+      {3, 1, 0, 1}, {3, 15, 0, 15}, {3, 16, 0, 0},  // all four bits pre-emption: sub dropped, masked
+      {3, 2, 5, 2}, {0, 2, 0, 2},                   // groups below 3 behave as 3 with four bits
+      {4, 1, 1, 3}, {5, 1, 1, 5},   {6, 1, 3, 11},  // 3+1, 2+2, 1+3 splits
+      {6, 3, 9, 9}, {4, 9, 3, 3},                   // out-of-range parts cut to their width
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NVIC_EncodePriority(c.group, c.preempt, c.sub), c.encoded)

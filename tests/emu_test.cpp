@@ -34,12 +34,12 @@ using toolrun::slurp;
 using toolrun::Workdir;
 
 // The firmware image is built by the board preset, not by this build.
-#define REQUIRE_FIRMWARE()                                                                             \
-  do {                                                                                                 \
-    if (!exists(testpaths::firmwareElf()))                                                             \
-      FAIL() << testpaths::firmwareElf()                                                               \
-             << " is missing: build the board preset first (cmake --preset board && cmake --build "   \
-                "--preset board)";                                                                     \
+#define REQUIRE_FIRMWARE()                                                                          \
+  do {                                                                                              \
+    if (!exists(testpaths::firmwareElf()))                                                          \
+      FAIL() << testpaths::firmwareElf()                                                            \
+             << " is missing: build the board preset first (cmake --preset board && cmake --build " \
+                "--preset board)";                                                                  \
   } while (0)
 
 std::string testImage(const char* name) {
@@ -51,9 +51,9 @@ std::string testImage(const char* name) {
 #endif
 }
 
-#define REQUIRE_TEST_IMAGES()                                                                  \
-  do {                                                                                         \
-    if (testImage("exceptions").empty())                                                       \
+#define REQUIRE_TEST_IMAGES()                                                                       \
+  do {                                                                                              \
+    if (testImage("exceptions").empty())                                                            \
       GTEST_SKIP() << "arm-none-eabi-gcc was not found: the emulator's test images were not built"; \
   } while (0)
 
@@ -159,8 +159,7 @@ TEST(EmuElfLoader, RefusesWhatIsNotALoadableImageWithOneLine) {
       {"x86 machine", x86, "not an ARM"},
       {"segment cut short", truncated, "truncated segment"},
       {"segment in no memory", makeElf({{0x30000000, 0x30000000, {1, 2, 3, 4}, 4}}), "outside flash and RAM"},
-      {"segment past the end of flash", makeElf({{0x0803FFFE, 0x0803FFFE, {1, 2, 3, 4}, 4}}),
-       "outside flash and RAM"},
+      {"segment past the end of flash", makeElf({{0x0803FFFE, 0x0803FFFE, {1, 2, 3, 4}, 4}}), "outside flash and RAM"},
       {"RAM segment past the end of RAM", makeElf({{0x2000FFFC, 0x2000FFFC, {1, 2, 3, 4}, 8}}),
        "outside flash and RAM"},
   };
@@ -290,8 +289,8 @@ TEST(EmuTool, AnAddressNoPeripheralAnswersStopsTheRunWithStatus3) {
   Workdir w;
   const Result r = w.run(toolrun::emulatorWith(testImage("bad_peripheral")), "--seconds 1 --report");
   EXPECT_EQ(r.status, 3) << r.err;
-  for (const std::string& part : {std::string("write of 4 bytes at 0x40005400"),
-                                  "PC=" + hex(address(image, "bad_store"))}) {
+  for (const std::string& part :
+       {std::string("write of 4 bytes at 0x40005400"), "PC=" + hex(address(image, "bad_store"))}) {
     EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
     EXPECT_NE(r.out.find(part), std::string::npos) << r.out;
   }
@@ -312,8 +311,8 @@ TEST(EmuTool, WhatTheChipDoesAndTheEmulatorDoesNotFollowStopsTheRunWithStatus6) 
     Workdir w;
     const Result r = w.run(toolrun::emulatorWith(testImage(c.image)), "--seconds 0.01");
     EXPECT_EQ(r.status, 6) << r.err;
-    for (const std::string& part : {std::string("does not follow"), std::string(c.what),
-                                    "PC=" + hex(address(image, c.symbol))})
+    for (const std::string& part :
+         {std::string("does not follow"), std::string(c.what), "PC=" + hex(address(image, c.symbol))})
       EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("HardFault"), std::string::npos) << r.err;
   }
@@ -347,8 +346,8 @@ struct EmuRun {
     image = load(testpaths::firmwareElf());
     emu = std::make_unique<emu::Emulator>(image, model);
     emu->board().video.add(monitor);
-    usb = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart2, std::move(usbBytes), 0,
-                                              hostBaud);
+    usb =
+        std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart2, std::move(usbBytes), 0, hostBaud);
     cmos = std::make_unique<sim::SerialSource>(emu->board().sched, emu->board().usart1, std::move(cmosBytes));
   }
   std::vector<uint8_t> fb() {
@@ -450,9 +449,8 @@ TEST(EmuFirmware, TextGivesTheSameFramebufferAsTheHostSimulator) {
   ASSERT_EQ(sim.status, 0) << sim.err;
   const std::string a = slurp(w.file("emu.bin")), b = slurp(w.file("sim.bin"));
   ASSERT_EQ(a.size(), 480u * 79u);
-  EXPECT_TRUE(a == b) << expect::describeDifference(
-      expect::pictureOf(reinterpret_cast<const uint8_t*>(a.data())),
-      expect::pictureOf(reinterpret_cast<const uint8_t*>(b.data())), 640);
+  EXPECT_TRUE(a == b) << expect::describeDifference(expect::pictureOf(reinterpret_cast<const uint8_t*>(a.data())),
+                                                    expect::pictureOf(reinterpret_cast<const uint8_t*>(b.data())), 640);
   const expect::Framebuffer pattern = expect::testPattern();
   EXPECT_NE(a, std::string(pattern.begin(), pattern.end())) << "text was drawn";
   const std::string counts = "USART2: " + std::to_string(text.size()) + " bytes received, " +
@@ -525,17 +523,15 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
     SCOPED_TRACE(model.options);
     const Result r = w.run(toolrun::emulator(), std::string("--input in.txt --report") + model.options);
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* handler :
-         {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})
+    for (const char* handler : {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})
       EXPECT_NE(r.out.find(handler), std::string::npos) << handler << " in\n" << r.out;
-    EXPECT_NE(r.out.find("USART2: 8 bytes received, 8 handed to the terminal, 0 lost"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("USART2: 8 bytes received, 8 handed to the terminal, 0 lost"), std::string::npos) << r.out;
     unsigned lo = 0, hi = 0;
     unsigned long late = 0, rows = 0;
     const size_t at = r.out.find("to first pixel of the row: ");
     ASSERT_NE(at, std::string::npos) << r.out;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "to first pixel of the row: min %u, max %u pixel clocks; %lu of %lu",
-                          &lo, &hi, &late, &rows),
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "to first pixel of the row: min %u, max %u pixel clocks; %lu of %lu", &lo,
+                          &hi, &late, &rows),
               4)
         << r.out;
     EXPECT_LT(lo, hi);
@@ -749,8 +745,8 @@ TEST(EmuPins, WithoutItsPinSetUpASignalDoesNotReachTheWireOrTheReceiver) {
     uint32_t v = 0;
     ASSERT_TRUE(e.emu->board().bus.read(c.reg, 4, v));
     ASSERT_TRUE(e.emu->board().bus.write(c.reg, (v & ~c.mask) | c.value, 4));
-    sim::SerialSource host(e.emu->board().sched, e.emu->board().usart2,
-                           std::vector<uint8_t>(text.begin(), text.end()), e.emu->now());
+    sim::SerialSource host(e.emu->board().sched, e.emu->board().usart2, std::vector<uint8_t>(text.begin(), text.end()),
+                           e.emu->now());
     ASSERT_EQ(e.emu->runUntil(kSecond / 2 + kSecond / 10), emu::StopReason::TimeLimit);
     EXPECT_EQ(wires.pixelBytes > 0, c.picture) << wires.pixelBytes << " bytes on MOSI";
     EXPECT_EQ(wires.hsyncEdges > 0, c.hsync) << wires.hsyncEdges << " HSYNC edges";

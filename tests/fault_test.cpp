@@ -120,7 +120,8 @@ struct Phase {
 class FaultInFrame : public ::testing::TestWithParam<Phase> {};
 
 TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnAndNothingElse) {
-  if (!toolrun::exists(testpaths::firmwareElf())) FAIL() << testpaths::firmwareElf() << " is missing: build the board preset";
+  if (!toolrun::exists(testpaths::firmwareElf()))
+    FAIL() << testpaths::firmwareElf() << " is missing: build the board preset";
   FaultRun run(text(3 * 11520));
   emu::Emulator& e = run.emu();
   ASSERT_TRUE(e.ok()) << e.error();
@@ -229,8 +230,9 @@ TEST(FaultTool, AnInjectedFaultIsReportedAndEndsTheRunWithStatus5) {
     ASSERT_NE(at, std::string::npos) << r.out;
     const std::string pcText = r.out.substr(at, 26);  // "HardFault at PC=0x" and eight digits
     if (!c.frame) {
-      EXPECT_EQ(r.err, pcText + " (injected bus fault)\nvgaterm-emu: no picture written to 'last.png': the run ended "
-                                "before the monitor saw a complete frame\n");
+      EXPECT_EQ(r.err, pcText +
+                           " (injected bus fault)\nvgaterm-emu: no picture written to 'last.png': the run ended "
+                           "before the monitor saw a complete frame\n");
       continue;
     }
     EXPECT_EQ(r.err, pcText + " (injected bus fault)\n");

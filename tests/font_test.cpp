@@ -81,8 +81,7 @@ TEST(FontTables, BlankGlyphsAreExactlyTheSpacesAndControls) {
 // The rightmost pixel column (bit 7 as published) is the gap between
 // neighbouring characters; only these glyphs fill it.
 TEST(FontTables, OnlyTheListedGlyphsUseTheRightmostColumn) {
-  const std::set<int> wide = {0x2A, 0x5F, 0xA7, 0xA9, 0xAB, 0xAE, 0xB6, 0xBB,
-                              0xBC, 0xBD, 0xBE, 0xD6, 0xE2, 0xE6, 0xEA};
+  const std::set<int> wide = {0x2A, 0x5F, 0xA7, 0xA9, 0xAB, 0xAE, 0xB6, 0xBB, 0xBC, 0xBD, 0xBE, 0xD6, 0xE2, 0xE6, 0xEA};
   auto usesColumn7 = [](const char* g) {
     for (int r = 0; r < 8; r++)
       if (static_cast<uint8_t>(g[r]) & 0x80) return true;

@@ -107,25 +107,25 @@ TEST_F(GdbSessionTest, MalformedPacketsGetAnErrorReply) {
     std::string packet, reply;
   };
   const std::vector<Case> cases = {
-      {"mzz,4", "E01"},               // an address that is no number
-      {"m20000000", "E01"},           // no length
-      {"m20000000,4000000", "E01"},   // more than a packet can carry
-      {"mfffffffe,4", "E01"},         // past the end of the address space
-      {"m30000000,4", "E02"},         // no memory there
-      {"M20000000,2:00", "E01"},      // fewer bytes than said
-      {"M20000000,1:zz", "E01"},      // data that is no hex
-      {"M08000000,1:00", "E02"},      // flash is not the debugger's to write
-      {"X20000000,2:a", "E01"},       // binary data shorter than said
-      {"g00", "E01"},                 // g takes nothing
-      {"G0011", "E01"},               // not the whole register file
-      {"p99", "E01"},                 // no such register
-      {"Pf=12", "E01"},               // a value that is not 32 bits
-      {"Z0,8000000", "E01"},          // no kind
-      {"Z2,8000000,4", "E02"},        // watchpoints cover RAM only
-      {"Z9,8000000,2", ""},           // no such kind of point: not supported
+      {"mzz,4", "E01"},              // an address that is no number
+      {"m20000000", "E01"},          // no length
+      {"m20000000,4000000", "E01"},  // more than a packet can carry
+      {"mfffffffe,4", "E01"},        // past the end of the address space
+      {"m30000000,4", "E02"},        // no memory there
+      {"M20000000,2:00", "E01"},     // fewer bytes than said
+      {"M20000000,1:zz", "E01"},     // data that is no hex
+      {"M08000000,1:00", "E02"},     // flash is not the debugger's to write
+      {"X20000000,2:a", "E01"},      // binary data shorter than said
+      {"g00", "E01"},                // g takes nothing
+      {"G0011", "E01"},              // not the whole register file
+      {"p99", "E01"},                // no such register
+      {"Pf=12", "E01"},              // a value that is not 32 bits
+      {"Z0,8000000", "E01"},         // no kind
+      {"Z2,8000000,4", "E02"},       // watchpoints cover RAM only
+      {"Z9,8000000,2", ""},          // no such kind of point: not supported
       {"qXfer:features:read:other.xml:0,100", "E00"},
       {"qRcmd,zz", "E01"},
-      {"vCont?", ""},                 // not offered: the debugger uses c and s
+      {"vCont?", ""},  // not offered: the debugger uses c and s
       {"jUnknown", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ask(c.packet), c.reply) << c.packet;
@@ -192,9 +192,9 @@ int connectTo(int port) {
   return fd;
 }
 
-#define SKIP_UNLESS_EMULATOR()                                        \
-  do {                                                                \
-    std::string why_;                                                 \
+#define SKIP_UNLESS_EMULATOR()                                                \
+  do {                                                                        \
+    std::string why_;                                                         \
     if (!toolrun::available(toolrun::emulator(), why_)) GTEST_SKIP() << why_; \
   } while (0)
 
@@ -210,19 +210,19 @@ TEST(GdbTool, DebugSessionWithARealGdb) {
   ASSERT_GT(port, 0) << emu.err();
   char apb2fz[16];
   std::snprintf(apb2fz, sizeof apb2fz, "0x%08X", sim::blocks::kDbgmcu.base + 0x10);  // APB2FZR: TIM1's freeze bit
-  std::ofstream(dir.file("session.gdb"))
-      << "set pagination off\nset confirm off\n"
-      << "target remote :" << port << "\n"
-      << "break processChar\ncontinue\n"
-      << "print c\nprint tState\n"
-      << "printf \"PC1 %x\\n\", $pc\nstepi\nprintf \"PC2 %x\\n\", $pc\n"
-      << "watch tState\ncontinue\ndelete\n"
-      << "printf \"CNT1 %u\\n\", htim1.Instance->CNT\n"
-      << "monitor info\nx/8wx 0x20000000\ninfo registers\n"
-      << "printf \"CNT2 %u\\n\", htim1.Instance->CNT\nmonitor info\n"
-      << "set var *(unsigned int *)" << apb2fz << " = 0\nmonitor info\n"
-      << "detach\n";
-  const std::string cmd = "cd " + toolrun::quote(dir.path()) + " && timeout 300 gdb-multiarch --batch -nx -x session.gdb " +
+  std::ofstream(dir.file("session.gdb")) << "set pagination off\nset confirm off\n"
+                                         << "target remote :" << port << "\n"
+                                         << "break processChar\ncontinue\n"
+                                         << "print c\nprint tState\n"
+                                         << "printf \"PC1 %x\\n\", $pc\nstepi\nprintf \"PC2 %x\\n\", $pc\n"
+                                         << "watch tState\ncontinue\ndelete\n"
+                                         << "printf \"CNT1 %u\\n\", htim1.Instance->CNT\n"
+                                         << "monitor info\nx/8wx 0x20000000\ninfo registers\n"
+                                         << "printf \"CNT2 %u\\n\", htim1.Instance->CNT\nmonitor info\n"
+                                         << "set var *(unsigned int *)" << apb2fz << " = 0\nmonitor info\n"
+                                         << "detach\n";
+  const std::string cmd = "cd " + toolrun::quote(dir.path()) +
+                          " && timeout 300 gdb-multiarch --batch -nx -x session.gdb " +
                           toolrun::quote(testpaths::firmwareElf()) + " </dev/null >gdb.txt 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   const std::string out = toolrun::slurp(dir.file("gdb.txt"));
@@ -270,7 +270,7 @@ TEST(GdbTool, CtrlCInTheDebuggerHaltsTheRunningCore) {
   const int port = serverPort(emu);
   ASSERT_GT(port, 0) << emu.err();
   std::ofstream(dir.file("int.gdb")) << "set pagination off\nset confirm off\ntarget remote :" << port
-                                      << "\necho CONTINUING\\n\ncontinue\nbt\nmonitor info\nkill\n";
+                                     << "\necho CONTINUING\\n\ncontinue\nbt\nmonitor info\nkill\n";
   const toolrun::Tool gdb{"gdb", "gdb-multiarch --batch -nx -x int.gdb " + toolrun::quote(testpaths::firmwareElf()), 0};
   toolrun::Child debugger(dir, gdb, {});
   ASSERT_TRUE(debugger.started());

@@ -10,8 +10,8 @@ namespace {
 
 using sim::GpioModel;
 
-constexpr uint32_t kModer = 0x00, kOtyper = 0x04, kPupdr = 0x0C, kIdr = 0x10, kOdr = 0x14, kBsrr = 0x18,
-                   kLckr = 0x1C, kAfrl = 0x20, kAfrh = 0x24, kBrr = 0x28;
+constexpr uint32_t kModer = 0x00, kOtyper = 0x04, kPupdr = 0x0C, kIdr = 0x10, kOdr = 0x14, kBsrr = 0x18, kLckr = 0x1C,
+                   kAfrl = 0x20, kAfrh = 0x24, kBrr = 0x28;
 
 // Port B as the board's reset leaves it (PB3/PB4 belong to the debug port).
 GpioModel portB() { return GpioModel(sim::blocks::kGpioB); }
@@ -67,8 +67,8 @@ TEST(Gpio, PortAnswersOnlyWhileItsClockIsOn) {
   port.setClockGate(rcc.gate(port.info().clock));
   port.write(kBsrr, 1u << 3, 4);
   port.write(kModer, 0, 4);
-  EXPECT_EQ(port.read(kModer, 4), 0u);  // reads as zero while off
-  rcc.write(0x4C, 1u << 1, 4);         // AHB2ENR.GPIOBEN
+  EXPECT_EQ(port.read(kModer, 4), 0u);           // reads as zero while off
+  rcc.write(0x4C, 1u << 1, 4);                   // AHB2ENR.GPIOBEN
   EXPECT_EQ(port.read(kModer, 4), 0xFFFFFEBFu);  // the writes before were lost
   EXPECT_FALSE(port.outputLevel(3));
   port.write(kBsrr, 1u << 3, 4);

@@ -86,16 +86,16 @@ struct PriorityCase {
 
 TEST_F(Hal, SetPriorityEncodesUnderTheGroupingInForce) {
   const PriorityCase cases[] = {
-      {NVIC_PRIORITYGROUP_4, SysTick_IRQn, 1, 0, 0x10},        // HAL_Init's tick
-      {NVIC_PRIORITYGROUP_0, SysTick_IRQn, 1, 0, 0x00},        // the same call after the switch to grouping 0
+      {NVIC_PRIORITYGROUP_4, SysTick_IRQn, 1, 0, 0x10},  // HAL_Init's tick
+      {NVIC_PRIORITYGROUP_0, SysTick_IRQn, 1, 0, 0x00},  // the same call after the switch to grouping 0
       {NVIC_PRIORITYGROUP_0, TIM1_CC_IRQn, 0, 0, 0x00},
       {NVIC_PRIORITYGROUP_0, DMA1_Channel3_IRQn, 0, 1, 0x10},
       {NVIC_PRIORITYGROUP_0, TIM2_IRQn, 0, 1, 0x10},
       {NVIC_PRIORITYGROUP_0, DMA1_Channel5_IRQn, 0, 2, 0x20},
       {NVIC_PRIORITYGROUP_0, DMA1_Channel6_IRQn, 0, 2, 0x20},
-      {NVIC_PRIORITYGROUP_4, TIM2_IRQn, 3, 2, 0x30},           // no sub-priority bits: 2 is dropped
-      {NVIC_PRIORITYGROUP_2, TIM2_IRQn, 1, 1, 0x50},           // two bits each
-      {NVIC_PRIORITYGROUP_2, TIM2_IRQn, 5, 6, 0x60},           // each part keeps only its own bits
+      {NVIC_PRIORITYGROUP_4, TIM2_IRQn, 3, 2, 0x30},  // no sub-priority bits: 2 is dropped
+      {NVIC_PRIORITYGROUP_2, TIM2_IRQn, 1, 1, 0x50},  // two bits each
+      {NVIC_PRIORITYGROUP_2, TIM2_IRQn, 5, 6, 0x60},  // each part keeps only its own bits
       {NVIC_PRIORITYGROUP_1, DMA1_Channel3_IRQn, 1, 7, 0xF0},
   };
   for (const PriorityCase& c : cases) {
@@ -281,8 +281,8 @@ TEST_F(Hal, DelayWaitsOneTickMoreThanAsked) {
     sim::Cycles phase;    // time spent before the call, shifting it against the tick
   };
   const Case cases[] = {
-      {10, 100, 0}, {10, 200, kMs / 2}, {10, 300, kMs - 100}, {1, 400, kMs / 3}, {0, 500, kMs / 4},
-      {10, 0xFFFFFFFAu, kMs / 5},  // wraps to 5 during the delay
+      {10, 100, 0},      {10, 200, kMs / 2}, {10, 300, kMs - 100},
+      {1, 400, kMs / 3}, {0, 500, kMs / 4},  {10, 0xFFFFFFFAu, kMs / 5},  // wraps to 5 during the delay
   };
   for (const Case& c : cases) {
     // Align to a tick, then move to the case's phase.
@@ -396,8 +396,10 @@ TEST_F(Hal, DmaInitLocatesTheChannelAndSelectsItsRequest) {
     uint32_t index;  // bit position of the channel's flags and of its CSELR field
     uint32_t request;
   };
-  const Case cases[] = {{DMA1_Channel1, 0, 4}, {DMA1_Channel3, 8, DMA_REQUEST_1},
-                        {DMA1_Channel5, 16, DMA_REQUEST_2}, {DMA1_Channel6, 20, DMA_REQUEST_2},
+  const Case cases[] = {{DMA1_Channel1, 0, 4},
+                        {DMA1_Channel3, 8, DMA_REQUEST_1},
+                        {DMA1_Channel5, 16, DMA_REQUEST_2},
+                        {DMA1_Channel6, 20, DMA_REQUEST_2},
                         {DMA1_Channel7, 24, 7}};
   uint32_t cselr = 0;
   for (const Case& c : cases) {
@@ -554,8 +556,7 @@ TEST_F(Hal, OutputStartRunsTheCounterUnlessATriggerIsToStartIt) {
     uint32_t slaveMode;
     bool counting;
   };
-  const Case cases[] = {{TIM_SLAVEMODE_EXTERNAL1, true}, {TIM_SLAVEMODE_DISABLE, true},
-                        {TIM_SLAVEMODE_TRIGGER, false}};
+  const Case cases[] = {{TIM_SLAVEMODE_EXTERNAL1, true}, {TIM_SLAVEMODE_DISABLE, true}, {TIM_SLAVEMODE_TRIGGER, false}};
   for (const Case& c : cases) {
     TIM2->CR1 = 0;
     TIM2->CCER = 0;
@@ -589,7 +590,9 @@ extern "C" {
 // The program keeps the platform's empty defaults of these; the test's own
 // definitions record the calls. (HAL_TIM_OC_DelayElapsedCallback is the
 // program's: with a handle of neither video timer it does nothing.)
-void HAL_TIM_PWM_PulseFinishedCallback(TIM_HandleTypeDef* htim) { g_timCalls.push_back({"pulse", htim, htim->Channel}); }
+void HAL_TIM_PWM_PulseFinishedCallback(TIM_HandleTypeDef* htim) {
+  g_timCalls.push_back({"pulse", htim, htim->Channel});
+}
 void HAL_TIM_IC_CaptureCallback(TIM_HandleTypeDef* htim) { g_timCalls.push_back({"capture", htim, htim->Channel}); }
 void HAL_TIM_PeriodElapsedCallback(TIM_HandleTypeDef* htim) { g_timCalls.push_back({"update", htim, htim->Channel}); }
 void HAL_TIM_TriggerCallback(TIM_HandleTypeDef* htim) { g_timCalls.push_back({"trigger", htim, htim->Channel}); }
@@ -616,8 +619,12 @@ TEST_F(Hal, TimerDispatchExaminesOnlyChannel2UpdateAndTrigger) {
       {"capture 2", TIM_EGR_CC2G, TIM_DIER_CC2IE, true, {"capture"}, 0},
       {"update", TIM_EGR_UG, TIM_DIER_UIE, false, {"update"}, 0},
       {"trigger", TIM_EGR_TG, TIM_DIER_TIE, false, {"trigger"}, 0},
-      {"all three", TIM_EGR_CC2G | TIM_EGR_UG | TIM_EGR_TG, TIM_DIER_CC2IE | TIM_DIER_UIE | TIM_DIER_TIE, false,
-       {"pulse", "update", "trigger"}, 0},
+      {"all three",
+       TIM_EGR_CC2G | TIM_EGR_UG | TIM_EGR_TG,
+       TIM_DIER_CC2IE | TIM_DIER_UIE | TIM_DIER_TIE,
+       false,
+       {"pulse", "update", "trigger"},
+       0},
       {"update flag, only compare 2 enabled", TIM_EGR_UG, TIM_DIER_CC2IE, false, {}, TIM_SR_UIF},
       {"channel 1 is not examined", TIM_EGR_CC1G, TIM_DIER_CC1IE, false, {}, TIM_SR_CC1IF},
   };
@@ -693,12 +700,12 @@ TEST(UartDivisor, IsTheKernelClockOverTheBaudRateRounded) {
     uint32_t kernelHz, baud, overSampling, brr;
   };
   const Case cases[] = {
-      {50400000, 115200, UART_OVERSAMPLING_16, 438},  // USART1 on PCLK2 (437.5 rounds up)
-      {25200000, 115200, UART_OVERSAMPLING_16, 219},  // USART2 on PCLK1 (218.75)
-      {4000000, 9600, UART_OVERSAMPLING_16, 417},     // 416.67
+      {50400000, 115200, UART_OVERSAMPLING_16, 438},   // USART1 on PCLK2 (437.5 rounds up)
+      {25200000, 115200, UART_OVERSAMPLING_16, 219},   // USART2 on PCLK1 (218.75)
+      {4000000, 9600, UART_OVERSAMPLING_16, 417},      // 416.67
       {50400000, 115200, UART_OVERSAMPLING_8, 0x365},  // 875: mantissa 0x36x, fraction 0xB >> 1
-      {4000000, 921600, UART_OVERSAMPLING_16, 0},     // divisor 4: below the minimum of 16
-      {80000000, 1200, UART_OVERSAMPLING_16, 0},      // 66667: above 16 bits
+      {4000000, 921600, UART_OVERSAMPLING_16, 0},      // divisor 4: below the minimum of 16
+      {80000000, 1200, UART_OVERSAMPLING_16, 0},       // 66667: above 16 bits
       {25200000, 0, UART_OVERSAMPLING_16, 0},
   };
   for (const Case& c : cases)

@@ -77,8 +77,20 @@ TEST(VgaMonitor, RowsAreLines35To514AndColumnsCountFromTheHorizontalPosition) {
       {"line 515 is blanking", 144, 515, 144, {0xFF}, 2, {}},
       {"bits before the position are not shown", 144, 100, 140, {0xF8}, 2, {{0, 65}}},
       {"a later position moves the picture left", 150, 100, 160, {0x80}, 2, {{10, 65}}},
-      {"bits past column 639 are not shown", 144, 100, 144 + 636, {0xFF}, 2, {{636, 65}, {637, 65}, {638, 65}, {639, 65}}},
-      {"a slower bit lights every pixel clock it lasts", 144, 100, 144, {0xA0}, 4, {{0, 65}, {1, 65}, {4, 65}, {5, 65}}},
+      {"bits past column 639 are not shown",
+       144,
+       100,
+       144 + 636,
+       {0xFF},
+       2,
+       {{636, 65}, {637, 65}, {638, 65}, {639, 65}}},
+      {"a slower bit lights every pixel clock it lasts",
+       144,
+       100,
+       144,
+       {0xA0},
+       4,
+       {{0, 65}, {1, 65}, {4, 65}, {5, 65}}},
   };
   for (const Case& c : cases) {
     for (bool hsyncFirst : {true, false}) {

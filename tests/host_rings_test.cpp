@@ -84,8 +84,8 @@ TEST_P(HostRingsPileUp, ReaderDeliversTheNewestBytesModulo256) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, HostRingsPileUp,
-                         testing::Values(PileUp{1, 0, 1}, PileUp{255, 0, 255}, PileUp{256, 0, 0},
-                                         PileUp{257, 256, 1}, PileUp{300, 256, 44}),
+                         testing::Values(PileUp{1, 0, 1}, PileUp{255, 0, 255}, PileUp{256, 0, 0}, PileUp{257, 256, 1},
+                                         PileUp{300, 256, 44}),
                          [](const testing::TestParamInfo<PileUp>& i) {
                            return "Arrive" + std::to_string(i.param.arrive);
                          });

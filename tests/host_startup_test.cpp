@@ -112,8 +112,8 @@ TEST(HostStartup, ABacklogIsHandedOverInFullBeforeTheIdleTestRunsAgain) {
     if (sent || e != hostrun::kTim2 || sys.counters().perException[hostrun::kTim2] < 3) return;
     sent = true;
     x0 = tState.x;
-    line = std::make_unique<sim::SerialSource>(r.board().sched, r.board().usart2,
-                                               std::vector<uint8_t>(kBacklog, 'b'), sys.now());
+    line = std::make_unique<sim::SerialSource>(r.board().sched, r.board().usart2, std::vector<uint8_t>(kBacklog, 'b'),
+                                               sys.now());
   });
   sys.setThreadHook([&] {
     if (!sent) return;

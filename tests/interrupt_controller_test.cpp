@@ -145,12 +145,12 @@ TEST(InterruptController, PreemptionNeedsAStrictlyHigherGroupPriority) {
     bool preempts;
   };
   const Case cases[] = {
-      {7, 0x00, 0x00, false}, {7, 0xF0, 0x00, false},  // grouping 0: one group
+      {7, 0x00, 0x00, false}, {7, 0xF0, 0x00, false},                          // grouping 0: one group
       {3, 0x10, 0x00, true},  {3, 0x10, 0x10, false}, {3, 0x00, 0x10, false},  // grouping 4: 4 group bits
-      {4, 0x20, 0x10, true},  {4, 0x30, 0x20, false},  // 3 group bits: [7:5]
-      {5, 0x40, 0x30, true},  {5, 0x70, 0x40, false},  // 2 group bits: [7:6]
-      {6, 0x80, 0x70, true},  {6, 0xF0, 0x80, false},  // 1 group bit
-      {0, 0x20, 0x10, true},  {2, 0x20, 0x10, true},   // PRIGROUP 0..2 behave as 3 with 4 bits
+      {4, 0x20, 0x10, true},  {4, 0x30, 0x20, false},                          // 3 group bits: [7:5]
+      {5, 0x40, 0x30, true},  {5, 0x70, 0x40, false},                          // 2 group bits: [7:6]
+      {6, 0x80, 0x70, true},  {6, 0xF0, 0x80, false},                          // 1 group bit
+      {0, 0x20, 0x10, true},  {2, 0x20, 0x10, true},                           // PRIGROUP 0..2 behave as 3 with 4 bits
   };
   for (const Case& c : cases) {
     InterruptController ic;
@@ -240,7 +240,7 @@ TEST_F(CoreBlocks, FaultsEscalateToHardFaultUnlessEnabledInShcsr) {
   irq.enter(InterruptController::kHardFault);
   irq.exit(InterruptController::kHardFault);
 
-  wr(kShcsr, 1u << 18);  // USGFAULTENA
+  wr(kShcsr, 1u << 18);     // USGFAULTENA
   wr(kShpr1, 0x00200000u);  // UsageFault priority 0x20
   EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kUsageFault);
   EXPECT_EQ(rd(kShcsr), (1u << 18) | (1u << 12));  // enabled, pended
@@ -290,7 +290,7 @@ TEST_F(CoreBlocks, AircrNeedsItsKeyAndIcsrReportsState) {
   EXPECT_EQ(icsr & 0x1FF, 0u);  // thread mode
   irq.enter(14);
   EXPECT_EQ(rd(kIcsr) & ((1u << 11) | 0x1FF), (1u << 11) | 14u);  // RETTOBASE, VECTACTIVE
-  wr(kIcsr, 1u << 27);                                          // PENDSVCLR
+  wr(kIcsr, 1u << 27);                                            // PENDSVCLR
   EXPECT_FALSE(irq.isPending(14));
 }
 

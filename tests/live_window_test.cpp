@@ -23,10 +23,10 @@ constexpr int kW = 640, kH = 480;
 
 // A window on the display; without one, SDL's off-screen driver stands in.
 // Skips when neither can open.
-#define OPEN_WINDOW_OR_SKIP(var, ...)                                                             \
+#define OPEN_WINDOW_OR_SKIP(var, ...)                                                                \
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) \
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);                                                    \
-  LiveWindow var{__VA_ARGS__};                                                                    \
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);                                                       \
+  LiveWindow var{__VA_ARGS__};                                                                       \
   if (!var.ok()) GTEST_SKIP() << "no window: " << var.error()
 
 // Cells of 8x8 alternately lit and dark, a grey ramp in row 0 and one lit
@@ -71,8 +71,8 @@ TEST(LiveWindowFit, WholeFactorsWhenTheyFitShrinkOtherwiseCentred) {
       {1300, 1000, {10, 20, 1280, 960}},   // factor 2, bars round it
       {1279, 2000, {319, 760, 640, 480}},  // not yet 2x wide: stays 1x
       {1920, 1080, {320, 60, 1280, 960}},
-      {320, 300, {0, 30, 320, 240}},       // smaller than the picture: shrunk, width limits
-      {800, 400, {133, 0, 533, 400}},      // height limits
+      {320, 300, {0, 30, 320, 240}},   // smaller than the picture: shrunk, width limits
+      {800, 400, {133, 0, 533, 400}},  // height limits
       {0, 480, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {

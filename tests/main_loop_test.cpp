@@ -23,9 +23,7 @@ using hostrun::kSecond;
 
 const uint8_t* fbBytes() { return &fb[0][0]; }
 
-bool fbEquals(const expect::Framebuffer& want) {
-  return std::equal(want.begin(), want.end(), fbBytes());
-}
+bool fbEquals(const expect::Framebuffer& want) { return std::equal(want.begin(), want.end(), fbBytes()); }
 
 expect::Framebuffer borderOnly() {
   expect::Framebuffer f = expect::blank();
@@ -265,7 +263,8 @@ TEST(MainLoop, HelloAppearsInTheTopLeftCells) {
     return false;
   });
   expect::Framebuffer want = expect::testPattern();
-  for (size_t i = 0; i < text.size(); ++i) expect::putGlyph(want, static_cast<int>(i), 0, expect::publishedGlyph(text[i]));
+  for (size_t i = 0; i < text.size(); ++i)
+    expect::putGlyph(want, static_cast<int>(i), 0, expect::publishedGlyph(text[i]));
   EXPECT_TRUE(fbEquals(want));
   EXPECT_EQ(trimRight(textRow(0)).substr(0, 5), "Hello");
   EXPECT_EQ(tState.x, 5);

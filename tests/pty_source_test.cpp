@@ -136,7 +136,9 @@ TEST(PtySerialFeed, PacesBytesOneFramePerByteOnceTheReceiverListens) {
       {"receiver switched on late", 12000, burst(2, 0), spaced(2, 15120 + F)},
       // The idle line is looked at every frame time: the byte of 10000 is
       // seen at 13125; one of 30000 while the first is on the line waits.
-      {"bytes come while the line idles", 0, {{10000, 'a'}, {13000, 'b'}, {30000, 'c'}},
+      {"bytes come while the line idles",
+       0,
+       {{10000, 'a'}, {13000, 'b'}, {30000, 'c'}},
        {13125 + F, 13125 + 2 * F, 30625 + F}},
   };
   for (const auto& c : cases) {

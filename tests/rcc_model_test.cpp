@@ -10,8 +10,8 @@ namespace {
 
 using sim::RccModel;
 
-constexpr uint32_t kCr = 0x00, kCfgr = 0x08, kPllcfgr = 0x0C, kAhb1enr = 0x48, kAhb2enr = 0x4C,
-                   kApb1enr1 = 0x58, kApb2enr = 0x60, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98;
+constexpr uint32_t kCr = 0x00, kCfgr = 0x08, kPllcfgr = 0x0C, kAhb1enr = 0x48, kAhb2enr = 0x4C, kApb1enr1 = 0x58,
+                   kApb2enr = 0x60, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98;
 
 class Rcc : public ::testing::Test {
  protected:
@@ -30,21 +30,21 @@ class Rcc : public ::testing::Test {
   // MSI 24 MHz -> PLL (M 5, N 21, R 2) -> SYSCLK 50.4 MHz, APB1 /2, APB2 /1,
   // USART1 on PCLK2 and USART2 on PCLK1.
   void firmwareClockSetUp() {
-    set(kCr, 1u << 3);                              // MSIRGSEL: the range comes from CR
-    wr(kCr, (rd(kCr) & ~0xF0u) | (9u << 4));        // MSIRANGE 9
-    ASSERT_TRUE(waitFor(kCr, 1u << 1, true));        // MSIRDY
-    clear(kCr, 1u << 24);                            // PLL off
+    set(kCr, 1u << 3);                         // MSIRGSEL: the range comes from CR
+    wr(kCr, (rd(kCr) & ~0xF0u) | (9u << 4));   // MSIRANGE 9
+    ASSERT_TRUE(waitFor(kCr, 1u << 1, true));  // MSIRDY
+    clear(kCr, 1u << 24);                      // PLL off
     ASSERT_TRUE(waitFor(kCr, 1u << 25, false));
-    wr(kPllcfgr, 1u | (4u << 4) | (21u << 8));       // MSI, PLLM 5, PLLN 21, P 7, Q 2, R 2
-    set(kCr, 1u << 24);                              // PLL on
-    ASSERT_TRUE(waitFor(kCr, 1u << 25, true));       // PLLRDY
-    set(kPllcfgr, 1u << 24);                         // PLLREN
-    wr(kCfgr, (rd(kCfgr) & ~0xF0u));                 // HPRE /1
-    wr(kCfgr, (rd(kCfgr) & ~3u) | 3u);               // SW = PLL
-    ASSERT_TRUE(waitFor(kCfgr, 3u << 2, true));      // SWS = PLL
+    wr(kPllcfgr, 1u | (4u << 4) | (21u << 8));        // MSI, PLLM 5, PLLN 21, P 7, Q 2, R 2
+    set(kCr, 1u << 24);                               // PLL on
+    ASSERT_TRUE(waitFor(kCr, 1u << 25, true));        // PLLRDY
+    set(kPllcfgr, 1u << 24);                          // PLLREN
+    wr(kCfgr, (rd(kCfgr) & ~0xF0u));                  // HPRE /1
+    wr(kCfgr, (rd(kCfgr) & ~3u) | 3u);                // SW = PLL
+    ASSERT_TRUE(waitFor(kCfgr, 3u << 2, true));       // SWS = PLL
     wr(kCfgr, (rd(kCfgr) & ~(7u << 8)) | (4u << 8));  // PPRE1 /2
-    wr(kCfgr, (rd(kCfgr) & ~(7u << 11)));            // PPRE2 /1
-    wr(kCcipr, rd(kCcipr) & ~0xFu);                  // USART1SEL PCLK2, USART2SEL PCLK1
+    wr(kCfgr, (rd(kCfgr) & ~(7u << 11)));             // PPRE2 /1
+    wr(kCcipr, rd(kCcipr) & ~0xFu);                   // USART1SEL PCLK2, USART2SEL PCLK1
   }
 
   sim::Scheduler sched;
@@ -54,12 +54,13 @@ class Rcc : public ::testing::Test {
 TEST_F(Rcc, ResetStateRunsEverythingFromMsiAt4MHz) {
   const struct {
     uint32_t offset, value;
-  } resets[] = {{kCr, 0x00000063}, {kCfgr, 0}, {kPllcfgr, 0x00001000}, {kAhb1enr, 0x00000100},
-                {kApb1enr1, 0},    {kCsr, 0x0C000600}, {kBdcr, 0}, {kCrrcr, 0}};
+  } resets[] = {
+      {kCr, 0x00000063}, {kCfgr, 0}, {kPllcfgr, 0x00001000}, {kAhb1enr, 0x00000100}, {kApb1enr1, 0}, {kCsr, 0x0C000600},
+      {kBdcr, 0},        {kCrrcr, 0}};
   for (const auto& r : resets) EXPECT_EQ(rd(r.offset), r.value) << std::hex << r.offset;
   EXPECT_EQ(rcc.systemClockSource(), 0u);
-  for (uint32_t hz : {rcc.sysclkHz(), rcc.hclkHz(), rcc.pclk1Hz(), rcc.pclk2Hz(), rcc.timerApb1Hz(),
-                      rcc.timerApb2Hz(), rcc.usart1KernelHz(), rcc.usart2KernelHz()})
+  for (uint32_t hz : {rcc.sysclkHz(), rcc.hclkHz(), rcc.pclk1Hz(), rcc.pclk2Hz(), rcc.timerApb1Hz(), rcc.timerApb2Hz(),
+                      rcc.usart1KernelHz(), rcc.usart2KernelHz()})
     EXPECT_EQ(hz, 4'000'000u);
 }
 
@@ -83,8 +84,8 @@ TEST_F(Rcc, MsiRangeFollowsCrOnlyOnceMsirgselIsSet) {
   EXPECT_EQ(rcc.sysclkHz(), 24'000'000u);
   clear(kCr, 1u << 3);  // set-only
   EXPECT_EQ(rcc.sysclkHz(), 24'000'000u);
-  const uint32_t table[] = {100'000,    200'000,    400'000,    800'000,    1'000'000,  2'000'000,
-                            4'000'000,  8'000'000,  16'000'000, 24'000'000, 32'000'000, 48'000'000};
+  const uint32_t table[] = {100'000,   200'000,   400'000,    800'000,    1'000'000,  2'000'000,
+                            4'000'000, 8'000'000, 16'000'000, 24'000'000, 32'000'000, 48'000'000};
   for (uint32_t range = 0; range < 12; ++range) {
     wr(kCr, (rd(kCr) & ~0xF0u) | (range << 4));
     EXPECT_EQ(rcc.msiHz(), table[range]) << range;
@@ -233,9 +234,9 @@ TEST_F(Rcc, ClockEnableBitsOfTheBoardsPeripherals) {
     unsigned bit;
   };
   const Case cases[] = {
-      {"DMA1", kAhb1enr, 0},    {"GPIOA", kAhb2enr, 0},   {"GPIOB", kAhb2enr, 1},    {"GPIOC", kAhb2enr, 2},
-      {"GPIOH", kAhb2enr, 7},   {"TIM2", kApb1enr1, 0},   {"USART2", kApb1enr1, 17}, {"PWR", kApb1enr1, 28},
-      {"SYSCFG", kApb2enr, 0},  {"TIM1", kApb2enr, 11},   {"SPI1", kApb2enr, 12},    {"USART1", kApb2enr, 14},
+      {"DMA1", kAhb1enr, 0},   {"GPIOA", kAhb2enr, 0}, {"GPIOB", kAhb2enr, 1},    {"GPIOC", kAhb2enr, 2},
+      {"GPIOH", kAhb2enr, 7},  {"TIM2", kApb1enr1, 0}, {"USART2", kApb1enr1, 17}, {"PWR", kApb1enr1, 28},
+      {"SYSCFG", kApb2enr, 0}, {"TIM1", kApb2enr, 11}, {"SPI1", kApb2enr, 12},    {"USART1", kApb2enr, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,9 +90,9 @@ TEST_P(RingPileUp, DeliversTheNewestBytesModulo256) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Laps, RingPileUp,
-                         ::testing::Values(PileUp{1, 0, 1}, PileUp{255, 0, 255}, PileUp{256, 0, 0},
-                                           PileUp{257, 256, 1}, PileUp{300, 256, 44}, PileUp{511, 256, 255},
-                                           PileUp{512, 0, 0}, PileUp{513, 512, 1}),
+                         ::testing::Values(PileUp{1, 0, 1}, PileUp{255, 0, 255}, PileUp{256, 0, 0}, PileUp{257, 256, 1},
+                                           PileUp{300, 256, 44}, PileUp{511, 256, 255}, PileUp{512, 0, 0},
+                                           PileUp{513, 512, 1}),
                          [](const ::testing::TestParamInfo<PileUp>& i) {
                            return "Arrive" + std::to_string(i.param.arrive);
                          });

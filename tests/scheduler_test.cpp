@@ -112,7 +112,7 @@ TEST(Bus, RoutesByAddressAndRefusesUnclaimed) {
   EXPECT_EQ(nvic.last.offset, 0xE00u);
   EXPECT_EQ(bus.find(kSpi1.base + 0xC), &spi);
   EXPECT_EQ(bus.find(kSpi1.base + kSpi1.size), nullptr);  // one past SPI1
-  EXPECT_EQ(bus.find(sim::blocks::kTim2.base), nullptr);   // no block attached there
+  EXPECT_EQ(bus.find(sim::blocks::kTim2.base), nullptr);  // no block attached there
   EXPECT_EQ(bus.find(kNvic.base - 0x100), nullptr);
   EXPECT_FALSE(bus.read(0x50000000, 4, v));
 }

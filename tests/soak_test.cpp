@@ -40,7 +40,6 @@ constexpr size_t kSoakBytes = kSoakSeconds * 50'400'000ull / kCyclesPerByte;  //
 using fwscreen::firstDifference;
 using fwscreen::interpreted;
 
-
 struct Counts {
   uint64_t received = 0, handed = 0, lost = 0, waiting = 0;
 };

@@ -25,15 +25,14 @@ constexpr uint32_t cpar(int n) { return ccr(n) + 8; }
 constexpr uint32_t cmar(int n) { return ccr(n) + 12; }
 
 // SPI bits.
-constexpr uint32_t kCpha = 1u << 0, kMstr = 1u << 2, kSpe = 1u << 6, kSsi = 1u << 8, kSsm = 1u << 9,
-                   kBidioe = 1u << 14;
+constexpr uint32_t kCpha = 1u << 0, kMstr = 1u << 2, kSpe = 1u << 6, kSsi = 1u << 8, kSsm = 1u << 9, kBidioe = 1u << 14;
 constexpr uint32_t kTxdmaen = 1u << 1, kErrie = 1u << 5, kDs8 = 7u << 8, kFrxth = 1u << 12, kLdmaTx = 1u << 14;
 constexpr uint32_t kRxne = 1u << 0, kTxe = 1u << 1, kModf = 1u << 5, kOvr = 1u << 6, kBsy = 1u << 7;
 constexpr uint32_t frlvl(uint32_t v) { return v << 9; }
 constexpr uint32_t ftlvl(uint32_t v) { return v << 11; }
 // DMA bits.
-constexpr uint32_t kEn = 1u << 0, kTcie = 1u << 1, kHtie = 1u << 2, kTeie = 1u << 3, kDir = 1u << 4,
-                   kCirc = 1u << 5, kMinc = 1u << 7, kPlVeryHigh = 3u << 12;
+constexpr uint32_t kEn = 1u << 0, kTcie = 1u << 1, kHtie = 1u << 2, kTeie = 1u << 3, kDir = 1u << 4, kCirc = 1u << 5,
+                   kMinc = 1u << 7, kPlVeryHigh = 3u << 12;
 constexpr uint32_t flags(int n, uint32_t f) { return f << (4 * (n - 1)); }  // f: 1 GIF, 2 TC, 4 HT, 8 TE
 constexpr uint32_t kGif = 1, kTc = 2, kHt = 4, kTe = 8;
 
@@ -144,8 +143,8 @@ TEST_F(SpiDmaTest, CountDropsAsBytesAreTakenAndTransferCompleteEndsTheRow) {
     Cycles t;
     uint32_t count;
   };
-  const Probe probes[] = {{t0, 79},          {taken(0) - 1, 79}, {taken(0), 78},      {taken(4), 74},
-                          {taken(5) - 1, 74}, {taken(5), 73},     {taken(40), 38},     {tc - 1, 1}};
+  const Probe probes[] = {{t0, 79},           {taken(0) - 1, 79}, {taken(0), 78},  {taken(4), 74},
+                          {taken(5) - 1, 74}, {taken(5), 73},     {taken(40), 38}, {tc - 1, 1}};
   for (const Probe& p : probes) {
     sched.runUntil(p.t);
     EXPECT_EQ(r(cndtr(3)), p.count) << "at t0 + " << p.t - t0;
@@ -172,13 +171,13 @@ TEST_F(SpiDmaTest, StatusFollowsTheShifterFifosAndTheUnreadReceiveSide) {
     uint32_t sr;
   };
   const Probe probes[] = {
-      {t0 + 1, kTxe | kBsy},                                             // nothing taken yet
-      {f + 8, kBsy | ftlvl(3)},                                          // 4 in the FIFO, one shifting
-      {f + kByte, kBsy | ftlvl(3) | kRxne | frlvl(1)},                   // first byte in
-      {f + 4 * kByte, kBsy | ftlvl(3) | kRxne | frlvl(3)},               // RX FIFO full
-      {f + 5 * kByte, kBsy | ftlvl(3) | kRxne | frlvl(3) | kOvr},        // the fifth is lost
+      {t0 + 1, kTxe | kBsy},                                               // nothing taken yet
+      {f + 8, kBsy | ftlvl(3)},                                            // 4 in the FIFO, one shifting
+      {f + kByte, kBsy | ftlvl(3) | kRxne | frlvl(1)},                     // first byte in
+      {f + 4 * kByte, kBsy | ftlvl(3) | kRxne | frlvl(3)},                 // RX FIFO full
+      {f + 5 * kByte, kBsy | ftlvl(3) | kRxne | frlvl(3) | kOvr},          // the fifth is lost
       {f + kRowBytes * kByte - 1, kBsy | kTxe | kRxne | frlvl(3) | kOvr},  // last bit
-      {f + kRowBytes * kByte, kTxe | kRxne | frlvl(3) | kOvr},           // idle
+      {f + kRowBytes * kByte, kTxe | kRxne | frlvl(3) | kOvr},             // idle
   };
   for (const Probe& p : probes) {
     sched.runUntil(p.t);
@@ -347,17 +346,17 @@ TEST_F(SpiDmaTest, SyncEdgesComeBeforeThePixelRunsAfterThem) {
   sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
   spi.addSyncTimer(tim1);
   const uint32_t t = sim::blocks::kTim1.base;
-  wr(tim1, t + 0x28, 1);                  // PSC
-  wr(tim1, t + 0x2C, 799);                // ARR
-  wr(tim1, t + 0x14, 1);                  // EGR UG
-  wr(tim1, t + 0x18, 7u << 4);            // CCMR1: channel 1 PWM 2, channel 2 frozen
-  wr(tim1, t + 0x34, 96);                 // CCR1
-  wr(tim1, t + 0x38, 84);                 // CCR2
-  wr(tim1, t + 0x20, 1);                  // CCER CC1E
-  wr(tim1, t + 0x44, 1u << 15);           // BDTR MOE
-  wr(tim1, t + 0x10, 0);                  // SR
-  wr(tim1, t + 0x0C, 1u << 2);            // DIER CC2IE
-  wr(tim1, t + 0x00, 1);                  // CR1 CEN
+  wr(tim1, t + 0x28, 1);         // PSC
+  wr(tim1, t + 0x2C, 799);       // ARR
+  wr(tim1, t + 0x14, 1);         // EGR UG
+  wr(tim1, t + 0x18, 7u << 4);   // CCMR1: channel 1 PWM 2, channel 2 frozen
+  wr(tim1, t + 0x34, 96);        // CCR1
+  wr(tim1, t + 0x38, 84);        // CCR2
+  wr(tim1, t + 0x20, 1);         // CCER CC1E
+  wr(tim1, t + 0x44, 1u << 15);  // BDTR MOE
+  wr(tim1, t + 0x10, 0);         // SR
+  wr(tim1, t + 0x0C, 1u << 2);   // DIER CC2IE
+  wr(tim1, t + 0x00, 1);         // CR1 CEN
   configure();
   bool first = true;
   int row = 0;
@@ -390,19 +389,16 @@ TEST_F(SpiDmaTest, SyncEdgesComeBeforeThePixelRunsAfterThem) {
 
 TEST_F(SpiDmaTest, InterruptFlagsClearWithIfcrAndRaiseTheChannelLine) {
   struct Case {
-    uint32_t enable;   // CCR interrupt enable
-    uint32_t clear;    // IFCR bits of the channel
+    uint32_t enable;  // CCR interrupt enable
+    uint32_t clear;   // IFCR bits of the channel
     bool lineBefore, lineAfter;
-    uint32_t left;     // flags left in ISR
+    uint32_t left;  // flags left in ISR
   };
   // A finished 2-transfer circular lap on channel 5 leaves GIF, TC and HT set.
   const Case cases[] = {
-      {kTcie, kTc, true, false, kGif | kHt},
-      {kTcie, kHt, true, true, kGif | kTc},
-      {kHtie, kHt, true, false, kGif | kTc},
-      {kTcie | kHtie, kGif, true, false, 0},
-      {0, kTc, false, false, kGif | kHt},
-      {kTeie, kTc, false, false, kGif | kHt},
+      {kTcie, kTc, true, false, kGif | kHt}, {kTcie, kHt, true, true, kGif | kTc},
+      {kHtie, kHt, true, false, kGif | kTc}, {kTcie | kHtie, kGif, true, false, 0},
+      {0, kTc, false, false, kGif | kHt},    {kTeie, kTc, false, false, kGif | kHt},
   };
   for (const Case& c : cases) {
     sim::Scheduler s;

@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"DelDrawsABlankAndAdvances", 4, 4, "\x7F", 5, 4, {{4, 4, 0x7F}}},
         CursorCase{"EscIsIgnoredAndTheRestDrawn", 0, 0, "\x1B[2J", 3, 0, {{0, 0, '['}, {1, 0, '2'}, {2, 0, 'J'}}},
         CursorCase{"NoBreakSpaceDrawsABlank", 8, 8, "\xA0", 9, 8, {{8, 8, 0xA0}}},
-        CursorCase{"LatinOneDrawsFromTheSecondTable", 0, 0, "\xE9t\xE9", 3, 0, {{0, 0, 0xE9}, {1, 0, 't'}, {2, 0, 0xE9}}}),
+        CursorCase{
+            "LatinOneDrawsFromTheSecondTable", 0, 0, "\xE9t\xE9", 3, 0, {{0, 0, 0xE9}, {1, 0, 't'}, {2, 0, 0xE9}}}),
     [](const ::testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Terminal, FormFeedClearsEverythingAndHomesTheCursor) {

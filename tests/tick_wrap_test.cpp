@@ -87,8 +87,8 @@ constexpr int kGridRow = 320, kGridByte = 60;
 struct Scenario {
   const char* name;
   uint32_t tickStart;
-  double typeAt;       // seconds after reset; < 0: no input at all
-  size_t bytes;        // typed at the line's full rate
+  double typeAt;  // seconds after reset; < 0: no input at all
+  size_t bytes;   // typed at the line's full rate
   bool typingCrossesWrap;
   double runSeconds;
 };
@@ -97,10 +97,10 @@ struct Scenario {
 struct Outcome {
   bool typed = false;
   uint32_t tickAtFirstByte = 0, tickAtLastByte = 0;  // when the line delivered them
-  bool textShown = true;      // every cell of the text held its glyph a second after the last byte
+  bool textShown = true;  // every cell of the text held its glyph a second after the last byte
   bool demo = false;
-  uint32_t demoTick = 0;      // the tick of the demo's first (restart) call
-  bool demoTyped = false;     // and the cursor moved on from (0, 0) afterwards
+  uint32_t demoTick = 0;   // the tick of the demo's first (restart) call
+  bool demoTyped = false;  // and the cursor moved on from (0, 0) afterwards
 };
 
 // ---- the host simulator ---------------------------------------------------------------
@@ -120,8 +120,7 @@ Outcome runHost(const Scenario& s) {
       o.typed = true;
       o.tickAtFirstByte = hostrun::tick();
     }
-    if (!bytes.empty() && line.drained() && o.tickAtLastByte == 0 && o.typed)
-      o.tickAtLastByte = hostrun::tick();
+    if (!bytes.empty() && line.drained() && o.tickAtLastByte == 0 && o.typed) o.tickAtLastByte = hostrun::tick();
     if (!bytes.empty() && line.drained() && !checked && r.system.now() >= line.drainedAt() + kSecond) {
       checked = true;
       // The program's glyph tables are in framebuffer order by now.
@@ -163,7 +162,8 @@ Outcome runEmu(const Scenario& s) {
   const emu::ElfSymbol* autoTyper = image.symbol("autoTyper");
   EXPECT_NE(autoTyper, nullptr);
   // The first call is the restart: note the tick it was called in.
-  if (autoTyper) e.cpu().onceAt(autoTyper->value, [&] {
+  if (autoTyper)
+    e.cpu().onceAt(autoTyper->value, [&] {
       o.demo = true;
       o.demoTick = word("uwTick", 0);
     });
@@ -194,8 +194,7 @@ Outcome runEmu(const Scenario& s) {
       EXPECT_TRUE(e.framebuffer(shown));
       for (const Cell& c : lastCells(bytes))
         for (int k = 0; k < 8; ++k)
-          o.textShown = o.textShown &&
-                        shown[(8 * c.row + k) * 79 + c.col] == byteAt("font8x8_basic", c.code * 8u + k);
+          o.textShown = o.textShown && shown[(8 * c.row + k) * 79 + c.col] == byteAt("font8x8_basic", c.code * 8u + k);
     }
     if (o.demo && demoAt == 0) demoAt = e.now();
     if (o.demo && (word("tState", 0) != 0 || word("tState", 4) != 0)) o.demoTyped = true;

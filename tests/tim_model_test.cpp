@@ -16,12 +16,10 @@ using fakes::wr;
 using sim::Cycles;
 
 constexpr uint32_t kTim1 = sim::blocks::kTim1.base, kTim2 = sim::blocks::kTim2.base;
-constexpr uint32_t CR1 = 0x00, CR2 = 0x04, SMCR = 0x08, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18,
-                   CCER = 0x20, CNT = 0x24, PSC = 0x28, ARR = 0x2C, RCR = 0x30, CCR1 = 0x34, CCR2 = 0x38,
-                   BDTR = 0x44;
+constexpr uint32_t CR1 = 0x00, CR2 = 0x04, SMCR = 0x08, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18, CCER = 0x20,
+                   CNT = 0x24, PSC = 0x28, ARR = 0x2C, RCR = 0x30, CCR1 = 0x34, CCR2 = 0x38, BDTR = 0x44;
 constexpr uint32_t kCen = 1u << 0, kUrs = 1u << 2, kArpe = 1u << 7;
-constexpr uint32_t kUif = 1u << 0, kCc1if = 1u << 1, kCc2if = 1u << 2, kComif = 1u << 5, kTif = 1u << 6,
-                   kBif = 1u << 7;
+constexpr uint32_t kUif = 1u << 0, kCc1if = 1u << 1, kCc2if = 1u << 2, kComif = 1u << 5, kTif = 1u << 6, kBif = 1u << 7;
 constexpr uint32_t kMmsUpdate = 2u << 4;
 constexpr uint32_t kSmsExternal1 = 7u;
 constexpr uint32_t kOc1Pwm1 = 6u << 4, kOc1Pwm2 = 7u << 4, kOc1pe = 1u << 3, kOc1Frozen = 0;
@@ -212,10 +210,10 @@ TEST_F(TimTest, CounterReadsFollowTheTimeBase) {
   // clock): 12.6 cycles, ticks at 12, 25, 37, 50, 63, ... cycles. The first
   // count comes one prescaled period after CEN.
   const Case cases[] = {
-      {50'400'000, 1, 0, 0},     {50'400'000, 1, 1, 0},      {50'400'000, 1, 2, 1},   {50'400'000, 1, 1599, 799},
-      {50'400'000, 1, 1600, 0},  {50'400'000, 1, 1602, 1},   {50'400'000, 0, 799, 799}, {25'200'000, 1, 4, 1},
-      {25'200'000, 1, 3199, 799}, {25'200'000, 1, 3200, 0}, {4'000'000, 0, 11, 0},    {4'000'000, 0, 12, 1},
-      {4'000'000, 0, 24, 1},     {4'000'000, 0, 25, 2},      {4'000'000, 0, 63, 5},   {4'000'000, 0, 12600, 200},
+      {50'400'000, 1, 0, 0},      {50'400'000, 1, 1, 0},    {50'400'000, 1, 2, 1},     {50'400'000, 1, 1599, 799},
+      {50'400'000, 1, 1600, 0},   {50'400'000, 1, 1602, 1}, {50'400'000, 0, 799, 799}, {25'200'000, 1, 4, 1},
+      {25'200'000, 1, 3199, 799}, {25'200'000, 1, 3200, 0}, {4'000'000, 0, 11, 0},     {4'000'000, 0, 12, 1},
+      {4'000'000, 0, 24, 1},      {4'000'000, 0, 25, 2},    {4'000'000, 0, 63, 5},     {4'000'000, 0, 12600, 200},
   };
   for (const Case& c : cases) {
     Tim1Alone tim(c.psc, c.kernelHz);
@@ -280,10 +278,10 @@ TEST_F(TimTest, OutputLevelFollowsModePolarityAndEnables) {
       {kOc1Pwm2, kCc1e, kMoe, false, true},
       {kOc1Pwm1, kCc1e | kCc1p, kMoe, false, true},
       {kOc1Pwm2, kCc1e | kCc1p, kMoe, true, false},
-      {kOc1Pwm2, 0, kMoe, true, true},             // output off: undriven, reads high
-      {kOc1Pwm2, kCc1e, 0, true, true},            // TIM1 also needs the main output enable
-      {4u << 4, kCc1e, kMoe, false, false},        // forced inactive
-      {5u << 4, kCc1e, kMoe, true, true},          // forced active
+      {kOc1Pwm2, 0, kMoe, true, true},       // output off: undriven, reads high
+      {kOc1Pwm2, kCc1e, 0, true, true},      // TIM1 also needs the main output enable
+      {4u << 4, kCc1e, kMoe, false, false},  // forced inactive
+      {5u << 4, kCc1e, kMoe, true, true},    // forced active
   };
   for (const Case& c : cases) {
     Tim1Alone tim;
@@ -323,7 +321,7 @@ TEST_F(TimTest, PreloadedCompareValueWaitsForTheUpdateEvent) {
 TEST_F(TimTest, AutoReloadPreloadDelaysANewPeriod) {
   w1(ARR, 99);
   w1(CR1, kCen | kArpe);
-  w1(EGR, 1);  // loads ARR 99
+  w1(EGR, 1);   // loads ARR 99
   w1(ARR, 49);  // buffered
   sched.runUntil(99);
   EXPECT_EQ(r1(CNT), 99u);  // this period still runs to 99
@@ -382,9 +380,9 @@ TEST_F(TimTest, EachInterruptLineFollowsItsFlagsAndEnables) {
     int irqn;
   };
   const Case cases[] = {
-      {&tim1, kTim1, kCc1if, kIrqCc}, {&tim1, kTim1, kCc2if, kIrqCc},   {&tim1, kTim1, kUif, kIrqUp},
+      {&tim1, kTim1, kCc1if, kIrqCc},   {&tim1, kTim1, kCc2if, kIrqCc},     {&tim1, kTim1, kUif, kIrqUp},
       {&tim1, kTim1, kTif, kIrqTrgCom}, {&tim1, kTim1, kComif, kIrqTrgCom}, {&tim1, kTim1, kBif, kIrqBrk},
-      {&tim2, kTim2, kUif, kIrqTim2}, {&tim2, kTim2, kCc2if, kIrqTim2},   {&tim2, kTim2, kTif, kIrqTim2},
+      {&tim2, kTim2, kUif, kIrqTim2},   {&tim2, kTim2, kCc2if, kIrqTim2},   {&tim2, kTim2, kTif, kIrqTim2},
   };
   for (const Case& c : cases) {
     wr(*c.tim, c.base + EGR, c.flag);

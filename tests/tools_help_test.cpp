@@ -29,8 +29,8 @@ TEST_P(ToolsHelp, HelpListsEveryOption) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("usage: " + program() + " ", 0), 0u) << r.out;
-    std::vector<std::string> options = {"--input", "--seconds",    "--png", "--fb-out",     "--h-position",
-                                        "--pty",   "--window",     "--vcd", "--vcd-frames", "--screenshot",
+    std::vector<std::string> options = {"--input",  "--seconds",    "--png",  "--fb-out",     "--h-position",
+                                        "--pty",    "--window",     "--vcd",  "--vcd-frames", "--screenshot",
                                         "--frames", "--tick-start", "--help", "--version"};
     if (program() == "vgaterm-emu") options.insert(options.end(), {"--cmos-input", "--report", "--inject-fault-at"});
     // Each at the start of a line of the list ("  --png OUT.png", "  -h,--help").

@@ -25,9 +25,9 @@ using toolrun::Tool;
 // font8x8_basic 'i' (U+0069), published order, bit 0 leftmost.
 constexpr expect::Glyph kGlyphI = {0x0C, 0x00, 0x0E, 0x0C, 0x0C, 0x0C, 0x1E, 0x00};
 
-#define SKIP_UNLESS_AVAILABLE(tool)                        \
-  do {                                                     \
-    std::string why_;                                      \
+#define SKIP_UNLESS_AVAILABLE(tool)                            \
+  do {                                                         \
+    std::string why_;                                          \
     if (!toolrun::available(tool, why_)) GTEST_SKIP() << why_; \
   } while (0)
 
@@ -107,7 +107,8 @@ std::string ptyCaseName(const ::testing::TestParamInfo<std::tuple<Tool, int>>& i
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, ToolsPty,
-                         ::testing::Combine(::testing::ValuesIn(toolrun::runners()), ::testing::Values(SIGINT, SIGTERM)),
+                         ::testing::Combine(::testing::ValuesIn(toolrun::runners()),
+                                            ::testing::Values(SIGINT, SIGTERM)),
                          ptyCaseName);
 
 class ToolsPtyOptions : public ::testing::TestWithParam<Tool> {};

@@ -44,8 +44,7 @@ TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
   const char* noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
   const std::vector<Case> cases = {
       {"--png into a missing folder", none, "--png nodir/out.png", "", 2, "folder 'nodir' does not exist", false},
-      {"--png under a plain file", plainFile, "--png plain-file/out.png", "", 2, "'plain-file' is not a folder",
-       false},
+      {"--png under a plain file", plainFile, "--png plain-file/out.png", "", 2, "'plain-file' is not a folder", false},
       {"--vcd onto a folder", folder, "--vcd sub", "", 2, "'sub': it is a folder", false},
       {"--text-out into a missing folder", none, "--text-out nodir/screen.txt", "", 2, "folder 'nodir'", false},
       {"--screenshot into a missing folder", none, "--window --screenshot nodir/shot.png", "", 2, "folder 'nodir'",
@@ -61,8 +60,8 @@ TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
     c.setup(dir);
     // A long run that never starts ends at once; a run that does start
     // writes its framebuffer.
-    const toolrun::Result r = dir.run(GetParam(), c.args + " --seconds " + (c.ran ? "0.01" : "30") + " --fb-out ran.bin",
-                                      c.prefix);
+    const toolrun::Result r =
+        dir.run(GetParam(), c.args + " --seconds " + (c.ran ? "0.01" : "30") + " --fb-out ran.bin", c.prefix);
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
     EXPECT_EQ(toolrun::exists(dir.file("ran.bin")), c.ran) << c.what;
     if (c.status == 0) {
@@ -147,7 +146,8 @@ TEST(EmuImageFormats, BinAndHexRunAsTheElfDoes) {
   toolrun::Workdir dir;
   std::ofstream(dir.file("in.txt")) << "flash";
   auto runImage = [&](const std::string& image, const std::string& png) {
-    const Tool t{"emu", toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
+    const Tool t{"emu",
+                 toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
                  toolrun::emulator().videoStart};
     return dir.run(t, "--input in.txt --png " + png);
   };

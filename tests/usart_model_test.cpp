@@ -13,13 +13,13 @@ namespace {
 using fakes::rd;
 using fakes::wr;
 
-constexpr uint32_t kUsart1 = sim::blocks::kUsart1.base, kUsart2 = sim::blocks::kUsart2.base, kDma = sim::blocks::kDma1.base;
+constexpr uint32_t kUsart1 = sim::blocks::kUsart1.base, kUsart2 = sim::blocks::kUsart2.base,
+                   kDma = sim::blocks::kDma1.base;
 constexpr uint32_t CR1 = 0x00, CR3 = 0x08, BRR = 0x0C, ISR = 0x1C, ICR = 0x20, RDR = 0x24, TDR = 0x28;
-constexpr uint32_t kUe = 1u << 0, kRe = 1u << 2, kTe = 1u << 3, kRxneie = 1u << 5, kPeie = 1u << 8,
-                   kOver8 = 1u << 15;
+constexpr uint32_t kUe = 1u << 0, kRe = 1u << 2, kTe = 1u << 3, kRxneie = 1u << 5, kPeie = 1u << 8, kOver8 = 1u << 15;
 constexpr uint32_t kEie = 1u << 0, kDmar = 1u << 6, kDdre = 1u << 13;
-constexpr uint32_t kFe = 1u << 1, kOre = 1u << 3, kRxne = 1u << 5, kTc = 1u << 6, kTxe = 1u << 7,
-                   kTeack = 1u << 21, kReack = 1u << 22;
+constexpr uint32_t kFe = 1u << 1, kOre = 1u << 3, kRxne = 1u << 5, kTc = 1u << 6, kTxe = 1u << 7, kTeack = 1u << 21,
+                   kReack = 1u << 22;
 constexpr uint32_t ccr(int n) { return kDma + 0x08 + 0x14 * (n - 1); }
 constexpr uint32_t cndtr(int n) { return ccr(n) + 4; }
 constexpr uint32_t cpar(int n) { return ccr(n) + 8; }
@@ -40,10 +40,20 @@ struct Port {
   uint64_t ring;
 };
 namespace blocks = sim::blocks;
-const Port kUsb{"USART2", kUsart2, 219, blocks::kUsart2.dmaChannel("RX"), blocks::kDma1.irq("DMA1_Channel6"),
-                blocks::kUsart2.irq("USART2"), kRingUsb};
-const Port kCmos{"USART1", kUsart1, 438, blocks::kUsart1.dmaChannel("RX"), blocks::kDma1.irq("DMA1_Channel5"),
-                 blocks::kUsart1.irq("USART1"), kRingCmos};
+const Port kUsb{"USART2",
+                kUsart2,
+                219,
+                blocks::kUsart2.dmaChannel("RX"),
+                blocks::kDma1.irq("DMA1_Channel6"),
+                blocks::kUsart2.irq("USART2"),
+                kRingUsb};
+const Port kCmos{"USART1",
+                 kUsart1,
+                 438,
+                 blocks::kUsart1.dmaChannel("RX"),
+                 blocks::kDma1.irq("DMA1_Channel5"),
+                 blocks::kUsart1.irq("USART1"),
+                 kRingCmos};
 
 // USART2 and its DMA channel filling the USB ring at 115200 baud, of their
 // own for one case of a table; `cr3` holds the DMA request and whatever
@@ -116,8 +126,8 @@ TEST_F(UsartTest, BaudFollowsKernelClockDivisorAndOversampling) {
     uint32_t baud;
   };
   const Case cases[] = {
-      {25'200'000, 219, 0, 115068},       {25'200'000, 0x1B3, kOver8, 115068},  // 2 x 25.2 MHz / 438
-      {50'400'000, 219, 0, 230137},       {25'200'000, 15, 0, 0},               // below 16: no rate
+      {25'200'000, 219, 0, 115068}, {25'200'000, 0x1B3, kOver8, 115068},  // 2 x 25.2 MHz / 438
+      {50'400'000, 219, 0, 230137}, {25'200'000, 15, 0, 0},               // below 16: no rate
       {4'000'000, 35, 0, 114286},
   };
   for (const Case& c : cases) {
@@ -245,8 +255,8 @@ TEST_F(UsartTest, OnlyFramesNearTheReceiversRateArriveIntact) {
     bool intact;
   };
   const Case cases[] = {
-      {115200, true}, {112400, true},  {118000, true},  {108000, false}, {122000, false},
-      {57600, false}, {230400, false}, {9600, false},   {38400, false},
+      {115200, true}, {112400, true},  {118000, true}, {108000, false}, {122000, false},
+      {57600, false}, {230400, false}, {9600, false},  {38400, false},
   };
   std::vector<uint8_t> sent(256);
   for (int k = 0; k < 256; ++k) sent[k] = static_cast<uint8_t>(k);
@@ -263,8 +273,8 @@ TEST_F(UsartTest, OnlyFramesNearTheReceiversRateArriveIntact) {
       EXPECT_EQ(std::vector<uint8_t>(mem.at(kRingUsb), mem.at(kRingUsb) + 256), sent) << c.lineBaud;
       EXPECT_EQ(rd(u, kUsart2 + ISR) & kFe, 0u) << c.lineBaud;
     } else {
-      const bool same = rd(d, cndtr(6)) == 256 &&
-                        std::vector<uint8_t>(mem.at(kRingUsb), mem.at(kRingUsb) + 256) == sent;
+      const bool same =
+          rd(d, cndtr(6)) == 256 && std::vector<uint8_t>(mem.at(kRingUsb), mem.at(kRingUsb) + 256) == sent;
       EXPECT_FALSE(same) << c.lineBaud << " came through intact";
     }
   }

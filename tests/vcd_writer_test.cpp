@@ -233,12 +233,12 @@ TEST(VcdTime, CyclesToNanosecondsRoundsToNearestAndNeverGoesBack) {
     uint64_t ns;
   } cases[] = {
       {0, 0},
-      {1, 20},                       // 19.84
-      {5, 99},                       // 99.21
-      {63, 1250},                    // exact
-      {1600, 31746},                 // one scan line, 31746.03
-      {840000, 16666667},            // one frame, 16666666.67
-      {50'400'000, 1'000'000'000},   // one second
+      {1, 20},                                                                // 19.84
+      {5, 99},                                                                // 99.21
+      {63, 1250},                                                             // exact
+      {1600, 31746},                                                          // one scan line, 31746.03
+      {840000, 16666667},                                                     // one frame, 16666666.67
+      {50'400'000, 1'000'000'000},                                            // one second
       {50'400'000ull * 3600 * 24 * 365 * 100, 3'153'600'000'000'000'000ull},  // a century
   };
   for (const auto& c : cases) EXPECT_EQ(sim::VcdWriter::cyclesToNs(c.cycles), c.ns) << c.cycles;

@@ -27,7 +27,8 @@ TEST(VgatermSim, HelloFromStandardInputLandsInTheFramebufferAndOnTheMonitor) {
   // the line feed moves the cursor and draws nothing.
   expect::Framebuffer want = expect::testPattern();
   const std::string text = "Hello";
-  for (size_t i = 0; i < text.size(); ++i) expect::putGlyph(want, static_cast<int>(i), 0, expect::publishedGlyph(text[i]));
+  for (size_t i = 0; i < text.size(); ++i)
+    expect::putGlyph(want, static_cast<int>(i), 0, expect::publishedGlyph(text[i]));
   const std::string fbFile = slurp(dir.file("fb.bin"));
   ASSERT_EQ(fbFile.size(), 37920u);
   EXPECT_TRUE(std::equal(want.begin(), want.end(), reinterpret_cast<const uint8_t*>(fbFile.data())));

@@ -47,8 +47,8 @@ TEST(SetPix, LightsTheBitOfThePixelMostSignificantBitLeftmost) {
     int row, byte;
     uint8_t bit;
   } cases[] = {
-      {0, 0, 0, 0, 0x80},     {7, 0, 0, 0, 0x01},     {8, 1, 1, 1, 0x80},     {13, 2, 2, 1, 0x04},
-      {621, 5, 5, 77, 0x04},  {623, 479, 479, 77, 0x01}, {300, 240, 240, 37, 0x08},
+      {0, 0, 0, 0, 0x80},    {7, 0, 0, 0, 0x01},        {8, 1, 1, 1, 0x80},        {13, 2, 2, 1, 0x04},
+      {621, 5, 5, 77, 0x04}, {623, 479, 479, 77, 0x01}, {300, 240, 240, 37, 0x08},
   };
   for (const Case& c : cases) {
     fillFb(0);
@@ -94,15 +94,18 @@ TEST(VidClearScreen, ZeroesWhatTheDrawingPrimitivesLitAndNothingIsLeft) {
        [] {
          const int bytes[] = {3, 4, 15, 63, 64, 77};
          for (int b = 0; b < 6; b++)
-           for (int row = 0; row < 8; row++) setPix(static_cast<uint16_t>(8 * bytes[b] + 7), static_cast<uint16_t>(8 * b + row), 1);
+           for (int row = 0; row < 8; row++)
+             setPix(static_cast<uint16_t>(8 * bytes[b] + 7), static_cast<uint16_t>(8 * b + row), 1);
        }},
       {"a pixel in every band, each further right",
        [] {
-         for (int band = 0; band < 60; band++) setPix(static_cast<uint16_t>(band * 10), static_cast<uint16_t>(band * 8 + band % 8), 1);
+         for (int band = 0; band < 60; band++)
+           setPix(static_cast<uint16_t>(band * 10), static_cast<uint16_t>(band * 8 + band % 8), 1);
        }},
       {"the frame", vidDrawFrame},
       {"the grid", vidDrawGrid},
-      {"the start-up pattern", [] {
+      {"the start-up pattern",
+       [] {
          vidDrawFrame();
          vidDrawGrid();
        }},

@@ -32,8 +32,8 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-bool parseWholeNumber(const std::string& option, const std::string& text, long long lo, long long hi,
-                      long long& out, std::string& error) {
+bool parseWholeNumber(const std::string& option, const std::string& text, long long lo, long long hi, long long& out,
+                      std::string& error) {
   errno = 0;
   char* end = nullptr;
   const long long n = std::strtoll(text.c_str(), &end, 10);

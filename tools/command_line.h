@@ -23,8 +23,8 @@ using TakeValue = std::function<bool(const std::string& value, std::string& erro
 
 // The check of wholeNumber: `text` a decimal number in [lo, hi], or false
 // with the one-line reason.
-bool parseWholeNumber(const std::string& option, const std::string& text, long long lo, long long hi,
-                      long long& out, std::string& error);
+bool parseWholeNumber(const std::string& option, const std::string& text, long long lo, long long hi, long long& out,
+                      std::string& error);
 
 class CommandLine {
  public:

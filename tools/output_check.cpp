@@ -91,8 +91,7 @@ bool checkFramesFolder(const std::string& dir, std::string& error) {
   }
   closedir(d);
   if (!found.empty()) {
-    error = what + ": it already holds frames of another run (" + found +
-            "); empty it or name another folder";
+    error = what + ": it already holds frames of another run (" + found + "); empty it or name another folder";
     return false;
   }
   return true;

@@ -17,8 +17,7 @@ int fail(const char* program, const std::string& message, int status) {
 
 int programMain(int argc, char** argv, const Program& program) {
   RunOptions options;
-  CommandLine line(program.name, program.usage, program.description,
-                   std::string(runOptionsNotes()) + program.footer);
+  CommandLine line(program.name, program.usage, program.description, std::string(runOptionsNotes()) + program.footer);
   declareRunOptions(line, options);
   if (program.declare) program.declare(line);
 

@@ -32,8 +32,8 @@ struct RunOptions {
   std::string vcd;         // empty: no waveform capture
   unsigned vcdFrames = 1;  // frames in the waveform
   bool hasVcdFrames = false;
-  std::string framesDir;   // empty: no per-frame pictures
-  std::string textOut;     // empty: no screen text
+  std::string framesDir;  // empty: no per-frame pictures
+  std::string textOut;    // empty: no screen text
 
   // vgaterm-emu --gdb: without --seconds, the run lasts until the debugger
   // (or Ctrl-C) ends it.

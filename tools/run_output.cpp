@@ -207,9 +207,7 @@ sim::Cycles RunSession::plannedEnd() const {
   return std::max(base, captureDeadline());
 }
 
-sim::Cycles RunSession::sliceCycles() const {
-  return paced_ ? kPaceCycles : sim::kCyclesPerSecond / 10;
-}
+sim::Cycles RunSession::sliceCycles() const { return paced_ ? kPaceCycles : sim::kCyclesPerSecond / 10; }
 
 bool RunSession::stopRequested() {
   if (stopSignal != 0) interrupted_ = true;
@@ -260,8 +258,7 @@ void RunSession::pace(sim::Cycles now) {
   using Clock = std::chrono::steady_clock;
   for (;;) {
     const int64_t emulatedUs = microsecondsOf(now - paceFrom_);
-    const int64_t wallUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wallFrom_).count();
+    const int64_t wallUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wallFrom_).count();
     const int64_t lead = emulatedUs - wallUs;
     if (lead < -kMaxLagUs) wallFrom_ += std::chrono::microseconds(-lead - kMaxLagUs);
     if (lead <= 0 || stopSignal != 0) return;

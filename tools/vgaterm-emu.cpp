@@ -67,7 +67,6 @@ bool parsePort(const std::string& text, int& port, std::string& error) {
   return true;
 }
 
-
 // The host's bit rate as the board's clock counts it: a board clock fast by
 // N ppm sees every outside rate slow by as much.
 uint32_t hostBaudOnTheBoard(const EmuArgs& args) {

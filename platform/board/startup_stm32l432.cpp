@@ -34,9 +34,8 @@ extern "C" void Default_Handler(void) {
 }
 
 // Reset_Handler is defined below; the rename keeps it out of the aliases.
-#define Reset_Handler vgaterm_unused_reset_alias
-#define VGATERM_VECTOR(position, name) \
-  extern "C" void name(void) __attribute__((weak, alias("Default_Handler")));
+#define Reset_Handler                  vgaterm_unused_reset_alias
+#define VGATERM_VECTOR(position, name) extern "C" void name(void) __attribute__((weak, alias("Default_Handler")));
 #include "stm32l432xx_vectors.def"
 #undef VGATERM_VECTOR
 #undef Reset_Handler
@@ -62,7 +61,7 @@ struct Handlers {
 
 constexpr Handlers buildHandlers() {
   Handlers h{};
-#define VGATERM_VECTOR(position, name) h.at[(position) - 1] = name;
+#define VGATERM_VECTOR(position, name) h.at[(position)-1] = name;
 #include "stm32l432xx_vectors.def"
 #undef VGATERM_VECTOR
   return h;
@@ -77,8 +76,7 @@ struct VectorTable {
 
 // constexpr: the compiler builds the table and it is placed in flash as data;
 // no code runs to fill it. The linker script keeps .isr_vector at 0x08000000.
-__attribute__((section(".isr_vector"), used)) static constexpr VectorTable vectorTable = {
-    _estack, buildHandlers()};
+__attribute__((section(".isr_vector"), used)) static constexpr VectorTable vectorTable = {_estack, buildHandlers()};
 
 // Part of newlib's constructor walk; there is no .init code in this image.
 extern "C" void _init(void) {}

@@ -6,6 +6,8 @@
 // Every access is a whole 32-bit word: the 8-bit priority fields are updated
 // by reading their word, changing one byte lane and writing the word back,
 // so that the host's register binding sees only 32-bit reads and writes.
+// Register tables aligned by hand, and read as text by the SVD check:
+// clang-format off
 #pragma once
 
 #include <stdint.h>
@@ -379,3 +381,4 @@ static inline uint32_t SysTick_Config(uint32_t ticks) {
 #ifdef __cplusplus
 }
 #endif
+// clang-format on

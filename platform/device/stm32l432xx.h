@@ -15,6 +15,8 @@
 // arithmetic lands in the host's address windows. Masks are unsigned int
 // (suffix U, not UL): 32 bits on both targets, so ~MASK stays a 32-bit value
 // on the 64-bit host too.
+// Register tables aligned by hand, and read as text by the SVD check:
+// clang-format off
 #pragma once
 
 #include <stdint.h>
@@ -3743,3 +3745,4 @@ typedef struct {
 #ifdef __cplusplus
 }
 #endif
+// clang-format on

@@ -18,21 +18,21 @@
 
 // Internal oscillators of the STM32L432 (Hz). No crystal is fitted on this
 // board; HSE_VALUE only matters to code that selects the HSE.
-#define MSI_VALUE 4000000U    // MSI after reset (range 6)
-#define HSI_VALUE 16000000U   // HSI16
+#define MSI_VALUE 4000000U   // MSI after reset (range 6)
+#define HSI_VALUE 16000000U  // HSI16
 #define LSI_VALUE 32000U
 #define LSE_VALUE 32768U
 #define HSE_VALUE 8000000U
-#define VDD_VALUE 3300U       // mV
+#define VDD_VALUE 3300U  // mV
 
 // Pre-emption priority that HAL_Init gives the 1 ms tick.
 #define TICK_INT_PRIORITY 1U
 
 // Flash accelerator settings that HAL_Init applies: prefetch off, both
 // caches on (the reset state of FLASH ACR).
-#define PREFETCH_ENABLE 0U
+#define PREFETCH_ENABLE          0U
 #define INSTRUCTION_CACHE_ENABLE 1U
-#define DATA_CACHE_ENABLE 1U
+#define DATA_CACHE_ENABLE        1U
 
 // Parameter checks of the platform operations report to the program's
 // assert_failed hook, which decides what a violated check means.

@@ -12,14 +12,14 @@
 #define NVIC_PRIORITYGROUP_4 0x00000003U  // 4, 0
 
 #define SYSTICK_CLKSOURCE_HCLK_DIV8 0x00000000U
-#define SYSTICK_CLKSOURCE_HCLK 0x00000004U
+#define SYSTICK_CLKSOURCE_HCLK      0x00000004U
 
-#define IS_NVIC_PRIORITY_GROUP(GROUP) \
+#define IS_NVIC_PRIORITY_GROUP(GROUP)                                                                             \
   (((GROUP) == NVIC_PRIORITYGROUP_0) || ((GROUP) == NVIC_PRIORITYGROUP_1) || ((GROUP) == NVIC_PRIORITYGROUP_2) || \
    ((GROUP) == NVIC_PRIORITYGROUP_3) || ((GROUP) == NVIC_PRIORITYGROUP_4))
 #define IS_NVIC_PREEMPTION_PRIORITY(PRIORITY) ((PRIORITY) < 0x10U)
-#define IS_NVIC_SUB_PRIORITY(PRIORITY) ((PRIORITY) < 0x10U)
-#define IS_NVIC_DEVICE_IRQ(IRQ) ((IRQ) >= 0x00)
+#define IS_NVIC_SUB_PRIORITY(PRIORITY)        ((PRIORITY) < 0x10U)
+#define IS_NVIC_DEVICE_IRQ(IRQ)               ((IRQ) >= 0x00)
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,8 +28,7 @@ extern "C" {
 void HAL_NVIC_SetPriorityGrouping(uint32_t PriorityGroup);
 uint32_t HAL_NVIC_GetPriorityGrouping(void);
 void HAL_NVIC_SetPriority(IRQn_Type IRQn, uint32_t PreemptPriority, uint32_t SubPriority);
-void HAL_NVIC_GetPriority(IRQn_Type IRQn, uint32_t PriorityGroup, uint32_t* pPreemptPriority,
-                          uint32_t* pSubPriority);
+void HAL_NVIC_GetPriority(IRQn_Type IRQn, uint32_t PriorityGroup, uint32_t* pPreemptPriority, uint32_t* pSubPriority);
 void HAL_NVIC_EnableIRQ(IRQn_Type IRQn);
 void HAL_NVIC_DisableIRQ(IRQn_Type IRQn);
 void HAL_NVIC_SetPendingIRQ(IRQn_Type IRQn);

@@ -12,17 +12,9 @@
 extern "C" {
 #endif
 
-typedef enum {
-  HAL_OK = 0x00U,
-  HAL_ERROR = 0x01U,
-  HAL_BUSY = 0x02U,
-  HAL_TIMEOUT = 0x03U
-} HAL_StatusTypeDef;
+typedef enum { HAL_OK = 0x00U, HAL_ERROR = 0x01U, HAL_BUSY = 0x02U, HAL_TIMEOUT = 0x03U } HAL_StatusTypeDef;
 
-typedef enum {
-  HAL_UNLOCKED = 0x00U,
-  HAL_LOCKED = 0x01U
-} HAL_LockTypeDef;
+typedef enum { HAL_UNLOCKED = 0x00U, HAL_LOCKED = 0x01U } HAL_LockTypeDef;
 
 #ifdef __cplusplus
 }
@@ -47,16 +39,16 @@ typedef enum {
   } while (0)
 
 // A handle in use by one operation refuses a second one with HAL_BUSY.
-#define __HAL_LOCK(__HANDLE__)                 \
-  do {                                         \
-    if ((__HANDLE__)->Lock == HAL_LOCKED) {    \
-      return HAL_BUSY;                         \
-    }                                          \
-    (__HANDLE__)->Lock = HAL_LOCKED;           \
+#define __HAL_LOCK(__HANDLE__)              \
+  do {                                      \
+    if ((__HANDLE__)->Lock == HAL_LOCKED) { \
+      return HAL_BUSY;                      \
+    }                                       \
+    (__HANDLE__)->Lock = HAL_LOCKED;        \
   } while (0)
 
-#define __HAL_UNLOCK(__HANDLE__) \
-  do {                           \
+#define __HAL_UNLOCK(__HANDLE__)       \
+  do {                                 \
     (__HANDLE__)->Lock = HAL_UNLOCKED; \
   } while (0)
 
@@ -67,7 +59,7 @@ typedef enum {
 #define SET_BIT(REG, BIT) ((REG) |= (uint32_t)(BIT))
 #endif
 #ifndef CLEAR_BIT
-#define CLEAR_BIT(REG, BIT) ((REG) &= (uint32_t)~(uint32_t)(BIT))
+#define CLEAR_BIT(REG, BIT) ((REG) &= (uint32_t) ~(uint32_t)(BIT))
 #endif
 #ifndef READ_BIT
 #define READ_BIT(REG, BIT) ((uint32_t)(REG) & (uint32_t)(BIT))
@@ -83,7 +75,7 @@ typedef enum {
 #endif
 #ifndef MODIFY_REG
 #define MODIFY_REG(REG, CLEARMASK, SETMASK) \
-  WRITE_REG((REG), ((READ_REG(REG) & (uint32_t)~(uint32_t)(CLEARMASK)) | (uint32_t)(SETMASK)))
+  WRITE_REG((REG), ((READ_REG(REG) & (uint32_t) ~(uint32_t)(CLEARMASK)) | (uint32_t)(SETMASK)))
 #endif
 
 #define HAL_IS_BIT_SET(REG, BIT) (((uint32_t)(REG) & (uint32_t)(BIT)) == (uint32_t)(BIT))

@@ -6,7 +6,6 @@ extern "C" {
 // Sleep (not Stop): only the processor clock stops; peripherals, DMA and
 // SysTick run on and any enabled interrupt wakes the processor.
 void HAL_PWR_EnterSLEEPMode(uint32_t Regulator, uint8_t SLEEPEntry) {
-
   if (Regulator == PWR_MAINREGULATOR_ON) {
     if (READ_BIT(PWR->CR1, PWR_CR1_LPR) != 0U) {
       (void)HAL_PWREx_DisableLowPowerRunMode();

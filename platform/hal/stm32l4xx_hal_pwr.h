@@ -5,7 +5,7 @@
 
 // Regulator during Sleep: the main regulator, or low-power run (the
 // low-power regulator).
-#define PWR_MAINREGULATOR_ON 0x00000000U
+#define PWR_MAINREGULATOR_ON     0x00000000U
 #define PWR_LOWPOWERREGULATOR_ON PWR_CR1_LPR
 
 // How Sleep is entered: by WFI (woken by an interrupt) or WFE (by an event).
@@ -13,7 +13,7 @@
 #define PWR_SLEEPENTRY_WFE 0x02U
 
 #define IS_PWR_REGULATOR(REGULATOR) (((REGULATOR) == PWR_MAINREGULATOR_ON) || ((REGULATOR) == PWR_LOWPOWERREGULATOR_ON))
-#define IS_PWR_SLEEP_ENTRY(ENTRY) (((ENTRY) == PWR_SLEEPENTRY_WFI) || ((ENTRY) == PWR_SLEEPENTRY_WFE))
+#define IS_PWR_SLEEP_ENTRY(ENTRY)   (((ENTRY) == PWR_SLEEPENTRY_WFI) || ((ENTRY) == PWR_SLEEPENTRY_WFE))
 
 #ifdef __cplusplus
 extern "C" {

@@ -28,10 +28,14 @@ uint32_t currentMsiRange() {
 
 uint32_t pllInputHz(uint32_t pllsrc, uint32_t msiHz) {
   switch (pllsrc) {
-    case RCC_PLLSOURCE_MSI: return msiHz;
-    case RCC_PLLSOURCE_HSI: return HSI_VALUE;
-    case RCC_PLLSOURCE_HSE: return HSE_VALUE;
-    default: return 0U;
+    case RCC_PLLSOURCE_MSI:
+      return msiHz;
+    case RCC_PLLSOURCE_HSI:
+      return HSI_VALUE;
+    case RCC_PLLSOURCE_HSE:
+      return HSE_VALUE;
+    default:
+      return 0U;
   }
 }
 
@@ -49,10 +53,14 @@ uint32_t pllRHz(uint32_t pllcfgr, uint32_t msiHz) {
 // SYSCLK if the MSI ran at msiHz with every other setting as it is now.
 uint32_t sysclkHzWithMsi(uint32_t msiHz) {
   switch (READ_BIT(RCC->CFGR, RCC_CFGR_SWS)) {
-    case RCC_SYSCLKSOURCE_STATUS_MSI: return msiHz;
-    case RCC_SYSCLKSOURCE_STATUS_HSI: return HSI_VALUE;
-    case RCC_SYSCLKSOURCE_STATUS_HSE: return HSE_VALUE;
-    default: return pllRHz(RCC->PLLCFGR, msiHz);
+    case RCC_SYSCLKSOURCE_STATUS_MSI:
+      return msiHz;
+    case RCC_SYSCLKSOURCE_STATUS_HSI:
+      return HSI_VALUE;
+    case RCC_SYSCLKSOURCE_STATUS_HSE:
+      return HSE_VALUE;
+    default:
+      return pllRHz(RCC->PLLCFGR, msiHz);
   }
 }
 
@@ -114,9 +122,9 @@ HAL_StatusTypeDef configMsi(const RCC_OscInitTypeDef* osc) {
   assert_param(IS_RCC_MSI_CLOCK_RANGE(osc->MSIClockRange));
 
   const uint32_t sws = READ_BIT(RCC->CFGR, RCC_CFGR_SWS);
-  const bool msiInUse = sws == RCC_SYSCLKSOURCE_STATUS_MSI ||
-                        (sws == RCC_SYSCLKSOURCE_STATUS_PLLCLK &&
-                         READ_BIT(RCC->PLLCFGR, RCC_PLLCFGR_PLLSRC) == RCC_PLLSOURCE_MSI);
+  const bool msiInUse =
+      sws == RCC_SYSCLKSOURCE_STATUS_MSI ||
+      (sws == RCC_SYSCLKSOURCE_STATUS_PLLCLK && READ_BIT(RCC->PLLCFGR, RCC_PLLCFGR_PLLSRC) == RCC_PLLSOURCE_MSI);
   if (msiInUse) {
     if (osc->MSIState == RCC_MSI_OFF) {
       return HAL_ERROR;  // it would stop the system clock
@@ -141,8 +149,8 @@ HAL_StatusTypeDef configMsi(const RCC_OscInitTypeDef* osc) {
 // PLLPDIV field stays 0. Every output stays disabled.
 uint32_t pllcfgrFor(const RCC_PLLInitTypeDef* pll) {
   return pll->PLLSource | ((pll->PLLM - 1U) << RCC_PLLCFGR_PLLM_Pos) | (pll->PLLN << RCC_PLLCFGR_PLLN_Pos) |
-         (pll->PLLP == RCC_PLLP_DIV17 ? RCC_PLLCFGR_PLLP : 0U) |
-         (((pll->PLLQ >> 1U) - 1U) << RCC_PLLCFGR_PLLQ_Pos) | (((pll->PLLR >> 1U) - 1U) << RCC_PLLCFGR_PLLR_Pos);
+         (pll->PLLP == RCC_PLLP_DIV17 ? RCC_PLLCFGR_PLLP : 0U) | (((pll->PLLQ >> 1U) - 1U) << RCC_PLLCFGR_PLLQ_Pos) |
+         (((pll->PLLR >> 1U) - 1U) << RCC_PLLCFGR_PLLR_Pos);
 }
 
 const uint32_t kPllConfigFields = RCC_PLLCFGR_PLLSRC | RCC_PLLCFGR_PLLM | RCC_PLLCFGR_PLLN | RCC_PLLCFGR_PLLP |
@@ -183,10 +191,14 @@ HAL_StatusTypeDef configPll(const RCC_PLLInitTypeDef* pll) {
 // Ready flag of a system clock source, which must be set before the switch.
 uint32_t readyFlagOf(uint32_t source) {
   switch (source) {
-    case RCC_SYSCLKSOURCE_MSI: return RCC_CR_MSIRDY;
-    case RCC_SYSCLKSOURCE_HSI: return RCC_CR_HSIRDY;
-    case RCC_SYSCLKSOURCE_HSE: return RCC_CR_HSERDY;
-    default: return RCC_CR_PLLRDY;
+    case RCC_SYSCLKSOURCE_MSI:
+      return RCC_CR_MSIRDY;
+    case RCC_SYSCLKSOURCE_HSI:
+      return RCC_CR_HSIRDY;
+    case RCC_SYSCLKSOURCE_HSE:
+      return RCC_CR_HSERDY;
+    default:
+      return RCC_CR_PLLRDY;
   }
 }
 

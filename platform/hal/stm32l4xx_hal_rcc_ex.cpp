@@ -7,10 +7,14 @@ namespace {
 // 2 HSI16, 3 LSE; an oscillator that is not ready gives 0.
 uint32_t usartKernelHz(uint32_t sel, uint32_t busHz) {
   switch (sel) {
-    case 0U: return busHz;
-    case 1U: return HAL_RCC_GetSysClockFreq();
-    case 2U: return READ_BIT(RCC->CR, RCC_CR_HSIRDY) != 0U ? HSI_VALUE : 0U;
-    default: return READ_BIT(RCC->BDCR, RCC_BDCR_LSERDY) != 0U ? LSE_VALUE : 0U;
+    case 0U:
+      return busHz;
+    case 1U:
+      return HAL_RCC_GetSysClockFreq();
+    case 2U:
+      return READ_BIT(RCC->CR, RCC_CR_HSIRDY) != 0U ? HSI_VALUE : 0U;
+    default:
+      return READ_BIT(RCC->BDCR, RCC_BDCR_LSERDY) != 0U ? LSE_VALUE : 0U;
   }
 }
 

@@ -25,10 +25,18 @@ void writeCcmr(TIM_TypeDef* tim, uint32_t number, uint32_t value) {
 
 void writeCcr(TIM_TypeDef* tim, uint32_t number, uint32_t value) {
   switch (number) {
-    case 0U: tim->CCR1 = value; break;
-    case 1U: tim->CCR2 = value; break;
-    case 2U: tim->CCR3 = value; break;
-    default: tim->CCR4 = value; break;
+    case 0U:
+      tim->CCR1 = value;
+      break;
+    case 1U:
+      tim->CCR2 = value;
+      break;
+    case 2U:
+      tim->CCR3 = value;
+      break;
+    default:
+      tim->CCR4 = value;
+      break;
   }
 }
 
@@ -37,7 +45,7 @@ void writeCcr(TIM_TypeDef* tim, uint32_t number, uint32_t value) {
 // and restarts the counter from 0.
 void setTimeBase(TIM_TypeDef* tim, const TIM_Base_InitTypeDef* init) {
   uint32_t cr1 = tim->CR1;
-  cr1 &= (uint32_t)~(TIM_CR1_DIR | TIM_CR1_CMS | TIM_CR1_CKD | TIM_CR1_ARPE);
+  cr1 &= (uint32_t) ~(TIM_CR1_DIR | TIM_CR1_CMS | TIM_CR1_CKD | TIM_CR1_ARPE);
   cr1 |= init->CounterMode | init->ClockDivision | init->AutoReloadPreload;
   tim->CR1 = cr1;
   tim->ARR = init->Period;
@@ -74,22 +82,22 @@ void setOutputCompare(TIM_TypeDef* tim, const TIM_OC_InitTypeDef* oc, uint32_t c
   const uint32_t ccerShift = number * 4U;
   const uint32_t idleShift = number * 2U;  // OIS1, OIS2, ... are 2 bits apart in CR2
 
-  tim->CCER &= (uint32_t)~(TIM_CCER_CC1E << ccerShift);
+  tim->CCER &= (uint32_t) ~(TIM_CCER_CC1E << ccerShift);
 
   uint32_t ccer = tim->CCER;
   uint32_t ccmr = readCcmr(tim, number);
-  ccmr &= (uint32_t)~((TIM_CCMR1_OC1M | TIM_CCMR1_CC1S) << ccmrShift);
+  ccmr &= (uint32_t) ~((TIM_CCMR1_OC1M | TIM_CCMR1_CC1S) << ccmrShift);
   ccmr |= oc->OCMode << ccmrShift;
-  ccer &= (uint32_t)~(TIM_CCER_CC1P << ccerShift);
+  ccer &= (uint32_t) ~(TIM_CCER_CC1P << ccerShift);
   ccer |= oc->OCPolarity << ccerShift;
   if (isAdvanced(tim)) {
     if (number < 3U) {  // channels 1 to 3 have a complementary output
-      ccer &= (uint32_t)~((TIM_CCER_CC1NP | TIM_CCER_CC1NE) << ccerShift);
+      ccer &= (uint32_t) ~((TIM_CCER_CC1NP | TIM_CCER_CC1NE) << ccerShift);
       ccer |= oc->OCNPolarity << ccerShift;
     }
     const uint32_t idleBits = number < 3U ? (TIM_CR2_OIS1 | TIM_CR2_OIS1N) : TIM_CR2_OIS1;
     uint32_t cr2 = tim->CR2;
-    cr2 &= (uint32_t)~(idleBits << idleShift);
+    cr2 &= (uint32_t) ~(idleBits << idleShift);
     cr2 |= ((oc->OCIdleState | oc->OCNIdleState) & idleBits) << idleShift;
     tim->CR2 = cr2;
   }
@@ -115,7 +123,7 @@ HAL_StatusTypeDef HAL_TIM_ConfigClockSource(TIM_HandleTypeDef* htim, TIM_ClockCo
   htim->State = HAL_TIM_STATE_BUSY;
 
   uint32_t smcr = htim->Instance->SMCR;
-  smcr &= (uint32_t)~(TIM_SMCR_SMS | TIM_SMCR_TS | TIM_SMCR_ECE | TIM_SMCR_ETF | TIM_SMCR_ETPS | TIM_SMCR_ETP);
+  smcr &= (uint32_t) ~(TIM_SMCR_SMS | TIM_SMCR_TS | TIM_SMCR_ECE | TIM_SMCR_ETF | TIM_SMCR_ETPS | TIM_SMCR_ETP);
   HAL_StatusTypeDef status = HAL_OK;
   switch (sClockSourceConfig->ClockSource) {
     case TIM_CLOCKSOURCE_INTERNAL:
@@ -153,10 +161,10 @@ HAL_StatusTypeDef HAL_TIM_SlaveConfigSynchro(TIM_HandleTypeDef* htim, TIM_SlaveC
     case TIM_TS_ITR2:
     case TIM_TS_ITR3: {
       uint32_t smcr = htim->Instance->SMCR;
-      smcr &= (uint32_t)~(TIM_SMCR_TS | TIM_SMCR_SMS);
+      smcr &= (uint32_t) ~(TIM_SMCR_TS | TIM_SMCR_SMS);
       smcr |= sSlaveConfig->InputTrigger | sSlaveConfig->SlaveMode;
       htim->Instance->SMCR = smcr;
-      htim->Instance->DIER &= (uint32_t)~(TIM_DIER_TIE | TIM_DIER_TDE);
+      htim->Instance->DIER &= (uint32_t) ~(TIM_DIER_TIE | TIM_DIER_TDE);
       break;
     }
     default:
@@ -184,7 +192,7 @@ HAL_StatusTypeDef HAL_TIM_PWM_ConfigChannel(TIM_HandleTypeDef* htim, TIM_OC_Init
   const uint32_t shift = (number & 1U) * 8U;
   uint32_t ccmr = readCcmr(tim, number);
   ccmr |= TIM_CCMR1_OC1PE << shift;
-  ccmr &= (uint32_t)~(TIM_CCMR1_OC1FE << shift);
+  ccmr &= (uint32_t) ~(TIM_CCMR1_OC1FE << shift);
   ccmr |= sConfig->OCFastMode << shift;
   writeCcmr(tim, number, ccmr);
 

@@ -20,8 +20,7 @@ HAL_StatusTypeDef setConfig(UART_HandleTypeDef* huart) {
   const UART_InitTypeDef* init = &huart->Init;
 
   MODIFY_REG(usart->CR1,
-             USART_CR1_M0 | USART_CR1_M1 | USART_CR1_PCE | USART_CR1_PS | USART_CR1_TE | USART_CR1_RE |
-                 USART_CR1_OVER8,
+             USART_CR1_M0 | USART_CR1_M1 | USART_CR1_PCE | USART_CR1_PS | USART_CR1_TE | USART_CR1_RE | USART_CR1_OVER8,
              init->WordLength | init->Parity | init->Mode | init->OverSampling);
   MODIFY_REG(usart->CR2, USART_CR2_STOP, init->StopBits);
   MODIFY_REG(usart->CR3, USART_CR3_RTSE | USART_CR3_CTSE | USART_CR3_ONEBIT, init->HwFlowCtl | init->OneBitSampling);

@@ -114,8 +114,8 @@ bool PtySource::waitForInput(int timeoutMs) {
 
 PtySerialFeed::PtySerialFeed(Scheduler& sched, UsartModel& usart, ByteFeed& feed, Cycles startAt, uint32_t baud)
     : PtySerialFeed(
-          sched, [&usart] { return usart.receiverReady(); },
-          [&usart, baud](uint8_t b) { usart.lineFrame(b, baud); }, feed, startAt, baud) {}
+          sched, [&usart] { return usart.receiverReady(); }, [&usart, baud](uint8_t b) { usart.lineFrame(b, baud); },
+          feed, startAt, baud) {}
 
 PtySerialFeed::PtySerialFeed(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver,
                              ByteFeed& feed, Cycles startAt, uint32_t baud)

@@ -88,12 +88,11 @@ class PtySerialFeed {
   static constexpr unsigned kBitsPerFrame = 10;
   static constexpr Cycles kReadyPollCycles = 5040;  // 0.1 ms
 
-  PtySerialFeed(Scheduler& sched, UsartModel& usart, ByteFeed& feed, Cycles startAt = 0,
-                uint32_t baud = kDefaultBaud);
+  PtySerialFeed(Scheduler& sched, UsartModel& usart, ByteFeed& feed, Cycles startAt = 0, uint32_t baud = kDefaultBaud);
   // The same against any receiver: `ready` tells whether it listens,
   // `deliver` hands it one complete frame.
-  PtySerialFeed(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver,
-                ByteFeed& feed, Cycles startAt = 0, uint32_t baud = kDefaultBaud);
+  PtySerialFeed(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver, ByteFeed& feed,
+                Cycles startAt = 0, uint32_t baud = kDefaultBaud);
   ~PtySerialFeed();
   PtySerialFeed(const PtySerialFeed&) = delete;
   PtySerialFeed& operator=(const PtySerialFeed&) = delete;

@@ -9,8 +9,8 @@ namespace sim {
 SerialSource::SerialSource(Scheduler& sched, UsartModel& usart, std::vector<uint8_t> bytes, Cycles startAt,
                            uint32_t baud)
     : SerialSource(
-          sched, [&usart] { return usart.receiverReady(); },
-          [&usart, baud](uint8_t b) { usart.lineFrame(b, baud); }, std::move(bytes), startAt, baud) {}
+          sched, [&usart] { return usart.receiverReady(); }, [&usart, baud](uint8_t b) { usart.lineFrame(b, baud); },
+          std::move(bytes), startAt, baud) {}
 
 SerialSource::SerialSource(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver,
                            std::vector<uint8_t> bytes, Cycles startAt, uint32_t baud)

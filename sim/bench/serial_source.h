@@ -18,8 +18,8 @@ class UsartModel;
 class SerialSource {
  public:
   static constexpr uint32_t kDefaultBaud = 115200;
-  static constexpr unsigned kBitsPerFrame = 10;          // start, 8 data, stop
-  static constexpr Cycles kReadyPollCycles = 5040;       // 0.1 ms
+  static constexpr unsigned kBitsPerFrame = 10;     // start, 8 data, stop
+  static constexpr Cycles kReadyPollCycles = 5040;  // 0.1 ms
 
   // Feeds `usart`; the first frame ends one frame time after the receiver is
   // first seen ready at or after `startAt`.

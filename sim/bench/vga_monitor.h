@@ -73,8 +73,8 @@ class VgaMonitor : public VideoSignals {
     void add(uint64_t v);
   };
   struct SyncStats {
-    Range linePeriodCycles;   // HSYNC fall to HSYNC fall
-    Range hsyncLowCycles;     // HSYNC fall to rise
+    Range linePeriodCycles;  // HSYNC fall to HSYNC fall
+    Range hsyncLowCycles;    // HSYNC fall to rise
     // The frame-level figures leave out the first frame: it starts at the
     // VSYNC fall made when the frame timer's output is switched on, before
     // the line timer runs, so its length is not a frame period.

@@ -37,8 +37,8 @@ Board::Board(AddressSpace& dmaView)
   wire(pwr);
   wire(syscfg);
   pwr.setScheduler(sched);
-  Peripheral* blocks[] = {&rcc, &flash, &pwr, &syscfg, &gpioA, &gpioB, &gpioC, &gpioH, &dbgmcu, &nvic,
-                          &scb, &systick, &dma1, &spi1, &tim1, &tim2, &usart1, &usart2};
+  Peripheral* blocks[] = {&rcc,  &flash, &pwr,     &syscfg, &gpioA, &gpioB, &gpioC, &gpioH,  &dbgmcu,
+                          &nvic, &scb,   &systick, &dma1,   &spi1,  &tim1,  &tim2,  &usart1, &usart2};
   for (Peripheral* p : blocks) bus.attach(*p);
 }
 

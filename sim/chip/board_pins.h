@@ -31,7 +31,7 @@ namespace sim {
 
 struct BoardPin {
   const char* name;
-  char port;     // 'A' or 'B'
+  char port;  // 'A' or 'B'
   int pin;
   unsigned af;
   const char* signal;

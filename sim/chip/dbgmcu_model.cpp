@@ -17,10 +17,10 @@ struct FreezeBit {
   unsigned bit;
 };
 constexpr FreezeBit kFreezeBits[] = {
-    {"TIM1", kApb2fzr, 11},   {"TIM2", kApb1fzr1, 0},    {"TIM15", kApb2fzr, 16},   {"TIM16", kApb2fzr, 17},
-    {"TIM6", kApb1fzr1, 4},   {"TIM7", kApb1fzr1, 5},    {"RTC", kApb1fzr1, 10},    {"WWDG", kApb1fzr1, 11},
-    {"IWDG", kApb1fzr1, 12},  {"I2C1", kApb1fzr1, 21},   {"I2C2", kApb1fzr1, 22},   {"I2C3", kApb1fzr1, 23},
-    {"CAN1", kApb1fzr1, 25},  {"LPTIM1", kApb1fzr1, 31}, {"LPTIM2", kApb1fzr2, 5},
+    {"TIM1", kApb2fzr, 11},  {"TIM2", kApb1fzr1, 0},    {"TIM15", kApb2fzr, 16},  {"TIM16", kApb2fzr, 17},
+    {"TIM6", kApb1fzr1, 4},  {"TIM7", kApb1fzr1, 5},    {"RTC", kApb1fzr1, 10},   {"WWDG", kApb1fzr1, 11},
+    {"IWDG", kApb1fzr1, 12}, {"I2C1", kApb1fzr1, 21},   {"I2C2", kApb1fzr1, 22},  {"I2C3", kApb1fzr1, 23},
+    {"CAN1", kApb1fzr1, 25}, {"LPTIM1", kApb1fzr1, 31}, {"LPTIM2", kApb1fzr2, 5},
 };
 }  // namespace
 

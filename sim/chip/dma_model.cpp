@@ -13,10 +13,10 @@ constexpr uint32_t kIfcr = 0x04;   // write-only: 1 clears the flag; CGIFn clear
 constexpr uint32_t kCselr = 0xA8;  // CnS at 4(n-1), the request that channel n serves
 // Channel n's block at 0x08 + 0x14 (n-1).
 using blocks::dma::kCcr;
+using blocks::dma::kChannelStride;
+using blocks::dma::kCmar;
 using blocks::dma::kCndtr;  // 16 bits; live remaining count
 using blocks::dma::kCpar;
-using blocks::dma::kCmar;
-using blocks::dma::kChannelStride;
 
 constexpr uint32_t kEn = 1u << 0;
 constexpr uint32_t kHtie = 1u << 2;

@@ -37,9 +37,7 @@ struct DmaPacing {
   Cycles steady = 0;  // time of transfer number `burst`
   Cycles interval = 1;
 
-  Cycles takeTime(uint32_t k) const {
-    return k < burst ? start + gap * (k + 1) : steady + interval * (k - burst);
-  }
+  Cycles takeTime(uint32_t k) const { return k < burst ? start + gap * (k + 1) : steady + interval * (k - burst); }
   // Number of transfers whose time is at or before t.
   uint32_t takenBy(Cycles t) const;
 };
@@ -97,12 +95,12 @@ class DmaModel : public RegisterBlock<DmaModel> {
  private:
   struct Channel {
     uint32_t* ccr = nullptr;  // CCR, kept in the base's storage (the write rules test EN there)
-    uint32_t reload = 0;       // the count last written to CNDTR
-    uint32_t remaining = 0;    // CNDTR
-    uint32_t lapStart = 0;     // remaining when the address pointers were (re)loaded
+    uint32_t reload = 0;      // the count last written to CNDTR
+    uint32_t remaining = 0;   // CNDTR
+    uint32_t lapStart = 0;    // remaining when the address pointers were (re)loaded
     uint64_t cpar = 0;
     uint64_t cmar = 0;
-    uint32_t flags = 0;        // GIF, TCIF, HTIF, TEIF in ISR order
+    uint32_t flags = 0;  // GIF, TCIF, HTIF, TEIF in ISR order
     bool line = false;
     DmaRequester* requesters[16] = {};
     // Stream in progress.

@@ -40,7 +40,7 @@ void FlashModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       }
       break;
     case kCr:
-      if (reg(kCr) & kCrLock) break;  // locked: only the key sequence opens it
+      if (reg(kCr) & kCrLock) break;                        // locked: only the key sequence opens it
       if (store(kCr, value, mask) & kCrLock) keyStep_ = 0;  // locking again allows a new unlock
       break;
     default:

@@ -8,7 +8,7 @@ namespace {
 constexpr uint32_t kIdr = 0x10;   // read-only
 constexpr uint32_t kBsrr = 0x18;  // write-only: bits 0-15 set, 16-31 reset (set wins)
 constexpr uint32_t kAfrh = 0x24;
-constexpr uint32_t kBrr = 0x28;   // write-only: bits 0-15 reset
+constexpr uint32_t kBrr = 0x28;  // write-only: bits 0-15 reset
 
 constexpr uint32_t kLckk = 1u << 16;
 }  // namespace

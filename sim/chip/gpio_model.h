@@ -38,8 +38,8 @@ class GpioModel : public RegisterBlock<GpioModel> {
  private:
   friend class RegisterBlock<GpioModel>;
   // Offsets of the registers the pin state is read from.
-  static constexpr uint32_t kModer = 0x00, kOtyper = 0x04, kOspeedr = 0x08, kPupdr = 0x0C, kOdr = 0x14,
-                            kLckr = 0x1C, kAfrl = 0x20;
+  static constexpr uint32_t kModer = 0x00, kOtyper = 0x04, kOspeedr = 0x08, kPupdr = 0x0C, kOdr = 0x14, kLckr = 0x1C,
+                            kAfrl = 0x20;
   uint32_t readReg(uint32_t offset, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
   uint32_t idr() const;

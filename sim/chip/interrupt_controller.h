@@ -77,7 +77,7 @@ class InterruptController : public IrqLines {
   uint32_t aircr = 0xFA050000u;   // AIRCR as read back (VECTKEYSTAT in the top half)
   uint32_t scr = 0;               // SCR: SLEEPONEXIT bit 1, SLEEPDEEP bit 2, SEVONPEND bit 4
   uint32_t vtor = 0;
-  uint32_t shcsr = 0;             // enable bits 16..18 only; active/pended bits are derived
+  uint32_t shcsr = 0;  // enable bits 16..18 only; active/pended bits are derived
   uint32_t cpacr = 0;
   // Special registers of the processor, set by the runner that executes
   // MSR/CPS (the firmware itself never masks interrupts).

@@ -14,9 +14,7 @@ namespace sim {
 
 class NvicModel : public RegisterBlock<NvicModel> {
  public:
-
   explicit NvicModel(InterruptController& irq);
-
 
  private:
   friend class RegisterBlock<NvicModel>;

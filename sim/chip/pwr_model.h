@@ -14,8 +14,8 @@ namespace sim {
 class PwrModel : public RegisterBlock<PwrModel> {
  public:
   // Regulator settling after a range change, and low-power regulator switch.
-  static constexpr Cycles kVosSettle = 1008;    // 20 us
-  static constexpr Cycles kRegSwitch = 252;     // 5 us
+  static constexpr Cycles kVosSettle = 1008;  // 20 us
+  static constexpr Cycles kRegSwitch = 252;   // 5 us
 
   // Until setScheduler() the flags settle at once (VOSF never reads 1).
   PwrModel() : RegisterBlock(blocks::kPwr) {}

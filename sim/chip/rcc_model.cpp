@@ -13,8 +13,8 @@ namespace {
 // block's description. Ready flags, SWS and the interrupt flags are derived
 // (see readReg).
 constexpr uint32_t kCr = 0x00, kCfgr = 0x08, kPllcfgr = 0x0C, kPllsai1cfgr = 0x10, kCier = 0x18, kCifr = 0x1C,
-                   kCicr = 0x20, kAhb1enr = 0x48, kAhb2enr = 0x4C, kAhb3enr = 0x50, kApb1enr1 = 0x58,
-                   kApb1enr2 = 0x5C, kApb2enr = 0x60, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98;
+                   kCicr = 0x20, kAhb1enr = 0x48, kAhb2enr = 0x4C, kAhb3enr = 0x50, kApb1enr1 = 0x58, kApb1enr2 = 0x5C,
+                   kApb2enr = 0x60, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98;
 
 // CR
 constexpr uint32_t kMsiOn = 1u << 0, kMsiRdy = 1u << 1, kMsiRgSel = 1u << 3, kMsiRangeMask = 0xFu << 4;
@@ -43,14 +43,14 @@ struct EnableBit {
   unsigned bit;
 };
 constexpr EnableBit kOtherEnableBits[] = {
-    {"DMA2", kAhb1enr, 1},    {"FLASH", kAhb1enr, 8},    {"CRC", kAhb1enr, 12},     {"TSC", kAhb1enr, 16},
-    {"GPIOD", kAhb2enr, 3},   {"GPIOE", kAhb2enr, 4},    {"ADC", kAhb2enr, 13},     {"AES", kAhb2enr, 16},
-    {"RNG", kAhb2enr, 18},    {"QSPI", kAhb3enr, 8},     {"TIM6", kApb1enr1, 4},    {"TIM7", kApb1enr1, 5},
-    {"LCD", kApb1enr1, 9},    {"RTCAPB", kApb1enr1, 10}, {"WWDG", kApb1enr1, 11},   {"SPI3", kApb1enr1, 15},
-    {"I2C1", kApb1enr1, 21},  {"I2C3", kApb1enr1, 23},   {"CRS", kApb1enr1, 24},    {"CAN1", kApb1enr1, 25},
-    {"USBFS", kApb1enr1, 26}, {"DAC1", kApb1enr1, 29},   {"OPAMP", kApb1enr1, 30},  {"LPTIM1", kApb1enr1, 31},
-    {"LPUART1", kApb1enr2, 0}, {"SWPMI1", kApb1enr2, 2}, {"LPTIM2", kApb1enr2, 5},  {"FIREWALL", kApb2enr, 7},
-    {"SDMMC1", kApb2enr, 10}, {"TIM15", kApb2enr, 16},   {"TIM16", kApb2enr, 17},   {"SAI1", kApb2enr, 21},
+    {"DMA2", kAhb1enr, 1},     {"FLASH", kAhb1enr, 8},    {"CRC", kAhb1enr, 12},    {"TSC", kAhb1enr, 16},
+    {"GPIOD", kAhb2enr, 3},    {"GPIOE", kAhb2enr, 4},    {"ADC", kAhb2enr, 13},    {"AES", kAhb2enr, 16},
+    {"RNG", kAhb2enr, 18},     {"QSPI", kAhb3enr, 8},     {"TIM6", kApb1enr1, 4},   {"TIM7", kApb1enr1, 5},
+    {"LCD", kApb1enr1, 9},     {"RTCAPB", kApb1enr1, 10}, {"WWDG", kApb1enr1, 11},  {"SPI3", kApb1enr1, 15},
+    {"I2C1", kApb1enr1, 21},   {"I2C3", kApb1enr1, 23},   {"CRS", kApb1enr1, 24},   {"CAN1", kApb1enr1, 25},
+    {"USBFS", kApb1enr1, 26},  {"DAC1", kApb1enr1, 29},   {"OPAMP", kApb1enr1, 30}, {"LPTIM1", kApb1enr1, 31},
+    {"LPUART1", kApb1enr2, 0}, {"SWPMI1", kApb1enr2, 2},  {"LPTIM2", kApb1enr2, 5}, {"FIREWALL", kApb2enr, 7},
+    {"SDMMC1", kApb2enr, 10},  {"TIM15", kApb2enr, 16},   {"TIM16", kApb2enr, 17},  {"SAI1", kApb2enr, 21},
 };
 
 unsigned ahbDivider(uint32_t hpre) { return hpre < 8 ? 1 : (hpre < 12 ? 2u << (hpre - 8) : 64u << (hpre - 12)); }
@@ -153,12 +153,8 @@ uint32_t RccModel::sysclkHz() const {
 uint32_t RccModel::hclkHz() const { return sysclkHz() / ahbDivider((reg(kCfgr) >> 4) & 0xFu); }
 uint32_t RccModel::pclk1Hz() const { return hclkHz() / apbDivider((reg(kCfgr) >> 8) & 7u); }
 uint32_t RccModel::pclk2Hz() const { return hclkHz() / apbDivider((reg(kCfgr) >> 11) & 7u); }
-uint32_t RccModel::timerApb1Hz() const {
-  return apbDivider((reg(kCfgr) >> 8) & 7u) == 1 ? pclk1Hz() : 2 * pclk1Hz();
-}
-uint32_t RccModel::timerApb2Hz() const {
-  return apbDivider((reg(kCfgr) >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz();
-}
+uint32_t RccModel::timerApb1Hz() const { return apbDivider((reg(kCfgr) >> 8) & 7u) == 1 ? pclk1Hz() : 2 * pclk1Hz(); }
+uint32_t RccModel::timerApb2Hz() const { return apbDivider((reg(kCfgr) >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz(); }
 
 // CCIPR's two-bit USARTx selection: 00 the port's own APB clock, 01 SYSCLK,
 // 10 HSI16, 11 LSE; an oscillator that is not running gives no clock.

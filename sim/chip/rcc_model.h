@@ -18,11 +18,11 @@ namespace sim {
 class RccModel : public RegisterBlock<RccModel>, public ClockTree {
  public:
   // Start-up times in time-base cycles (at 50.4 MHz: 1 us = 50.4 cycles).
-  static constexpr Cycles kMsiStartup = 302;      // 6 us
-  static constexpr Cycles kHsiStartup = 202;      // 4 us
-  static constexpr Cycles kHsi48Startup = 302;    // 6 us
-  static constexpr Cycles kPllLock = 2016;        // 40 us
-  static constexpr Cycles kLsiStartup = 6300;     // 125 us
+  static constexpr Cycles kMsiStartup = 302;         // 6 us
+  static constexpr Cycles kHsiStartup = 202;         // 4 us
+  static constexpr Cycles kHsi48Startup = 302;       // 6 us
+  static constexpr Cycles kPllLock = 2016;           // 40 us
+  static constexpr Cycles kLsiStartup = 6300;        // 125 us
   static constexpr Cycles kLseStartup = 12'600'000;  // 250 ms
 
   explicit RccModel(Scheduler& sched);
@@ -85,7 +85,7 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
 
   Scheduler& sched_;
   Osc osc_[kOscCount];
-  mutable unsigned sws_ = 0;      // source in use (0 MSI after reset)
+  mutable unsigned sws_ = 0;  // source in use (0 MSI after reset)
 };
 
 // Built once, in rcc_model.cpp, where the register paths are seen in line.

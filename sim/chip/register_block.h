@@ -129,7 +129,7 @@ class RegisterBlock : public Peripheral {
   const PeripheralInfo& info_;
   ClockGate gate_;
   std::vector<uint32_t> store_;
-  std::vector<uint16_t> slot_;    // by offset / 4: 1 + index into the table, 0 for a reserved word
+  std::vector<uint16_t> slot_;     // by offset / 4: 1 + index into the table, 0 for a reserved word
   std::vector<WriteRule> rules_;   // grouped by register
   std::vector<uint16_t> rulesOf_;  // by table index: where its rules start in rules_
   struct Guard {

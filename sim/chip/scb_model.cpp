@@ -6,24 +6,24 @@ namespace sim {
 
 namespace {
 // Offsets from 0xE000ED00 and reset values (Cortex-M4 r0p1).
-constexpr uint32_t kCpuid = 0x00;  // 0x410FC241: Arm, Cortex-M4, r0p1 (read-only)
-constexpr uint32_t kIcsr = 0x04;   // 0: exception state, see below
-constexpr uint32_t kVtor = 0x08;   // 0x00000000
-constexpr uint32_t kAircr = 0x0C;  // 0xFA050000: VECTKEYSTAT, PRIGROUP 0
-constexpr uint32_t kScr = 0x10;    // 0x00000000
-constexpr uint32_t kCcr = 0x14;    // 0x00000200: STKALIGN
-constexpr uint32_t kShpr1 = 0x18;  // 0: MemManage, BusFault, UsageFault, -
-constexpr uint32_t kShpr2 = 0x1C;  // 0: -, -, -, SVCall
-constexpr uint32_t kShpr3 = 0x20;  // 0: DebugMonitor, -, PendSV, SysTick
-constexpr uint32_t kShcsr = 0x24;  // 0
-constexpr uint32_t kCfsr = 0x28;   // 0, write 1 to clear
-constexpr uint32_t kHfsr = 0x2C;   // 0, write 1 to clear
-constexpr uint32_t kDfsr = 0x30;   // 0, write 1 to clear
-constexpr uint32_t kMmfar = 0x34;  // unknown at reset: 0
-constexpr uint32_t kBfar = 0x38;   // unknown at reset: 0
-constexpr uint32_t kAfsr = 0x3C;   // 0, write 1 to clear
+constexpr uint32_t kCpuid = 0x00;    // 0x410FC241: Arm, Cortex-M4, r0p1 (read-only)
+constexpr uint32_t kIcsr = 0x04;     // 0: exception state, see below
+constexpr uint32_t kVtor = 0x08;     // 0x00000000
+constexpr uint32_t kAircr = 0x0C;    // 0xFA050000: VECTKEYSTAT, PRIGROUP 0
+constexpr uint32_t kScr = 0x10;      // 0x00000000
+constexpr uint32_t kCcr = 0x14;      // 0x00000200: STKALIGN
+constexpr uint32_t kShpr1 = 0x18;    // 0: MemManage, BusFault, UsageFault, -
+constexpr uint32_t kShpr2 = 0x1C;    // 0: -, -, -, SVCall
+constexpr uint32_t kShpr3 = 0x20;    // 0: DebugMonitor, -, PendSV, SysTick
+constexpr uint32_t kShcsr = 0x24;    // 0
+constexpr uint32_t kCfsr = 0x28;     // 0, write 1 to clear
+constexpr uint32_t kHfsr = 0x2C;     // 0, write 1 to clear
+constexpr uint32_t kDfsr = 0x30;     // 0, write 1 to clear
+constexpr uint32_t kMmfar = 0x34;    // unknown at reset: 0
+constexpr uint32_t kBfar = 0x38;     // unknown at reset: 0
+constexpr uint32_t kAfsr = 0x3C;     // 0, write 1 to clear
 constexpr uint32_t kIdFirst = 0x40;  // ID_PFR0 .. ID_ISAR4, read-only
-constexpr uint32_t kCpacr = 0x88;  // 0: no coprocessor access
+constexpr uint32_t kCpacr = 0x88;    // 0: no coprocessor access
 
 constexpr uint32_t kCpuidValue = 0x410FC241u;
 constexpr uint32_t kCcrReset = 0x00000200u;
@@ -48,9 +48,9 @@ constexpr uint32_t kSysResetReq = 1u << 2;
 // Writable bits
 constexpr uint32_t kScrMask = (1u << 1) | (1u << 2) | (1u << 4);  // SLEEPONEXIT, SLEEPDEEP, SEVONPEND
 constexpr uint32_t kCcrMask = (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4) | (1u << 8) | (1u << 9);
-constexpr uint32_t kVtorMask = 0x3FFFFF80u;                     // TBLOFF
-constexpr uint32_t kCpacrMask = 0x00F00000u;                    // CP10, CP11
-constexpr uint32_t kShcsrEnables = 7u << 16;                    // MEM/BUS/USGFAULTENA
+constexpr uint32_t kVtorMask = 0x3FFFFF80u;   // TBLOFF
+constexpr uint32_t kCpacrMask = 0x00F00000u;  // CP10, CP11
+constexpr uint32_t kShcsrEnables = 7u << 16;  // MEM/BUS/USGFAULTENA
 constexpr uint32_t kCfsrMask = 0x030F3FBBu;
 constexpr uint32_t kHfsrMask = 0xC0000002u;
 constexpr uint32_t kDfsrMask = 0x1Fu;
@@ -62,7 +62,7 @@ struct StateBit {
   uint32_t pended;
 };
 constexpr StateBit kShcsrBits[] = {
-    {InterruptController::kMemManage, 1u << 0, 1u << 13}, {InterruptController::kBusFault, 1u << 1, 1u << 14},
+    {InterruptController::kMemManage, 1u << 0, 1u << 13},  {InterruptController::kBusFault, 1u << 1, 1u << 14},
     {InterruptController::kUsageFault, 1u << 3, 1u << 12}, {InterruptController::kSvCall, 1u << 7, 1u << 15},
     {InterruptController::kDebugMonitor, 1u << 8, 0},      {InterruptController::kPendSv, 1u << 10, 0},
     {InterruptController::kSysTick, 1u << 11, 0},
@@ -70,8 +70,7 @@ constexpr StateBit kShcsrBits[] = {
 
 // The system handler priority fields that exist; the others read as zero.
 bool hasPriorityField(int exception) {
-  return (exception >= 4 && exception <= 6) || exception == 11 || exception == 12 || exception == 14 ||
-         exception == 15;
+  return (exception >= 4 && exception <= 6) || exception == 11 || exception == 12 || exception == 14 || exception == 15;
 }
 }  // namespace
 

@@ -15,9 +15,7 @@ namespace sim {
 
 class ScbModel : public RegisterBlock<ScbModel> {
  public:
-
   explicit ScbModel(InterruptController& irq);
-
 
   // For the runner that detects a fault: status bits are ORed in (software
   // clears them by writing ones); the address registers take the address.

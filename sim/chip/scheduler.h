@@ -78,8 +78,6 @@ class Scheduler {
 // Converts a count of `hz` clock periods into time-base cycles, rounding to
 // the nearest cycle (all clocks of the board divide 50.4 MHz evenly except
 // the 4 MHz reset clock, 12.6 cycles per period).
-inline Cycles periodsToCycles(uint64_t periods, uint64_t hz) {
-  return (periods * kCyclesPerSecond + hz / 2) / hz;
-}
+inline Cycles periodsToCycles(uint64_t periods, uint64_t hz) { return (periods * kCyclesPerSecond + hz / 2) / hz; }
 
 }  // namespace sim

@@ -10,11 +10,11 @@ namespace {
 // Offsets from 0x40013000; reset values and masks are in the block's description.
 using blocks::spi::kCr1;
 using blocks::spi::kCr2;
-using blocks::spi::kSr;
-using blocks::spi::kDr;
 using blocks::spi::kCrcpr;
-constexpr uint32_t kRxcrcr = 0x14;  // read-only
-constexpr uint32_t kTxcrcr = 0x18;  // read-only
+using blocks::spi::kDr;
+using blocks::spi::kSr;
+constexpr uint32_t kRxcrcr = 0x14;                            // read-only
+constexpr uint32_t kTxcrcr = 0x18;                            // read-only
 constexpr uint32_t kCr2Reset = blocks::kSpi1.resetOf("CR2");  // DS = 0111, 8-bit frames
 
 constexpr uint32_t kMstr = 1u << 2;
@@ -56,8 +56,10 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
 uint32_t SpiModel::readReg(uint32_t offset, uint32_t lanes) {
   const Cycles now = sched_.now();
   switch (offset) {
-    case kCr1: return reg(kCr1);
-    case kCr2: return cr2_;
+    case kCr1:
+      return reg(kCr1);
+    case kCr2:
+      return cr2_;
     case kSr: {
       syncRx(now);
       const uint32_t v = status(now);
@@ -76,10 +78,13 @@ uint32_t SpiModel::readReg(uint32_t offset, uint32_t lanes) {
       updateIrq();
       return 0;  // MISO is not connected: the shifted-in bits are zeros
     }
-    case kCrcpr: return crcpr_;
+    case kCrcpr:
+      return crcpr_;
     case kRxcrcr:
-    case kTxcrcr: return 0;
-    default: return 0;
+    case kTxcrcr:
+      return 0;
+    default:
+      return 0;
   }
 }
 
@@ -166,12 +171,13 @@ uint32_t SpiModel::receivedAt(Cycles t) const {
 uint32_t SpiModel::status(Cycles t) const {
   const uint32_t taken = takenAt(t);
   uint32_t shifted = 0;  // bytes that have entered the shift register
-  if (bitCycles_ && t >= firstBit_) shifted = static_cast<uint32_t>(std::min<uint64_t>(taken, (t - firstBit_) / (8 * bitCycles_) + 1));
+  if (bitCycles_ && t >= firstBit_)
+    shifted = static_cast<uint32_t>(std::min<uint64_t>(taken, (t - firstBit_) / (8 * bitCycles_) + 1));
   const uint32_t txLevel = taken - shifted;
   const bool busy = streamActive_ || (bitCycles_ && t < firstBit_ + Cycles(taken) * 8 * bitCycles_);
   const bool rxne = (cr2_ & kFrxth) ? rxFifo_ >= 1 : rxFifo_ >= 2;
-  return (rxne ? kRxne : 0) | (txLevel <= kTxFifoBytes / 2 ? kTxe : 0) | (crcerr_ ? kCrcErr : 0) |
-         (modf_ ? kModf : 0) | (ovr_ ? kOvr : 0) | (busy ? kBsy : 0) | (std::min(rxFifo_, 3u) << kFrlvlPos) |
+  return (rxne ? kRxne : 0) | (txLevel <= kTxFifoBytes / 2 ? kTxe : 0) | (crcerr_ ? kCrcErr : 0) | (modf_ ? kModf : 0) |
+         (ovr_ ? kOvr : 0) | (busy ? kBsy : 0) | (std::min(rxFifo_, 3u) << kFrlvlPos) |
          (std::min(txLevel, 3u) << kFtlvlPos);
 }
 

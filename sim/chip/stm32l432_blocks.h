@@ -19,19 +19,23 @@ namespace sim::blocks {
 constexpr uint32_t kAhb1enr = 0x48, kAhb2enr = 0x4C, kApb1enr1 = 0x58, kApb2enr = 0x60;
 
 template <class T, std::size_t N>
-constexpr uint32_t count(const T (&)[N]) { return N; }
+constexpr uint32_t count(const T (&)[N]) {
+  return N;
+}
 template <class T, std::size_t N>
-constexpr uint32_t count(const std::array<T, N>&) { return N; }
+constexpr uint32_t count(const std::array<T, N>&) {
+  return N;
+}
 
 // ------------------------------------------------------------------ RCC
 inline constexpr RegisterSpec kRccRegs[] = {
-    {"CR", 0x00, 0x00000063, 0x050D0BFD},      // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
-    {"ICSCR", 0x04, 0x10000000, 0x1F00FF00},   // HSITRIM 16; the calibration bytes are factory values
-    {"CFGR", 0x08, 0x00000000, 0x7700BFF3},    // MSI is the system clock
+    {"CR", 0x00, 0x00000063, 0x050D0BFD},       // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
+    {"ICSCR", 0x04, 0x10000000, 0x1F00FF00},    // HSITRIM 16; the calibration bytes are factory values
+    {"CFGR", 0x08, 0x00000000, 0x7700BFF3},     // MSI is the system clock
     {"PLLCFGR", 0x0C, 0x00001000, 0xFF737F73},  // PLLN 16, PLLM /1, no source
     {"PLLSAI1CFGR", 0x10, 0x00001000, 0xFF737F00},
     {"CIER", 0x18, 0x00000000, 0x0000067F},
-    {"CIFR", 0x1C, 0x00000000, 0},  // read-only
+    {"CIFR", 0x1C, 0x00000000, 0},                // read-only
     {"CICR", 0x20, 0x00000000, 0, Lanes::Zeros},  // write-only
     // The SVD places CRCRST at bit 11; it is bit 12, as CRCEN in AHB1ENR.
     {"AHB1RSTR", 0x28, 0x00000000, 0x00011103},
@@ -63,8 +67,8 @@ inline constexpr RegisterSpec kRccRegs[] = {
     {"CCIPR2", 0x9C, 0x00000000, 0x00000003},  // I2C4SEL
 };
 inline constexpr IrqLine kRccIrqs[] = {{"RCC", 5}};
-inline constexpr PeripheralInfo kRcc{"RCC", 0x40021000u, 0x400u, {0, 0}, kRccIrqs, count(kRccIrqs),
-                                     kRccRegs, count(kRccRegs), nullptr, 0};
+inline constexpr PeripheralInfo kRcc{"RCC",           0x40021000u, 0x400u,          {0, 0},  kRccIrqs,
+                                     count(kRccIrqs), kRccRegs,    count(kRccRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ FLASH
 inline constexpr RegisterSpec kFlashRegs[] = {
@@ -72,8 +76,8 @@ inline constexpr RegisterSpec kFlashRegs[] = {
     {"PDKEYR", 0x04, 0, 0, Lanes::Zeros},   // write-only keys
     {"KEYR", 0x08, 0, 0, Lanes::Zeros},
     {"OPTKEYR", 0x0C, 0, 0, Lanes::Zeros},
-    {"SR", 0x10, 0x00000000, 0, Lanes::Zeros, 0x0000C3FB},  // EOP and the error flags
-    {"CR", 0x14, 0xC0000000, 0xCF078FFF},   // LOCK, OPTLOCK
+    {"SR", 0x10, 0x00000000, 0, Lanes::Zeros, 0x0000C3FB},               // EOP and the error flags
+    {"CR", 0x14, 0xC0000000, 0xCF078FFF},                                // LOCK, OPTLOCK
     {"ECCR", 0x18, 0x00000000, 0x01000000, Lanes::Current, 0xC0000000},  // ECCIE; ECCD, ECCC
     {"OPTR", 0x20, 0x00000000, 0x0F8F77FF},  // loaded from the option bytes; 0 as the SVD gives it
     {"PCROP1SR", 0x24, 0xFFFF0000, 0x0000FFFF},
@@ -82,7 +86,7 @@ inline constexpr RegisterSpec kFlashRegs[] = {
     {"WRP1BR", 0x30, 0xFF00FF00, 0x00FF00FF},
 };
 inline constexpr IrqLine kFlashIrqs[] = {{"FLASH", 4}};
-inline constexpr PeripheralInfo kFlash{"FLASH", 0x40022000u, 0x400u, {0, 0}, kFlashIrqs, count(kFlashIrqs),
+inline constexpr PeripheralInfo kFlash{"FLASH",    0x40022000u,       0x400u,  {0, 0}, kFlashIrqs, count(kFlashIrqs),
                                        kFlashRegs, count(kFlashRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ PWR
@@ -91,31 +95,41 @@ inline constexpr RegisterSpec kPwrRegs[] = {
     {"CR2", 0x04, 0x00000000, 0x000004DF},
     {"CR3", 0x08, 0x00008000, 0x00008D1F},  // EIWUL
     {"CR4", 0x0C, 0x00000000, 0x0000231F},
-    {"SR1", 0x10, 0x00000000, 0},  // wake-up flags, cleared through SCR
-    {"SR2", 0x14, 0x00000000, 0},  // derived: VOSF, REGLPF
+    {"SR1", 0x10, 0x00000000, 0},                // wake-up flags, cleared through SCR
+    {"SR2", 0x14, 0x00000000, 0},                // derived: VOSF, REGLPF
     {"SCR", 0x18, 0x00000000, 0, Lanes::Zeros},  // write-only
-    {"PUCRA", 0x20, 0, 0x0000BFFF}, {"PDCRA", 0x24, 0, 0x00001FFF}, {"PUCRB", 0x28, 0, 0x0000FFFF},
-    {"PDCRB", 0x2C, 0, 0x0000FFEF}, {"PUCRC", 0x30, 0, 0x0000FFFF}, {"PDCRC", 0x34, 0, 0x0000FFFF},
-    {"PUCRD", 0x38, 0, 0x0000FFFF}, {"PDCRD", 0x3C, 0, 0x0000FFFF}, {"PUCRE", 0x40, 0, 0x0000FFFF},
-    {"PDCRE", 0x44, 0, 0x0000FFFF}, {"PUCRH", 0x58, 0, 0x0000000B}, {"PDCRH", 0x5C, 0, 0x0000000B},
+    {"PUCRA", 0x20, 0, 0x0000BFFF},
+    {"PDCRA", 0x24, 0, 0x00001FFF},
+    {"PUCRB", 0x28, 0, 0x0000FFFF},
+    {"PDCRB", 0x2C, 0, 0x0000FFEF},
+    {"PUCRC", 0x30, 0, 0x0000FFFF},
+    {"PDCRC", 0x34, 0, 0x0000FFFF},
+    {"PUCRD", 0x38, 0, 0x0000FFFF},
+    {"PDCRD", 0x3C, 0, 0x0000FFFF},
+    {"PUCRE", 0x40, 0, 0x0000FFFF},
+    {"PDCRE", 0x44, 0, 0x0000FFFF},
+    {"PUCRH", 0x58, 0, 0x0000000B},
+    {"PDCRH", 0x5C, 0, 0x0000000B},
 };
-inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u, {kApb1enr1, 28}, nullptr, 0,
-                                     kPwrRegs, count(kPwrRegs), nullptr, 0};
+inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u,          {kApb1enr1, 28}, nullptr,
+                                     0,     kPwrRegs,    count(kPwrRegs), nullptr,         0};
 
 // ------------------------------------------------------------------ SYSCFG
 inline constexpr RegisterSpec kSyscfgRegs[] = {
     {"MEMRMP", 0x00, 0x00000000, 0x0000010F},  // main flash at 0 (boot pins); MEM_MODE, QFS, FB_MODE
     // FPU interrupts enabled, firewall disabled; FWDIS is set-to-clear.
     {"CFGR1", 0x04, 0x7C000001, 0xFC7F0100, Lanes::Current, 0, 0x00000001},
-    {"EXTICR1", 0x08, 0, 0x00007777}, {"EXTICR2", 0x0C, 0, 0x00007777},
-    {"EXTICR3", 0x10, 0, 0x00007777}, {"EXTICR4", 0x14, 0, 0x00007777},
+    {"EXTICR1", 0x08, 0, 0x00007777},
+    {"EXTICR2", 0x0C, 0, 0x00007777},
+    {"EXTICR3", 0x10, 0, 0x00007777},
+    {"EXTICR4", 0x14, 0, 0x00007777},
     {"SCSR", 0x18, 0x00000000, 0},
     {"CFGR2", 0x1C, 0x00000000, 0, Lanes::Current, 0x00000100},  // lock bits set-only; SPF write 1 to clear
-    {"SWPR", 0x20, 0x00000000, 0, Lanes::Zeros},  // write 1 to protect an SRAM2 page
-    {"SKR", 0x24, 0, 0, Lanes::Zeros},            // write-only key
+    {"SWPR", 0x20, 0x00000000, 0, Lanes::Zeros},                 // write 1 to protect an SRAM2 page
+    {"SKR", 0x24, 0, 0, Lanes::Zeros},                           // write-only key
 };
-inline constexpr PeripheralInfo kSyscfg{"SYSCFG", 0x40010000u, 0x400u, {kApb2enr, 0}, nullptr, 0,
-                                        kSyscfgRegs, count(kSyscfgRegs), nullptr, 0};
+inline constexpr PeripheralInfo kSyscfg{"SYSCFG",           0x40010000u, 0x400u, {kApb2enr, 0}, nullptr, 0, kSyscfgRegs,
+                                        count(kSyscfgRegs), nullptr,     0};
 
 // ------------------------------------------------------------------ GPIO
 // MODER, OSPEEDR and PUPDR reset values differ per port: PA13/PA14 (and
@@ -131,8 +145,8 @@ constexpr std::array<RegisterSpec, 12> gpioRegs(uint32_t moder, uint32_t ospeedr
       {"ODR", 0x14, 0, 0x0000FFFF},
       {"BSRR", 0x18, 0, 0, Lanes::Zeros},  // write-only: bits 0-15 set, 16-31 reset (set wins)
       {"LCKR", 0x1C, 0, 0x0001FFFF},
-      {"AFR[0]", 0x20, 0, 0xFFFFFFFF},  // AFRL
-      {"AFR[1]", 0x24, 0, 0xFFFFFFFF},  // AFRH
+      {"AFR[0]", 0x20, 0, 0xFFFFFFFF},    // AFRL
+      {"AFR[1]", 0x24, 0, 0xFFFFFFFF},    // AFRH
       {"BRR", 0x28, 0, 0, Lanes::Zeros},  // write-only: bits 0-15 reset
       {"ASCR", 0x2C, 0, 0x0000FFFF},      // analog switch control; storage only on this part
   }};
@@ -141,24 +155,23 @@ inline constexpr auto kGpioARegs = gpioRegs(0xABFFFFFFu, 0x0C000000u, 0x64000000
 inline constexpr auto kGpioBRegs = gpioRegs(0xFFFFFEBFu, 0x00000000u, 0x00000100u);
 inline constexpr auto kGpioCRegs = gpioRegs(0xFFFFFFFFu, 0x00000000u, 0x00000000u);
 inline constexpr auto kGpioHRegs = gpioRegs(0x0000000Fu, 0x00000000u, 0x00000000u);
-inline constexpr PeripheralInfo kGpioA{"GPIOA", 0x48000000u, 0x400u, {kAhb2enr, 0}, nullptr, 0,
-                                       kGpioARegs.data(), count(kGpioARegs), nullptr, 0};
-inline constexpr PeripheralInfo kGpioB{"GPIOB", 0x48000400u, 0x400u, {kAhb2enr, 1}, nullptr, 0,
-                                       kGpioBRegs.data(), count(kGpioBRegs), nullptr, 0};
-inline constexpr PeripheralInfo kGpioC{"GPIOC", 0x48000800u, 0x400u, {kAhb2enr, 2}, nullptr, 0,
-                                       kGpioCRegs.data(), count(kGpioCRegs), nullptr, 0};
-inline constexpr PeripheralInfo kGpioH{"GPIOH", 0x48001C00u, 0x400u, {kAhb2enr, 7}, nullptr, 0,
-                                       kGpioHRegs.data(), count(kGpioHRegs), nullptr, 0};
+inline constexpr PeripheralInfo kGpioA{
+    "GPIOA", 0x48000000u, 0x400u, {kAhb2enr, 0}, nullptr, 0, kGpioARegs.data(), count(kGpioARegs), nullptr, 0};
+inline constexpr PeripheralInfo kGpioB{
+    "GPIOB", 0x48000400u, 0x400u, {kAhb2enr, 1}, nullptr, 0, kGpioBRegs.data(), count(kGpioBRegs), nullptr, 0};
+inline constexpr PeripheralInfo kGpioC{
+    "GPIOC", 0x48000800u, 0x400u, {kAhb2enr, 2}, nullptr, 0, kGpioCRegs.data(), count(kGpioCRegs), nullptr, 0};
+inline constexpr PeripheralInfo kGpioH{
+    "GPIOH", 0x48001C00u, 0x400u, {kAhb2enr, 7}, nullptr, 0, kGpioHRegs.data(), count(kGpioHRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ DBGMCU
 inline constexpr RegisterSpec kDbgmcuRegs[] = {
     {"IDCODE", 0x00, 0x10016435, 0},  // read-only: revision Z of the STM32L43x/44x line
     {"CR", 0x04, 0, 0x000000E7},      // DBG_SLEEP, DBG_STOP, DBG_STANDBY, TRACE_IOEN, TRACE_MODE
-    {"APB1FZR1", 0x08, 0, 0x82E01C31},
-    {"APB1FZR2", 0x0C, 0, 0x00000020},
+    {"APB1FZR1", 0x08, 0, 0x82E01C31}, {"APB1FZR2", 0x0C, 0, 0x00000020},
     {"APB2FZ", 0x10, 0, 0x00030800},  // the SVD calls it APB2FZR
 };
-inline constexpr PeripheralInfo kDbgmcu{"DBGMCU", 0xE0042000u, 0x400u, {0, 0}, nullptr, 0,
+inline constexpr PeripheralInfo kDbgmcu{"DBGMCU",    0xE0042000u,        0x400u,  {0, 0}, nullptr, 0,
                                         kDbgmcuRegs, count(kDbgmcuRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ DMA1
@@ -176,13 +189,12 @@ constexpr uint32_t kCcrLive = 0x000Fu;
 constexpr size_t kRegisters = 3 + 4 * kChannels;  // ISR, IFCR, CSELR and four per channel
 constexpr std::array<RegisterSpec, kRegisters> regs() {
   std::array<RegisterSpec, kRegisters> r{};
-  r[0] = {"ISR", 0x00, 0, 0};                      // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
-  r[1] = {"IFCR", 0x04, 0, 0, Lanes::Zeros};       // write-only: 1 clears the flag
-  r[2] = {"CSELR", 0xA8, 0, 0x0FFFFFFF};           // CnS at 4(n-1): the request channel n serves
+  r[0] = {"ISR", 0x00, 0, 0};                 // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
+  r[1] = {"IFCR", 0x04, 0, 0, Lanes::Zeros};  // write-only: 1 clears the flag
+  r[2] = {"CSELR", 0xA8, 0, 0x0FFFFFFF};      // CnS at 4(n-1): the request channel n serves
   constexpr const char* kNames[kChannels][4] = {
-      {"CCR1", "CNDTR1", "CPAR1", "CMAR1"}, {"CCR2", "CNDTR2", "CPAR2", "CMAR2"},
-      {"CCR3", "CNDTR3", "CPAR3", "CMAR3"}, {"CCR4", "CNDTR4", "CPAR4", "CMAR4"},
-      {"CCR5", "CNDTR5", "CPAR5", "CMAR5"}, {"CCR6", "CNDTR6", "CPAR6", "CMAR6"},
+      {"CCR1", "CNDTR1", "CPAR1", "CMAR1"}, {"CCR2", "CNDTR2", "CPAR2", "CMAR2"}, {"CCR3", "CNDTR3", "CPAR3", "CMAR3"},
+      {"CCR4", "CNDTR4", "CPAR4", "CMAR4"}, {"CCR5", "CNDTR5", "CPAR5", "CMAR5"}, {"CCR6", "CNDTR6", "CPAR6", "CMAR6"},
       {"CCR7", "CNDTR7", "CPAR7", "CMAR7"}};
   size_t i = 3;
   for (uint32_t n = 1; n <= kChannels; ++n) {
@@ -212,9 +224,9 @@ inline constexpr auto kDma1Rules = dma::rules();
 inline constexpr IrqLine kDma1Irqs[] = {{"DMA1_Channel1", 11}, {"DMA1_Channel2", 12}, {"DMA1_Channel3", 13},
                                         {"DMA1_Channel4", 14}, {"DMA1_Channel5", 15}, {"DMA1_Channel6", 16},
                                         {"DMA1_Channel7", 17}};
-inline constexpr PeripheralInfo kDma1{"DMA1", 0x40020000u, 0x400u, {kAhb1enr, 0}, kDma1Irqs, count(kDma1Irqs),
-                                      kDma1Regs.data(), count(kDma1Regs), kDma1Rules.data(),
-                                      count(kDma1Rules)};
+inline constexpr PeripheralInfo kDma1{
+    "DMA1",           0x40020000u,      0x400u,           {kAhb1enr, 0},     kDma1Irqs,
+    count(kDma1Irqs), kDma1Regs.data(), count(kDma1Regs), kDma1Rules.data(), count(kDma1Rules)};
 
 // ------------------------------------------------------------------ SPI1
 namespace spi {
@@ -227,7 +239,7 @@ constexpr uint32_t kCr1Fixed = 0xFFFFu & ~kSpe;
 }  // namespace spi
 inline constexpr RegisterSpec kSpi1Regs[] = {
     {"CR1", spi::kCr1, 0x0000, 0xFFFF},
-    {"CR2", spi::kCr2, 0x0700, 0x7FFF},  // DS = 0111, 8-bit frames (the SVD says 0)
+    {"CR2", spi::kCr2, 0x0700, 0x7FFF},                   // DS = 0111, 8-bit frames (the SVD says 0)
     {"SR", spi::kSr, 0x0002, 0, Lanes::Ones, 0, 0x0010},  // TXE; CRCERR write 0 to clear
     {"DR", spi::kDr, 0x0000, 0xFFFF, Lanes::Zeros},
     {"CRCPR", spi::kCrcpr, 0x0007, 0xFFFF},
@@ -238,9 +250,9 @@ inline constexpr WriteRule kSpi1Rules[] = {{spi::kCr1, spi::kCr1Fixed, spi::kCr1
                                            {spi::kCrcpr, kWholeRegister, spi::kCr1, spi::kSpe}};
 inline constexpr IrqLine kSpi1Irqs[] = {{"SPI1", 35}};
 inline constexpr DmaRequestLine kSpi1Dma[] = {{"TX", 3, 1}};  // DMA1 channel 3, request 1
-inline constexpr PeripheralInfo kSpi1{"SPI1", 0x40013000u, 0x400u, {kApb2enr, 12}, kSpi1Irqs, count(kSpi1Irqs),
-                                      kSpi1Regs, count(kSpi1Regs), kSpi1Rules, count(kSpi1Rules), kSpi1Dma,
-                                      count(kSpi1Dma)};
+inline constexpr PeripheralInfo kSpi1{"SPI1",     0x40013000u,       0x400u,    {kApb2enr, 12},
+                                      kSpi1Irqs,  count(kSpi1Irqs),  kSpi1Regs, count(kSpi1Regs),
+                                      kSpi1Rules, count(kSpi1Rules), kSpi1Dma,  count(kSpi1Dma)};
 
 // ------------------------------------------------------------------ TIM1, TIM2
 namespace tim {
@@ -256,41 +268,63 @@ constexpr WriteRule kCcsRules[] = {
 // ARR resets to all ones as on the chip (the SVD says 0). TIM2 lacks RCR,
 // BDTR, CCMR3, CCR5, CCR6, OR2 and OR3.
 inline constexpr RegisterSpec kTim1Regs[] = {
-    {"CR1", 0x00, 0, 0x0BFF},       {"CR2", 0x04, 0, 0x00F57FFD},
-    {"SMCR", 0x08, 0, 0x0031FFFF},  {"DIER", 0x0C, 0, 0x7FFF},
+    {"CR1", 0x00, 0, 0x0BFF},
+    {"CR2", 0x04, 0, 0x00F57FFD},
+    {"SMCR", 0x08, 0, 0x0031FFFF},
+    {"DIER", 0x0C, 0, 0x7FFF},
     {"SR", 0x10, 0, 0, Lanes::Ones, 0, 0x00033FFF},  // rc_w0
-    {"EGR", 0x14, 0, 0, Lanes::Zeros},                // write-only
-    {"CCMR1", tim::kCcmr1, 0, 0x0101FFFF}, {"CCMR2", tim::kCcmr2, 0, 0x0101FFFF},
-    {"CCER", tim::kCcer, 0, 0x0033FFFF},   {"CNT", 0x24, 0, 0x0000FFFF},
-    {"PSC", 0x28, 0, 0xFFFF},       {"ARR", 0x2C, 0xFFFF, 0xFFFF},
-    {"RCR", 0x30, 0, 0xFFFF},       {"CCR1", 0x34, 0, 0xFFFF},
-    {"CCR2", 0x38, 0, 0xFFFF},      {"CCR3", 0x3C, 0, 0xFFFF},
-    {"CCR4", 0x40, 0, 0xFFFF},      {"BDTR", 0x44, 0, 0x03FFFFFF},
-    {"DCR", 0x48, 0, 0x1F1F},       {"DMAR", 0x4C, 0, 0},  // DMA burst access: not modelled, reads 0
-    {"OR1", 0x50, 0, 0x1F},         {"CCMR3", 0x54, 0, 0x0101FCFC},
-    {"CCR5", 0x58, 0, 0xE000FFFF},  {"CCR6", 0x5C, 0, 0xFFFF},
-    {"OR2", 0x60, 1, 0x0001FFFF},   {"OR3", 0x64, 1, 0x0001FFFF},
+    {"EGR", 0x14, 0, 0, Lanes::Zeros},               // write-only
+    {"CCMR1", tim::kCcmr1, 0, 0x0101FFFF},
+    {"CCMR2", tim::kCcmr2, 0, 0x0101FFFF},
+    {"CCER", tim::kCcer, 0, 0x0033FFFF},
+    {"CNT", 0x24, 0, 0x0000FFFF},
+    {"PSC", 0x28, 0, 0xFFFF},
+    {"ARR", 0x2C, 0xFFFF, 0xFFFF},
+    {"RCR", 0x30, 0, 0xFFFF},
+    {"CCR1", 0x34, 0, 0xFFFF},
+    {"CCR2", 0x38, 0, 0xFFFF},
+    {"CCR3", 0x3C, 0, 0xFFFF},
+    {"CCR4", 0x40, 0, 0xFFFF},
+    {"BDTR", 0x44, 0, 0x03FFFFFF},
+    {"DCR", 0x48, 0, 0x1F1F},
+    {"DMAR", 0x4C, 0, 0},  // DMA burst access: not modelled, reads 0
+    {"OR1", 0x50, 0, 0x1F},
+    {"CCMR3", 0x54, 0, 0x0101FCFC},
+    {"CCR5", 0x58, 0, 0xE000FFFF},
+    {"CCR6", 0x5C, 0, 0xFFFF},
+    {"OR2", 0x60, 1, 0x0001FFFF},
+    {"OR3", 0x64, 1, 0x0001FFFF},
 };
 inline constexpr RegisterSpec kTim2Regs[] = {
-    {"CR1", 0x00, 0, 0x0BFF},       {"CR2", 0x04, 0, 0x000000F8},
-    {"SMCR", 0x08, 0, 0x0031FFFF},  {"DIER", 0x0C, 0, 0x5F5F},
+    {"CR1", 0x00, 0, 0x0BFF},
+    {"CR2", 0x04, 0, 0x000000F8},
+    {"SMCR", 0x08, 0, 0x0031FFFF},
+    {"DIER", 0x0C, 0, 0x5F5F},
     {"SR", 0x10, 0, 0, Lanes::Ones, 0, 0x1E5F},  // rc_w0
     {"EGR", 0x14, 0, 0, Lanes::Zeros},
-    {"CCMR1", tim::kCcmr1, 0, 0x0101FFFF}, {"CCMR2", tim::kCcmr2, 0, 0x0101FFFF},
-    {"CCER", tim::kCcer, 0, 0xBBBB},       {"CNT", 0x24, 0, 0xFFFFFFFF},
-    {"PSC", 0x28, 0, 0xFFFF},       {"ARR", 0x2C, 0xFFFFFFFF, 0xFFFFFFFF},
-    {"CCR1", 0x34, 0, 0xFFFFFFFF},  {"CCR2", 0x38, 0, 0xFFFFFFFF},
-    {"CCR3", 0x3C, 0, 0xFFFFFFFF},  {"CCR4", 0x40, 0, 0xFFFFFFFF},
-    {"DCR", 0x48, 0, 0x1F1F},       {"DMAR", 0x4C, 0, 0},
+    {"CCMR1", tim::kCcmr1, 0, 0x0101FFFF},
+    {"CCMR2", tim::kCcmr2, 0, 0x0101FFFF},
+    {"CCER", tim::kCcer, 0, 0xBBBB},
+    {"CNT", 0x24, 0, 0xFFFFFFFF},
+    {"PSC", 0x28, 0, 0xFFFF},
+    {"ARR", 0x2C, 0xFFFFFFFF, 0xFFFFFFFF},
+    {"CCR1", 0x34, 0, 0xFFFFFFFF},
+    {"CCR2", 0x38, 0, 0xFFFFFFFF},
+    {"CCR3", 0x3C, 0, 0xFFFFFFFF},
+    {"CCR4", 0x40, 0, 0xFFFFFFFF},
+    {"DCR", 0x48, 0, 0x1F1F},
+    {"DMAR", 0x4C, 0, 0},
     {"OR1", 0x50, 0, 0x1F},  // the SVD calls it OR
 };
 inline constexpr IrqLine kTim1Irqs[] = {
     {"TIM1_BRK_TIM15", 24}, {"TIM1_UP_TIM16", 25}, {"TIM1_TRG_COM", 26}, {"TIM1_CC", 27}};
 inline constexpr IrqLine kTim2Irqs[] = {{"TIM2", 28}};
-inline constexpr PeripheralInfo kTim1{"TIM1", 0x40012C00u, 0x400u, {kApb2enr, 11}, kTim1Irqs, count(kTim1Irqs),
-                                      kTim1Regs, count(kTim1Regs), tim::kCcsRules, count(tim::kCcsRules)};
-inline constexpr PeripheralInfo kTim2{"TIM2", 0x40000000u, 0x400u, {kApb1enr1, 0}, kTim2Irqs, count(kTim2Irqs),
-                                      kTim2Regs, count(kTim2Regs), tim::kCcsRules, count(tim::kCcsRules)};
+inline constexpr PeripheralInfo kTim1{"TIM1",         0x40012C00u,          0x400u,    {kApb2enr, 11},
+                                      kTim1Irqs,      count(kTim1Irqs),     kTim1Regs, count(kTim1Regs),
+                                      tim::kCcsRules, count(tim::kCcsRules)};
+inline constexpr PeripheralInfo kTim2{"TIM2",         0x40000000u,          0x400u,    {kApb1enr1, 0},
+                                      kTim2Irqs,      count(kTim2Irqs),     kTim2Regs, count(kTim2Regs),
+                                      tim::kCcsRules, count(tim::kCcsRules)};
 
 // ------------------------------------------------------------------ USART1, USART2
 namespace usart {
@@ -298,17 +332,16 @@ constexpr uint32_t kCr1 = 0x00, kBrr = 0x0C;
 constexpr uint32_t kUe = 1u << 0;
 // Written only while UE is clear: the frame format and oversampling in CR1
 // (M0/M1, PCE, PS, OVER8, WAKE, DEAT/DEDT) and the baud rate.
-constexpr uint32_t kCr1Framing = (1u << 28) | (1u << 12) | (1u << 10) | (1u << 9) | (1u << 15) | (1u << 11) |
-                                 (0x1Fu << 21) | (0x1Fu << 16);
+constexpr uint32_t kCr1Framing =
+    (1u << 28) | (1u << 12) | (1u << 10) | (1u << 9) | (1u << 15) | (1u << 11) | (0x1Fu << 21) | (0x1Fu << 16);
 }  // namespace usart
 inline constexpr RegisterSpec kUsartRegs[] = {
-    {"CR1", usart::kCr1, 0, 0x1FFFFFFF}, {"CR2", 0x04, 0, 0xFFFFFF70},
-    {"CR3", 0x08, 0, 0x017FFFFF},        {"BRR", usart::kBrr, 0, 0xFFFF},
-    {"GTPR", 0x10, 0, 0xFFFF},           {"RTOR", 0x14, 0, 0xFFFFFFFF},
-    {"RQR", 0x18, 0, 0, Lanes::Zeros},   // write-only triggers
-    {"ISR", 0x1C, 0x000000C0, 0},        // TXE, TC; read-only
-    {"ICR", 0x20, 0, 0, Lanes::Zeros},   // write-only: 1 clears the flag
-    {"RDR", 0x24, 0, 0, Lanes::Zeros},   // read-only; a read clears RXNE
+    {"CR1", usart::kCr1, 0, 0x1FFFFFFF},   {"CR2", 0x04, 0, 0xFFFFFF70}, {"CR3", 0x08, 0, 0x017FFFFF},
+    {"BRR", usart::kBrr, 0, 0xFFFF},       {"GTPR", 0x10, 0, 0xFFFF},    {"RTOR", 0x14, 0, 0xFFFFFFFF},
+    {"RQR", 0x18, 0, 0, Lanes::Zeros},  // write-only triggers
+    {"ISR", 0x1C, 0x000000C0, 0},       // TXE, TC; read-only
+    {"ICR", 0x20, 0, 0, Lanes::Zeros},  // write-only: 1 clears the flag
+    {"RDR", 0x24, 0, 0, Lanes::Zeros},  // read-only; a read clears RXNE
     {"TDR", 0x28, 0, 0x1FF, Lanes::Zeros},
 };
 inline constexpr WriteRule kUsartRules[] = {
@@ -319,12 +352,12 @@ inline constexpr IrqLine kUsart1Irqs[] = {{"USART1", 37}};
 inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
 inline constexpr DmaRequestLine kUsart1Dma[] = {{"RX", 5, 2}};  // DMA1 channel 5, request 2
 inline constexpr DmaRequestLine kUsart2Dma[] = {{"RX", 6, 2}};  // DMA1 channel 6, request 2
-inline constexpr PeripheralInfo kUsart1{"USART1", 0x40013800u, 0x400u, {kApb2enr, 14}, kUsart1Irqs,
-                                        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs), kUsartRules, count(kUsartRules), kUsart1Dma,
-                                        count(kUsart1Dma)};
-inline constexpr PeripheralInfo kUsart2{"USART2", 0x40004400u, 0x400u, {kApb1enr1, 17}, kUsart2Irqs,
-                                        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs), kUsartRules, count(kUsartRules), kUsart2Dma,
-                                        count(kUsart2Dma)};
+inline constexpr PeripheralInfo kUsart1{"USART1",    0x40013800u,        0x400u,     {kApb2enr, 14},
+                                        kUsart1Irqs, count(kUsart1Irqs), kUsartRegs, count(kUsartRegs),
+                                        kUsartRules, count(kUsartRules), kUsart1Dma, count(kUsart1Dma)};
+inline constexpr PeripheralInfo kUsart2{"USART2",    0x40004400u,        0x400u,     {kApb1enr1, 17},
+                                        kUsart2Irqs, count(kUsart2Irqs), kUsartRegs, count(kUsartRegs),
+                                        kUsartRules, count(kUsartRules), kUsart2Dma, count(kUsart2Dma)};
 
 // ------------------------------------------------------------------ core (Armv7-M system control space)
 // Not in the SVD: the addresses come from the architecture.
@@ -334,8 +367,8 @@ inline constexpr PeripheralInfo kNvic{"NVIC", 0xE000E100u, 0xE04u, {0, 0}, nullp
 inline constexpr PeripheralInfo kScb{"SCB", 0xE000ED00u, 0x90u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
 
 // Every block the board models, in address order of the buses.
-inline constexpr const PeripheralInfo* kAll[] = {&kTim2,   &kUsart2, &kPwr,   &kSyscfg, &kTim1,  &kSpi1,
-                                                 &kUsart1, &kDma1,   &kRcc,   &kFlash,  &kGpioA, &kGpioB,
-                                                 &kGpioC,  &kGpioH,  &kSysTick, &kNvic, &kScb,   &kDbgmcu};
+inline constexpr const PeripheralInfo* kAll[] = {&kTim2,   &kUsart2, &kPwr,     &kSyscfg, &kTim1,  &kSpi1,
+                                                 &kUsart1, &kDma1,   &kRcc,     &kFlash,  &kGpioA, &kGpioB,
+                                                 &kGpioC,  &kGpioH,  &kSysTick, &kNvic,   &kScb,   &kDbgmcu};
 
 }  // namespace sim::blocks

@@ -63,9 +63,7 @@ uint64_t SysTickModel::tickOfWrap(uint64_t k) const {
   return startLoad_ == 0 ? kNoWrap : k * period;
 }
 
-uint32_t SysTickModel::currentValue() const {
-  return enabled() ? valueAtTicks(ticksAt(sched_.now())) : stoppedValue_;
-}
+uint32_t SysTickModel::currentValue() const { return enabled() ? valueAtTicks(ticksAt(sched_.now())) : stoppedValue_; }
 
 void SysTickModel::reanchor() {
   const uint64_t n = ticksAt(sched_.now());

@@ -24,15 +24,15 @@ constexpr uint32_t kArr = 0x2C;    // all ones (0xFFFF, 0xFFFFFFFF) as on the ch
 constexpr uint32_t kRcr = 0x30;    // 0x0000
 constexpr uint32_t kCcr1 = 0x34;   // 0x00000000, CCR2..CCR4 follow at 4-byte steps
 constexpr uint32_t kCcr4 = 0x40;
-constexpr uint32_t kBdtr = 0x44;   // 0x0000
-constexpr uint32_t kDcr = 0x48;    // 0x0000
+constexpr uint32_t kBdtr = 0x44;                   // 0x0000
+constexpr uint32_t kDcr = 0x48;                    // 0x0000
 [[maybe_unused]] constexpr uint32_t kDmar = 0x4C;  // DMA burst access: not modelled, reads 0
-constexpr uint32_t kOr1 = 0x50;    // 0x0000
-constexpr uint32_t kCcmr3 = 0x54;  // 0x00000000
-constexpr uint32_t kCcr5 = 0x58;   // 0x00000000
-constexpr uint32_t kCcr6 = 0x5C;   // 0x00000000
-constexpr uint32_t kOr2 = 0x60;    // 0x00000001
-constexpr uint32_t kOr3 = 0x64;    // 0x00000001
+constexpr uint32_t kOr1 = 0x50;                    // 0x0000
+constexpr uint32_t kCcmr3 = 0x54;                  // 0x00000000
+constexpr uint32_t kCcr5 = 0x58;                   // 0x00000000
+constexpr uint32_t kCcr6 = 0x5C;                   // 0x00000000
+constexpr uint32_t kOr2 = 0x60;                    // 0x00000001
+constexpr uint32_t kOr3 = 0x64;                    // 0x00000001
 constexpr uint32_t kOr2Reset = blocks::kTim1.resetOf("OR2"), kOr3Reset = blocks::kTim1.resetOf("OR3");
 
 constexpr uint32_t kCen = 1u << 0;
@@ -93,28 +93,47 @@ uint32_t TimModel::readReg(uint32_t offset, uint32_t) {
   if (offset == kCr1 || offset == kSr || offset == kCnt) sync();
   const bool adv = kind_ == Kind::Advanced;
   switch (offset) {
-    case kCr1: return cr1_;
-    case kCr2: return cr2_;
-    case kSmcr: return smcr_;
-    case kDier: return dier_;
-    case kSr: return sr_;
-    case kCcmr1: return ccmr_[0];
-    case kCcmr2: return ccmr_[1];
-    case kCcer: return reg(kCcer);
+    case kCr1:
+      return cr1_;
+    case kCr2:
+      return cr2_;
+    case kSmcr:
+      return smcr_;
+    case kDier:
+      return dier_;
+    case kSr:
+      return sr_;
+    case kCcmr1:
+      return ccmr_[0];
+    case kCcmr2:
+      return ccmr_[1];
+    case kCcer:
+      return reg(kCcer);
     case kCnt:
       catchUpCount(sched_.now());
       return cnt_ | ((adv && (cr1_ & kUifRemap) && (sr_ & kUif)) ? 1u << 31 : 0u);
-    case kPsc: return psc_;
-    case kArr: return arr_;
-    case kRcr: return adv ? rcr_ : 0;
-    case kBdtr: return adv ? bdtr_ : 0;
-    case kDcr: return dcr_;
-    case kOr1: return or1_;
-    case kCcmr3: return adv ? ccmr_[2] : 0;
-    case kCcr5: return adv ? ccr_[4] : 0;
-    case kCcr6: return adv ? ccr_[5] : 0;
-    case kOr2: return adv ? or2_ : 0;
-    case kOr3: return adv ? or3_ : 0;
+    case kPsc:
+      return psc_;
+    case kArr:
+      return arr_;
+    case kRcr:
+      return adv ? rcr_ : 0;
+    case kBdtr:
+      return adv ? bdtr_ : 0;
+    case kDcr:
+      return dcr_;
+    case kOr1:
+      return or1_;
+    case kCcmr3:
+      return adv ? ccmr_[2] : 0;
+    case kCcr5:
+      return adv ? ccr_[4] : 0;
+    case kCcr6:
+      return adv ? ccr_[5] : 0;
+    case kOr2:
+      return adv ? or2_ : 0;
+    case kOr3:
+      return adv ? or3_ : 0;
     default:
       if (offset >= kCcr1 && offset <= kCcr4) return ccr_[(offset - kCcr1) / 4];
       return 0;  // EGR, DMAR, reserved
@@ -138,13 +157,19 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
       if (!(old & kCen) && (cr1_ & kCen) && ((cr2_ >> 4) & 7u) == kMmsEnable) trgo(now);
       break;
     }
-    case kCr2: cr2_ = v & (adv ? 0x00F57FFDu : 0x000000F8u); break;
+    case kCr2:
+      cr2_ = v & (adv ? 0x00F57FFDu : 0x000000F8u);
+      break;
     case kSmcr:
       smcr_ = v & 0x0031FFFFu;
       setCountingFromRegs(now);
       break;
-    case kDier: dier_ = v & (adv ? 0x7FFFu : 0x5F5Fu); break;
-    case kSr: sr_ &= v | ~(adv ? 0x00033FFFu : 0x1E5Fu); break;
+    case kDier:
+      dier_ = v & (adv ? 0x7FFFu : 0x5F5Fu);
+      break;
+    case kSr:
+      sr_ &= v | ~(adv ? 0x00033FFFu : 0x1E5Fu);
+      break;
     case kEgr: {
       // CCxG, COMG, TG, BG raise their flags as the events would.
       sr_ |= v & (kCcIfMask | kComIf | kTif | (adv ? kBif | kB2if : 0u));
@@ -182,7 +207,9 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
       updateRefs();
       updatePin(now);
       break;
-    case kPsc: psc_ = v & 0xFFFFu; break;  // always buffered: active from the next update event
+    case kPsc:
+      psc_ = v & 0xFFFFu;
+      break;  // always buffered: active from the next update event
     case kArr:
       arr_ = v & width;
       if (!(cr1_ & kArpe)) {
@@ -199,8 +226,12 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
         updatePin(now);
       }
       break;
-    case kDcr: dcr_ = v & 0x1F1Fu; break;
-    case kOr1: or1_ = v & 0x1Fu; break;
+    case kDcr:
+      dcr_ = v & 0x1F1Fu;
+      break;
+    case kOr1:
+      or1_ = v & 0x1Fu;
+      break;
     case kCcmr3:
       if (adv) ccmr_[2] = v & 0x0101FCFCu;
       break;
@@ -228,8 +259,8 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   }
   // Only these move the next compare or overflow: after the catch-up above,
   // planning again for any other write would find the same point.
-  if (offset == kCr1 || offset == kSmcr || offset == kEgr || offset == kCcmr1 || offset == kCcmr2 ||
-      offset == kCnt || offset == kArr || (offset >= kCcr1 && offset <= kCcr4))
+  if (offset == kCr1 || offset == kSmcr || offset == kEgr || offset == kCcmr1 || offset == kCcmr2 || offset == kCnt ||
+      offset == kArr || (offset >= kCcr1 && offset <= kCcr4))
     planNextPoint();
   updateIrq();
   reschedule();
@@ -479,8 +510,8 @@ void TimModel::decodeChannels() {
     const uint32_t ccmr = ccmr_[ch >> 1];
     const unsigned shift = (ch & 1) ? 8 : 0;
     const bool output = ((ccmr >> shift) & 3u) == 0;
-    mode_[ch] = output ? static_cast<int8_t>(((ccmr >> (4 + shift)) & 7u) | (((ccmr >> (16 + shift)) & 1u) << 3))
-                       : int8_t{-1};
+    mode_[ch] =
+        output ? static_cast<int8_t>(((ccmr >> (4 + shift)) & 7u) | (((ccmr >> (16 + shift)) & 1u) << 3)) : int8_t{-1};
     preload_[ch] = (ccmr >> (3 + shift)) & 1u;
   }
   refMask_ = 0;  // channels whose reference follows the count: forced and PWM modes
@@ -495,11 +526,20 @@ void TimModel::updateRefs() {
   for (uint32_t m = refMask_; m; m &= m - 1) {
     const int ch = __builtin_ctz(m);
     switch (mode_[ch]) {
-      case 4: ref_[ch] = false; break;                  // forced inactive
-      case 5: ref_[ch] = true; break;                   // forced active
-      case 6: ref_[ch] = cnt_ < ccrA_[ch]; break;       // PWM mode 1
-      case 7: ref_[ch] = cnt_ >= ccrA_[ch]; break;      // PWM mode 2
-      default: break;                                   // frozen: the reference holds
+      case 4:
+        ref_[ch] = false;
+        break;  // forced inactive
+      case 5:
+        ref_[ch] = true;
+        break;  // forced active
+      case 6:
+        ref_[ch] = cnt_ < ccrA_[ch];
+        break;  // PWM mode 1
+      case 7:
+        ref_[ch] = cnt_ >= ccrA_[ch];
+        break;  // PWM mode 2
+      default:
+        break;  // frozen: the reference holds
     }
   }
 }

@@ -75,9 +75,7 @@ class TimModel : public RegisterBlock<TimModel> {
   // Counting.
   bool extClock() const;
   uint32_t top() const { return cnt_ <= arrA_ ? arrA_ : maxCount_; }
-  Cycles tickTime(uint64_t idx) const {
-    return ratio_ ? anchor_ + idx * ratio_ : tickTimeFractional(idx);
-  }
+  Cycles tickTime(uint64_t idx) const { return ratio_ ? anchor_ + idx * ratio_ : tickTimeFractional(idx); }
   // A kernel clock that does not divide the time base (the 4 MHz reset clock).
   __attribute__((noinline)) Cycles tickTimeFractional(uint64_t idx) const;
   int64_t lastTick(Cycles t) const;  // index of the last kernel tick at or before t (-1: none)
@@ -122,7 +120,8 @@ class TimModel : public RegisterBlock<TimModel> {
   // Registers as written (preload side where there is one).
   uint32_t cr1_ = 0, cr2_ = 0, smcr_ = 0, dier_ = 0, sr_ = 0;
   uint32_t ccmr_[3] = {};
-  uint32_t psc_ = 0, arr_ = 0, rcr_ = 0, bdtr_ = 0, dcr_ = 0;  // CCER is in the base's storage (the write rules test CCxE there)
+  uint32_t psc_ = 0, arr_ = 0, rcr_ = 0, bdtr_ = 0,
+           dcr_ = 0;  // CCER is in the base's storage (the write rules test CCxE there)
   uint32_t ccr_[6] = {};
   uint32_t or1_ = 0, or2_ = 0, or3_ = 0;
   // Active (shadow) values, loaded at the update event.
@@ -146,7 +145,7 @@ class TimModel : public RegisterBlock<TimModel> {
   uint32_t pointTarget_ = 0;
   bool pointOverflow_ = false;
 
-  int8_t mode_[4] = {};  // OCxM of an output channel (0 frozen ... 7 PWM 2), -1 for an input
+  int8_t mode_[4] = {};   // OCxM of an output channel (0 frozen ... 7 PWM 2), -1 for an input
   bool preload_[4] = {};  // OCxPE
   uint32_t refMask_ = 0;
   uint32_t outputMask_ = 0xFu;  // bit ch: channel ch is an output (all four after reset)

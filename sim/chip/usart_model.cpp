@@ -111,19 +111,28 @@ uint32_t UsartModel::isr() const {
 
 uint32_t UsartModel::readReg(uint32_t offset, uint32_t) {
   switch (offset) {
-    case kCr1: return reg(kCr1);
-    case kCr2: return cr2_;
-    case kCr3: return cr3_;
-    case kBrr: return brr_;
-    case kGtpr: return gtpr_;
-    case kRtor: return rtor_;
-    case kIsr: return isr();
+    case kCr1:
+      return reg(kCr1);
+    case kCr2:
+      return cr2_;
+    case kCr3:
+      return cr3_;
+    case kBrr:
+      return brr_;
+    case kGtpr:
+      return gtpr_;
+    case kRtor:
+      return rtor_;
+    case kIsr:
+      return isr();
     case kRdr:
       rxne_ = false;
       updateIrq();
       return rdr_;
-    case kTdr: return tdr_;
-    default: return 0;  // RQR, ICR, reserved
+    case kTdr:
+      return tdr_;
+    default:
+      return 0;  // RQR, ICR, reserved
   }
 }
 
@@ -140,7 +149,9 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
       }
       break;
     }
-    case kCr2: cr2_ = v & 0xFFFFFF70u; break;
+    case kCr2:
+      cr2_ = v & 0xFFFFFF70u;
+      break;
     case kCr3: {
       const uint32_t old = cr3_;
       cr3_ = v & 0x017FFFFFu;
@@ -150,8 +161,12 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
     case kBrr:
       brr_ = v & 0xFFFFu;  // written only with UE clear (a write rule)
       break;
-    case kGtpr: gtpr_ = v & 0xFFFFu; break;
-    case kRtor: rtor_ = v; break;
+    case kGtpr:
+      gtpr_ = v & 0xFFFFu;
+      break;
+    case kRtor:
+      rtor_ = v;
+      break;
     case kRqr:
       if (v & kRxfrq) rxne_ = false;
       if (v & kTxfrq) txe_ = true;

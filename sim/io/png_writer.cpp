@@ -107,7 +107,8 @@ bool decodeHeader(png_structp png, png_infop info, FILE* f, PngErrorSink& sink) 
 
 bool decodeRows(png_structp png, uint8_t* pixels, int width, int height, PngErrorSink& sink) {
   if (setjmp(sink.jump) != 0) return false;
-  for (int y = 0; y < height; ++y) png_read_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width), nullptr);
+  for (int y = 0; y < height; ++y)
+    png_read_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width), nullptr);
   png_read_end(png, nullptr);
   return true;
 }

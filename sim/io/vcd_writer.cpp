@@ -74,9 +74,9 @@ void VcdWriter::pixels(Cycles t, const uint8_t* bytes, size_t count, Cycles cycl
 bool VcdWriter::finish() {
   if (state_ == State::Waiting || state_ == State::Capturing) flushBefore(kNever);
   if (state_ == State::Waiting || state_ == State::Capturing) {
-    fail(edges_ == 0 ? std::string("the run ended before the first VSYNC falling edge")
-                     : "the run ended after " + std::to_string(framesDone_) + " of " + std::to_string(frames_) +
-                           " frames");
+    fail(edges_ == 0
+             ? std::string("the run ended before the first VSYNC falling edge")
+             : "the run ended after " + std::to_string(framesDone_) + " of " + std::to_string(frames_) + " frames");
   }
   return state_ == State::Done;
 }

@@ -61,8 +61,8 @@ class VcdWriter : public VideoSignals {
   // returns false with error() telling how many frames were seen.
   bool finish();
 
-  bool done() const { return state_ == State::Done; }       // file complete, renamed
-  bool failed() const { return state_ == State::Failed; }   // error() says why
+  bool done() const { return state_ == State::Done; }      // file complete, renamed
+  bool failed() const { return state_ == State::Failed; }  // error() says why
   const std::string& error() const { return error_; }
   unsigned framesCaptured() const { return framesDone_; }
   uint64_t lateChanges() const { return late_; }
@@ -87,15 +87,13 @@ class VcdWriter : public VideoSignals {
     bool level;
   };
   struct Later {
-    bool operator()(const Change& a, const Change& b) const {
-      return a.t != b.t ? a.t > b.t : a.seq > b.seq;
-    }
+    bool operator()(const Change& a, const Change& b) const { return a.t != b.t ? a.t > b.t : a.seq > b.seq; }
   };
 
   void push(Cycles t, Wire w, bool level);
-  void advance(Cycles t);            // a report at t: flush what is final
-  void flushBefore(Cycles limit);    // write every change with time < limit
-  void emitGroup(Cycles t);          // levels_ now hold the values at time t
+  void advance(Cycles t);          // a report at t: flush what is final
+  void flushBefore(Cycles limit);  // write every change with time < limit
+  void emitGroup(Cycles t);        // levels_ now hold the values at time t
   void writeHeader(Cycles t);
   void writeTime(Cycles t);
   void writeValue(Wire w, char v);
@@ -115,12 +113,12 @@ class VcdWriter : public VideoSignals {
 
   std::priority_queue<Change, std::vector<Change>, Later> pending_;
   uint64_t seq_ = 0;
-  Cycles horizon_ = 0;    // latest reported time
-  Cycles flushed_ = 0;    // changes before this moment are written
+  Cycles horizon_ = 0;  // latest reported time
+  Cycles flushed_ = 0;  // changes before this moment are written
   bool anyFlushed_ = false;
   char levels_[kWires] = {kHigh, kHigh, kLow, kLow};
   char dumped_[kWires] = {kHigh, kHigh, kLow, kLow};
-  unsigned edges_ = 0;       // VSYNC falling edges seen in time order
+  unsigned edges_ = 0;  // VSYNC falling edges seen in time order
   unsigned framesDone_ = 0;
   uint64_t late_ = 0;
 };

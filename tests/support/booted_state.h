@@ -40,8 +40,11 @@ inline void expectBootedState(sim::Board& board) {
   const struct {
     IRQn_Type irqn;
     int priority;
-  } lines[] = {{TIM1_CC_IRQn, 0x00}, {DMA1_Channel3_IRQn, 0x10}, {TIM2_IRQn, 0x10},
-               {DMA1_Channel5_IRQn, 0x20}, {DMA1_Channel6_IRQn, 0x20}};
+  } lines[] = {{TIM1_CC_IRQn, 0x00},
+               {DMA1_Channel3_IRQn, 0x10},
+               {TIM2_IRQn, 0x10},
+               {DMA1_Channel5_IRQn, 0x20},
+               {DMA1_Channel6_IRQn, 0x20}};
   int enabledLines = 0;
   for (int n = 0; n < InterruptController::kDeviceIrqs; ++n) enabledLines += irq.enabled[n];
   EXPECT_EQ(enabledLines, 5) << "only the video and receive lines are enabled";

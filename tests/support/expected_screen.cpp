@@ -59,14 +59,22 @@ Glyph cellAt(const uint8_t* fb, int col, int row) {
 
 Glyph publishedGlyph(char c) {
   switch (c) {
-    case 'H': return {0x33, 0x33, 0x33, 0x3F, 0x33, 0x33, 0x33, 0x00};
-    case 'e': return {0x00, 0x00, 0x1E, 0x33, 0x3F, 0x03, 0x1E, 0x00};
-    case 'l': return {0x0E, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x1E, 0x00};
-    case 'o': return {0x00, 0x00, 0x1E, 0x33, 0x33, 0x33, 0x1E, 0x00};
-    case 'A': return {0x0C, 0x1E, 0x33, 0x33, 0x3F, 0x33, 0x33, 0x00};
-    case '*': return {0x00, 0x66, 0x3C, 0xFF, 0x3C, 0x66, 0x00, 0x00};
-    case ' ': return {};
-    default: break;
+    case 'H':
+      return {0x33, 0x33, 0x33, 0x3F, 0x33, 0x33, 0x33, 0x00};
+    case 'e':
+      return {0x00, 0x00, 0x1E, 0x33, 0x3F, 0x03, 0x1E, 0x00};
+    case 'l':
+      return {0x0E, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x1E, 0x00};
+    case 'o':
+      return {0x00, 0x00, 0x1E, 0x33, 0x33, 0x33, 0x1E, 0x00};
+    case 'A':
+      return {0x0C, 0x1E, 0x33, 0x33, 0x3F, 0x33, 0x33, 0x00};
+    case '*':
+      return {0x00, 0x66, 0x3C, 0xFF, 0x3C, 0x66, 0x00, 0x00};
+    case ' ':
+      return {};
+    default:
+      break;
   }
   std::fprintf(stderr, "no published glyph written out for '%c'\n", c);
   return {};
@@ -89,8 +97,8 @@ bool loadPublishedBasicFont(std::vector<Glyph>& glyphs) {
   while (std::getline(in, line)) {
     unsigned code;
     unsigned b[8];
-    if (std::sscanf(line.c_str(), "U+%x %x %x %x %x %x %x %x %x", &code, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
-                    &b[7]) != 9 ||
+    if (std::sscanf(line.c_str(), "U+%x %x %x %x %x %x %x %x %x", &code, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
+                    &b[6], &b[7]) != 9 ||
         code >= 128)
       continue;
     for (int i = 0; i < 8; ++i) glyphs[code][i] = static_cast<uint8_t>(b[i]);
@@ -103,7 +111,8 @@ std::vector<uint8_t> pictureOf(const uint8_t* fb) {
   std::vector<uint8_t> pic(640 * 480, 0);
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < kRowBytes * 8; ++x)
-      if (fb[static_cast<size_t>(y) * kRowBytes + x / 8] & (0x80u >> (x % 8))) pic[static_cast<size_t>(y) * 640 + x] = 255;
+      if (fb[static_cast<size_t>(y) * kRowBytes + x / 8] & (0x80u >> (x % 8)))
+        pic[static_cast<size_t>(y) * 640 + x] = 255;
   return pic;
 }
 

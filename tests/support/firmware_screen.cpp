@@ -32,8 +32,8 @@ std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<u
     }
   if (differ == 0) return "";
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%zu bytes differ, the first in row %zu, byte %zu (cell %zu, %zu)", differ,
-                first / 79, first % 79, first % 79, first / 79 / 8);
+  std::snprintf(buf, sizeof buf, "%zu bytes differ, the first in row %zu, byte %zu (cell %zu, %zu)", differ, first / 79,
+                first % 79, first % 79, first / 79 / 8);
   return buf;
 }
 

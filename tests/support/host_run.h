@@ -17,8 +17,8 @@ constexpr sim::Cycles kLineCycles = 1600;
 constexpr sim::Cycles kFrameCycles = 525 * kLineCycles;
 
 // Exception numbers of the handlers the tests watch.
-constexpr int kTim1Cc = 16 + 27;      // line event
-constexpr int kTim2 = 16 + 28;        // frame event
+constexpr int kTim1Cc = 16 + 27;       // line event
+constexpr int kTim2 = 16 + 28;         // frame event
 constexpr int kDmaChannel3 = 16 + 13;  // row complete
 constexpr int kDmaChannel5 = 16 + 15;
 constexpr int kDmaChannel6 = 16 + 16;
@@ -37,9 +37,9 @@ struct HostRun {
 // TEST in a process of its own, a direct run of a suite skips the tests
 // after the first one that boots.
 bool firstBootInProcess();
-#define HOSTRUN_REQUIRE_FRESH_PROCESS()                                                            \
-  do {                                                                                             \
-    if (!hostrun::firstBootInProcess())                                                            \
+#define HOSTRUN_REQUIRE_FRESH_PROCESS()                                                        \
+  do {                                                                                         \
+    if (!hostrun::firstBootInProcess())                                                        \
       GTEST_SKIP() << "the firmware boots once per process: run this test alone (ctest does)"; \
   } while (0)
 

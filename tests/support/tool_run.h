@@ -13,7 +13,7 @@
 namespace toolrun {
 
 struct Tool {
-  const char* name;  // "sim" or "emu": the test's parameter name
+  const char* name;     // "sim" or "emu": the test's parameter name
   std::string command;  // the program and, for the emulator, the image
   // Emulated seconds from reset until the video runs: the host simulator
   // draws the start-up test pattern at once, the emulated processor takes
