@@ -137,7 +137,7 @@ TEST(HostScanout, ARowWhoseTransferFailsEndsLikeACompletedOne) {
   HostRun r;
   vgaterm_host::HostSystem& sys = r.system;
   sim::Board& board = r.board();
-  const uint32_t ccr = 0x40020000u + 0x30u, cmar = 0x40020000u + 0x3Cu;  // DMA1 channel 3
+  const uint32_t ccr = sim::blocks::kDma1.addr("CCR3"), cmar = sim::blocks::kDma1.addr("CMAR3");
   int row = 0, windows = 0, failedRowsEnded = 0;
   bool broken = false;
   std::vector<int> rowsPerWindow;

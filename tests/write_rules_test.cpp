@@ -42,6 +42,9 @@ constexpr uint32_t kUe = 1u << 0, kTe = 1u << 3, kM0 = 1u << 12, kOver8 = 1u << 
 constexpr uint32_t kCc1e = 1u << 0;
 constexpr uint32_t kSpiMaster = kSpiMstr | kSpiSsm | kSpiSsi | kSpiSpe;
 
+// The address the video channel is aimed at: SPI1 DR.
+constexpr uint32_t kSpi1Dr = blocks::kSpi1.addr("DR");
+
 const Case kCases[] = {
     {"DMA CNDTR is read-only while the channel is on",
      &blocks::kDma1,
@@ -51,9 +54,9 @@ const Case kCases[] = {
      1},
     {"DMA CPAR keeps its address while the channel is on",
      &blocks::kDma1,
-     {{"CPAR3", 0x4001300C}, {"CCR3", kDmaDir | kDmaEn}},
+     {{"CPAR3", kSpi1Dr}, {"CCR3", kDmaDir | kDmaEn}},
      {"CPAR3", 0x20000000},
-     0x4001300C,
+     kSpi1Dr,
      1},
     {"DMA CMAR keeps its address while the channel is on",
      &blocks::kDma1,
