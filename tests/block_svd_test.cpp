@@ -173,7 +173,7 @@ TEST_F(BlockSvd, EveryRegisterIsAtTheSvdsOffsetWithItsNameAndResetValue) {
   for (const sim::PeripheralInfo* b : chipBlocks()) {
     const SvdPeripheral& p = svd_->peripherals.at(b->name);
     for (uint32_t i = 0; i < b->registerCount; ++i) {
-      const sim::RegisterSpec& r = b->registers[i];
+      const sim::RegisterRow& r = b->registers[i];
       SCOPED_TRACE(std::string(b->name) + " " + r.name);
       const SvdRegister* s = nullptr;
       for (const SvdRegister& candidate : p.registers)

@@ -13,7 +13,8 @@ namespace sim {
 // ones in a write-zero-to-clear one).
 enum class Lanes : uint8_t { Current, Zeros, Ones };
 
-struct RegisterSpec {
+// One row of a block's register table.
+struct RegisterRow {
   const char* name;  // as the firmware's device header names it
   uint32_t offset;
   uint32_t reset;
@@ -63,7 +64,7 @@ struct PeripheralInfo {
   ClockBit clock;
   const IrqLine* irqs;
   uint32_t irqCount;
-  const RegisterSpec* registers;
+  const RegisterRow* registers;
   uint32_t registerCount;
   const WriteRule* rules;
   uint32_t ruleCount;
@@ -83,7 +84,7 @@ struct PeripheralInfo {
       if (same(dmaLines[i].name, lineName)) return &dmaLines[i];
     return nullptr;
   }
-  const RegisterSpec* reg(const char* regName) const {
+  const RegisterRow* reg(const char* regName) const {
     for (uint32_t i = 0; i < registerCount; ++i)
       if (same(registers[i].name, regName)) return &registers[i];
     return nullptr;

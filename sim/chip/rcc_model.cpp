@@ -220,13 +220,13 @@ uint32_t RccModel::readReg(uint32_t offset, uint32_t) const {
     case kCrrcr:
       return (reg(kCrrcr) & ~kHsi48Rdy) | (ready(kHsi48) ? kHsi48Rdy : 0);
     default:
-      return spec(offset) ? reg(offset) : 0;  // reserved words read as zero
+      return rowAt(offset) ? reg(offset) : 0;  // reserved words read as zero
   }
 }
 
 void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   const uint32_t value = static_cast<uint32_t>(wide);
-  const RegisterSpec* info = spec(offset);
+  const RegisterRow* info = rowAt(offset);
   if (!info) return;
   uint32_t& r = reg(offset);
   const uint32_t w = mask & info->writable;

@@ -34,7 +34,7 @@ class RegisterBlock : public Peripheral {
   explicit RegisterBlock(const PeripheralInfo& info)
       : Peripheral(info.name, info.base, info.size), info_(info), store_(info.size / 4, 0), slot_(info.size / 4, 0) {
     for (uint32_t i = 0; i < info.registerCount; ++i) {
-      const RegisterSpec& r = info.registers[i];
+      const RegisterRow& r = info.registers[i];
       store_[r.offset / 4] = r.reset;
       slot_[r.offset / 4] = static_cast<uint16_t>(i + 1);
     }
@@ -90,14 +90,14 @@ class RegisterBlock : public Peripheral {
   uint32_t& reg(uint32_t offset) { return store_[offset / 4]; }
   const uint32_t& reg(uint32_t offset) const { return store_[offset / 4]; }
   // The table row of the register at `offset`, or nullptr for a reserved word.
-  const RegisterSpec* spec(uint32_t offset) const {
+  const RegisterRow* rowAt(uint32_t offset) const {
     const uint16_t s = offset / 4 < slot_.size() ? slot_[offset / 4] : 0;
     return s ? &info_.registers[s - 1] : nullptr;
   }
   // A register read as storage: reserved words read as zero; the
   // read-to-clear bits clear.
   uint32_t fetch(uint32_t offset) {
-    const RegisterSpec* r = spec(offset);
+    const RegisterRow* r = rowAt(offset);
     if (!r) return 0;
     const uint32_t v = store_[offset / 4];
     store_[offset / 4] = v & ~r->clearOnRead;
@@ -107,7 +107,7 @@ class RegisterBlock : public Peripheral {
   // value, a 1 in a clear-on-one bit clears it, a 0 in a clear-on-zero bit
   // clears it. Returns the new value (0 for a reserved word).
   uint32_t store(uint32_t offset, uint32_t value, uint32_t mask) {
-    const RegisterSpec* r = spec(offset);
+    const RegisterRow* r = rowAt(offset);
     if (!r) return 0;
     uint32_t& v = store_[offset / 4];
     const uint32_t w = mask & r->writable;

@@ -31,7 +31,7 @@ void RegisterBlock<Model>::write(uint32_t offset, uint64_t value, unsigned size)
 template <class Model>
 void RegisterBlock<Model>::slowWrite(uint32_t offset, uint64_t value, unsigned size) {
   const uint32_t word = offset & ~3u;
-  const RegisterSpec* r = spec(word);
+  const RegisterRow* r = rowAt(word);
   uint32_t mask = ~0u;
   if (size < 4) {
     const unsigned shift = (offset & 3u) * 8;

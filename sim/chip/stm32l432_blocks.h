@@ -28,7 +28,7 @@ constexpr uint32_t count(const std::array<T, N>&) {
 }
 
 // ------------------------------------------------------------------ RCC
-inline constexpr RegisterSpec kRccRegs[] = {
+inline constexpr RegisterRow kRccRegs[] = {
     {"CR", 0x00, 0x00000063, 0x050D0BFD},       // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
     {"ICSCR", 0x04, 0x10000000, 0x1F00FF00},    // HSITRIM 16; the calibration bytes are factory values
     {"CFGR", 0x08, 0x00000000, 0x7700BFF3},     // MSI is the system clock
@@ -71,7 +71,7 @@ inline constexpr PeripheralInfo kRcc{"RCC",           0x40021000u, 0x400u,      
                                      count(kRccIrqs), kRccRegs,    count(kRccRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ FLASH
-inline constexpr RegisterSpec kFlashRegs[] = {
+inline constexpr RegisterRow kFlashRegs[] = {
     {"ACR", 0x00, 0x00000600, 0x00007F07},  // ICEN, DCEN; 0 wait states, no prefetch
     {"PDKEYR", 0x04, 0, 0, Lanes::Zeros},   // write-only keys
     {"KEYR", 0x08, 0, 0, Lanes::Zeros},
@@ -90,7 +90,7 @@ inline constexpr PeripheralInfo kFlash{"FLASH",    0x40022000u,       0x400u,  {
                                        kFlashRegs, count(kFlashRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ PWR
-inline constexpr RegisterSpec kPwrRegs[] = {
+inline constexpr RegisterRow kPwrRegs[] = {
     {"CR1", 0x00, 0x00000200, 0x00004707},  // VOS range 1; LPMS, DBP, VOS, LPR
     {"CR2", 0x04, 0x00000000, 0x000004DF},
     {"CR3", 0x08, 0x00008000, 0x00008D1F},  // EIWUL
@@ -115,7 +115,7 @@ inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u,          {kApb1
                                      0,     kPwrRegs,    count(kPwrRegs), nullptr,         0};
 
 // ------------------------------------------------------------------ SYSCFG
-inline constexpr RegisterSpec kSyscfgRegs[] = {
+inline constexpr RegisterRow kSyscfgRegs[] = {
     {"MEMRMP", 0x00, 0x00000000, 0x0000010F},  // main flash at 0 (boot pins); MEM_MODE, QFS, FB_MODE
     // FPU interrupts enabled, firewall disabled; FWDIS is set-to-clear.
     {"CFGR1", 0x04, 0x7C000001, 0xFC7F0100, Lanes::Current, 0, 0x00000001},
@@ -135,7 +135,7 @@ inline constexpr PeripheralInfo kSyscfg{"SYSCFG",           0x40010000u, 0x400u,
 // MODER, OSPEEDR and PUPDR reset values differ per port: PA13/PA14 (and
 // PA15, PB3, PB4) start as the debug port; every other pin is analog. (The
 // SVD gives other values, those of another part of the family.)
-constexpr std::array<RegisterSpec, 12> gpioRegs(uint32_t moder, uint32_t ospeedr, uint32_t pupdr) {
+constexpr std::array<RegisterRow, 12> gpioRegs(uint32_t moder, uint32_t ospeedr, uint32_t pupdr) {
   return {{
       {"MODER", 0x00, moder, 0xFFFFFFFF},
       {"OTYPER", 0x04, 0, 0x0000FFFF},
@@ -165,7 +165,7 @@ inline constexpr PeripheralInfo kGpioH{
     "GPIOH", 0x48001C00u, 0x400u, {kAhb2enr, 7}, nullptr, 0, kGpioHRegs.data(), count(kGpioHRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ DBGMCU
-inline constexpr RegisterSpec kDbgmcuRegs[] = {
+inline constexpr RegisterRow kDbgmcuRegs[] = {
     {"IDCODE", 0x00, 0x10016435, 0},  // read-only: revision Z of the STM32L43x/44x line
     {"CR", 0x04, 0, 0x000000E7},      // DBG_SLEEP, DBG_STOP, DBG_STANDBY, TRACE_IOEN, TRACE_MODE
     {"APB1FZR1", 0x08, 0, 0x82E01C31}, {"APB1FZR2", 0x0C, 0, 0x00000020},
@@ -187,8 +187,8 @@ constexpr uint32_t kCcrMask = 0x7FFFu;
 constexpr uint32_t kCcrLive = 0x000Fu;
 
 constexpr size_t kRegisters = 3 + 4 * kChannels;  // ISR, IFCR, CSELR and four per channel
-constexpr std::array<RegisterSpec, kRegisters> regs() {
-  std::array<RegisterSpec, kRegisters> r{};
+constexpr std::array<RegisterRow, kRegisters> regs() {
+  std::array<RegisterRow, kRegisters> r{};
   r[0] = {"ISR", 0x00, 0, 0};                 // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
   r[1] = {"IFCR", 0x04, 0, 0, Lanes::Zeros};  // write-only: 1 clears the flag
   r[2] = {"CSELR", 0xA8, 0, 0x0FFFFFFF};      // CnS at 4(n-1): the request channel n serves
@@ -237,7 +237,7 @@ constexpr uint32_t kSpe = 1u << 6;
 // (everything but SPE itself).
 constexpr uint32_t kCr1Fixed = 0xFFFFu & ~kSpe;
 }  // namespace spi
-inline constexpr RegisterSpec kSpi1Regs[] = {
+inline constexpr RegisterRow kSpi1Regs[] = {
     {"CR1", spi::kCr1, 0x0000, 0xFFFF},
     {"CR2", spi::kCr2, 0x0700, 0x7FFF},                   // DS = 0111, 8-bit frames (the SVD says 0)
     {"SR", spi::kSr, 0x0002, 0, Lanes::Ones, 0, 0x0010},  // TXE; CRCERR write 0 to clear
@@ -267,7 +267,7 @@ constexpr WriteRule kCcsRules[] = {
 }  // namespace tim
 // ARR resets to all ones as on the chip (the SVD says 0). TIM2 lacks RCR,
 // BDTR, CCMR3, CCR5, CCR6, OR2 and OR3.
-inline constexpr RegisterSpec kTim1Regs[] = {
+inline constexpr RegisterRow kTim1Regs[] = {
     {"CR1", 0x00, 0, 0x0BFF},
     {"CR2", 0x04, 0, 0x00F57FFD},
     {"SMCR", 0x08, 0, 0x0031FFFF},
@@ -295,7 +295,7 @@ inline constexpr RegisterSpec kTim1Regs[] = {
     {"OR2", 0x60, 1, 0x0001FFFF},
     {"OR3", 0x64, 1, 0x0001FFFF},
 };
-inline constexpr RegisterSpec kTim2Regs[] = {
+inline constexpr RegisterRow kTim2Regs[] = {
     {"CR1", 0x00, 0, 0x0BFF},
     {"CR2", 0x04, 0, 0x000000F8},
     {"SMCR", 0x08, 0, 0x0031FFFF},
@@ -335,7 +335,7 @@ constexpr uint32_t kUe = 1u << 0;
 constexpr uint32_t kCr1Framing =
     (1u << 28) | (1u << 12) | (1u << 10) | (1u << 9) | (1u << 15) | (1u << 11) | (0x1Fu << 21) | (0x1Fu << 16);
 }  // namespace usart
-inline constexpr RegisterSpec kUsartRegs[] = {
+inline constexpr RegisterRow kUsartRegs[] = {
     {"CR1", usart::kCr1, 0, 0x1FFFFFFF},   {"CR2", 0x04, 0, 0xFFFFFF70}, {"CR3", 0x08, 0, 0x017FFFFF},
     {"BRR", usart::kBrr, 0, 0xFFFF},       {"GTPR", 0x10, 0, 0xFFFF},    {"RTOR", 0x14, 0, 0xFFFFFFFF},
     {"RQR", 0x18, 0, 0, Lanes::Zeros},  // write-only triggers
