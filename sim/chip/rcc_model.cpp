@@ -37,12 +37,7 @@ constexpr uint32_t kLseHz = 32'768;
 
 // Clock-enable bits of the blocks the board does not model, by name (the
 // modelled blocks' bits are in their descriptions).
-struct EnableBit {
-  const char* name;
-  uint32_t offset;
-  unsigned bit;
-};
-constexpr EnableBit kOtherEnableBits[] = {
+constexpr NamedBit kOtherEnableBits[] = {
     {"DMA2", kAhb1enr, 1},     {"FLASH", kAhb1enr, 8},    {"CRC", kAhb1enr, 12},    {"TSC", kAhb1enr, 16},
     {"GPIOD", kAhb2enr, 3},    {"GPIOE", kAhb2enr, 4},    {"ADC", kAhb2enr, 13},    {"AES", kAhb2enr, 16},
     {"RNG", kAhb2enr, 18},     {"QSPI", kAhb3enr, 8},     {"TIM6", kApb1enr1, 4},   {"TIM7", kApb1enr1, 5},
@@ -178,7 +173,7 @@ uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(reg(kCcipr) >> 
 bool RccModel::clockEnabled(const char* peripheralName) const {
   for (const PeripheralInfo* b : blocks::kAll)
     if (b->clock.enableOffset && std::strcmp(b->name, peripheralName) == 0) return gate(b->clock).on();
-  for (const EnableBit& e : kOtherEnableBits)
+  for (const NamedBit& e : kOtherEnableBits)
     if (std::strcmp(e.name, peripheralName) == 0) return (reg(e.offset) >> e.bit) & 1u;
   std::fprintf(stderr, "RccModel::clockEnabled: no clock-enable bit is known for \"%s\"\n", peripheralName);
   std::abort();
