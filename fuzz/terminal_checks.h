@@ -13,6 +13,7 @@
 // Stores outside fb land in ASan's red zones around the global.
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,20 @@ constexpr int kRing = SERIAL_BUFFER_RX_SIZE;
 // that the reader's wrap falls at every position of a burst.
 constexpr size_t kBursts[] = {200, 1, 63, 200, 7, 128, 199, 2};
 constexpr size_t burstSize(size_t burst) { return kBursts[burst % (sizeof kBursts / sizeof kBursts[0])]; }
+
+// One fuzz input through a harness: its bytes arrive in bursts, and after
+// each burst the harness drains the ring and checks what the terminal did.
+template <class Harness>
+void feedInBursts(Harness& harness, const uint8_t* data, size_t size) {
+  harness.startInput();
+  size_t done = 0;
+  for (size_t burst = 0; done < size; burst++) {
+    const size_t n = std::min(burstSize(burst), size - done);
+    harness.receive(data + done, n);
+    harness.drain(data + done, n);
+    done += n;
+  }
+}
 
 // The screen the terminal must leave, kept from the converted glyph tables
 // as they stood after start-up.

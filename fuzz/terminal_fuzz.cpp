@@ -11,7 +11,6 @@
 // bytes received and interrupts once per lap. Each input goes through the
 // serial and DMA models in emulated time, a few hundred inputs a second;
 // terminal_ring_fuzz explores the same checks much faster.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -105,13 +104,6 @@ class Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The firmware's globals are the process's: one board for the whole run.
   static Harness* const harness = new Harness;
-  harness->startInput();
-  size_t done = 0;
-  for (size_t burst = 0; done < size; burst++) {
-    const size_t n = std::min(fuzzcheck::burstSize(burst), size - done);
-    harness->receive(data + done, n);
-    harness->drain(data + done, n);
-    done += n;
-  }
+  fuzzcheck::feedInBursts(*harness, data, size);
   return 0;
 }

@@ -11,7 +11,6 @@
 // The count is the reader's whole view of the writer: after n bytes the
 // channel shows 256 - (n mod 256), 256 in place of 0. Bursts stay below a lap,
 // so every byte written is a byte the reader must deliver.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -77,13 +76,6 @@ class Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness* const harness = new Harness;
-  harness->startInput();
-  size_t done = 0;
-  for (size_t burst = 0; done < size; burst++) {
-    const size_t n = std::min(fuzzcheck::burstSize(burst), size - done);
-    harness->receive(data + done, n);
-    harness->drain(data + done, n);
-    done += n;
-  }
+  fuzzcheck::feedInBursts(*harness, data, size);
   return 0;
 }
