@@ -1,9 +1,10 @@
 // The state the firmware's start-up leaves on the board, the same whether
 // the host simulator booted the firmware's sources or the emulator its
-// image: interrupt priorities and their order, SysTick, the pins it must and
-// must not touch, the video timers' interrupts and channel-2 outputs. Read
-// through the board's bus at the device addresses; the pending order is
-// worked out by pending every line, so the board is not run on afterwards.
+// image: interrupt priorities and their order, SysTick, every pin of the
+// package, the DMA channels' priorities, the video timers' interrupts and
+// channel-2 outputs. Read through the board's bus at the device addresses;
+// the pending order is worked out by pending every line, so the board is not
+// run on afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,55 @@ inline uint32_t deviceAddr(const void* reg) {
   return static_cast<uint32_t>(a - VGATERM_PERIPH_BASE + 0x40000000u);
 }
 
+// Every pin of the STM32L432KC's package after start-up, written out from
+// the board's wiring and the datasheet's alternate-function table, not read
+// from the firmware. Mode: 0 input, 1 output, 2 alternate function, 3 analog;
+// speed: 0 low .. 3 very high; pull: 0 none, 1 up, 2 down.
+struct PinState {
+  const char* name;
+  char port;
+  int pin;
+  unsigned mode, af, openDrain, speed, pull;
+};
+constexpr unsigned kOut = 1, kAf = 2, kAnalog = 3;
+constexpr unsigned kLow = 0, kVeryHigh = 3;
+constexpr unsigned kNoPull = 0, kPullUp = 1, kPullDown = 2;
+constexpr PinState kBoardPins[] = {
+    // The picture: the syncs need no fast edges, the pixels and their clock
+    // run at 25.2 MHz and need the fastest output stage.
+    {"PA8 HSYNC", 'A', 8, kAf, 1, 0, kLow, kNoPull},
+    {"PA0 VSYNC", 'A', 0, kAf, 1, 0, kLow, kNoPull},
+    {"PB5 pixels", 'B', 5, kAf, 5, 0, kVeryHigh, kNoPull},
+    {"PA5 bit clock", 'A', 5, kAf, 5, 0, kVeryHigh, kNoPull},
+    // The serial ports.
+    {"PA2 USART2 TX", 'A', 2, kAf, 7, 0, kVeryHigh, kNoPull},
+    {"PA15 USART2 RX", 'A', 15, kAf, 3, 0, kVeryHigh, kNoPull},
+    {"PA9 USART1 TX", 'A', 9, kAf, 7, 0, kVeryHigh, kNoPull},
+    {"PA10 USART1 RX", 'A', 10, kAf, 7, 0, kVeryHigh, kNoPull},
+    // The debug port as reset leaves it: SWDIO pulled up and fast, SWCLK
+    // pulled down.
+    {"PA13 SWDIO", 'A', 13, kAf, 0, 0, kVeryHigh, kPullUp},
+    {"PA14 SWCLK", 'A', 14, kAf, 0, 0, kLow, kPullDown},
+    // PB3 a low push-pull output; every other pin analog without pull (PB4
+    // loses the pull-up that reset gives it as NJTRST).
+    {"PB3", 'B', 3, kOut, 0, 0, kLow, kNoPull},
+    {"PA1", 'A', 1, kAnalog, 0, 0, kLow, kNoPull},
+    {"PA3", 'A', 3, kAnalog, 0, 0, kLow, kNoPull},
+    {"PA4", 'A', 4, kAnalog, 0, 0, kLow, kNoPull},
+    {"PA6", 'A', 6, kAnalog, 0, 0, kLow, kNoPull},
+    {"PA7", 'A', 7, kAnalog, 0, 0, kLow, kNoPull},
+    {"PA11", 'A', 11, kAnalog, 0, 0, kLow, kNoPull},
+    {"PA12", 'A', 12, kAnalog, 0, 0, kLow, kNoPull},
+    {"PB0", 'B', 0, kAnalog, 0, 0, kLow, kNoPull},
+    {"PB1", 'B', 1, kAnalog, 0, 0, kLow, kNoPull},
+    {"PB4", 'B', 4, kAnalog, 0, 0, kLow, kNoPull},
+    {"PB6", 'B', 6, kAnalog, 0, 0, kLow, kNoPull},
+    {"PB7", 'B', 7, kAnalog, 0, 0, kLow, kNoPull},
+    {"PC14", 'C', 14, kAnalog, 0, 0, kLow, kNoPull},
+    {"PC15", 'C', 15, kAnalog, 0, 0, kLow, kNoPull},
+    {"PH3", 'H', 3, kAnalog, 0, 0, kLow, kNoPull},
+};
+static_assert(sizeof kBoardPins / sizeof kBoardPins[0] == 26, "the package's 26 port pins");
 inline void expectBootedState(sim::Board& board) {
   using sim::InterruptController;
   auto reg = [&board](const void* r) {
@@ -76,15 +126,26 @@ inline void expectBootedState(sim::Board& board) {
   EXPECT_EQ(reg(&SysTick->LOAD), 50399u);
   EXPECT_EQ(reg(&SysTick->CTRL) & 7u, 7u);
 
-  // PB3 a low push-pull output; PA13/PA14 still the debug port as at reset
-  // (alternate function 0, SWDIO pulled up, SWCLK pulled down, SWDIO fast).
-  EXPECT_EQ((reg(&GPIOB->MODER) >> 6) & 3u, 1u);
-  EXPECT_EQ(reg(&GPIOB->OTYPER) & (1u << 3), 0u);
+  // Every pin of the package as start-up leaves it (table above): what
+  // the monitor, the host and a debugger see on each pin.
+  for (const PinState& p : kBoardPins) {
+    SCOPED_TRACE(p.name);
+    const GPIO_TypeDef* port = p.port == 'A' ? GPIOA : p.port == 'B' ? GPIOB : p.port == 'C' ? GPIOC : GPIOH;
+    const unsigned n = static_cast<unsigned>(p.pin);
+    EXPECT_EQ((reg(&port->MODER) >> (2 * n)) & 3u, p.mode) << "mode";
+    EXPECT_EQ((reg(&port->AFR[n / 8]) >> (4 * (n % 8))) & 0xFu, p.af) << "alternate function";
+    EXPECT_EQ((reg(&port->OTYPER) >> n) & 1u, p.openDrain) << "output type";
+    EXPECT_EQ((reg(&port->OSPEEDR) >> (2 * n)) & 3u, p.speed) << "speed";
+    EXPECT_EQ((reg(&port->PUPDR) >> (2 * n)) & 3u, p.pull) << "pull";
+  }
+  // PB3 drives low.
   EXPECT_EQ(reg(&GPIOB->ODR) & (1u << 3), 0u);
-  EXPECT_EQ((reg(&GPIOA->MODER) >> 26) & 0xFu, 0xAu);
-  EXPECT_EQ((reg(&GPIOA->PUPDR) >> 26) & 0xFu, 0x9u);
-  EXPECT_EQ((reg(&GPIOA->OSPEEDR) >> 26) & 0xFu, 0x3u);
-  EXPECT_EQ((reg(&GPIOA->AFR[1]) >> 20) & 0xFFu, 0u);
+
+  // The DMA channels: the pixels' channel 3 at the highest priority, so that
+  // a received byte never holds up a row; the receive channels at the lowest.
+  EXPECT_EQ((reg(&DMA1_Channel3->CCR) & DMA_CCR_PL_Msk) >> DMA_CCR_PL_Pos, 3u) << "channel 3 very high";
+  EXPECT_EQ((reg(&DMA1_Channel5->CCR) & DMA_CCR_PL_Msk) >> DMA_CCR_PL_Pos, 0u) << "channel 5 low";
+  EXPECT_EQ((reg(&DMA1_Channel6->CCR) & DMA_CCR_PL_Msk) >> DMA_CCR_PL_Pos, 0u) << "channel 6 low";
 
   // The video timers interrupt on their channel-2 compare alone, and
   // channel 2 (the line event at count 84, the frame event at line 35)
