@@ -129,7 +129,7 @@ std::string svdInterruptName(const std::string& name) {
 class BlockSvd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    path_ = std::string(testpaths::sourceDir()) + "/../shared/data/svd/STM32L432.svd";
+    path_ = std::string(testpaths::sharedData()) + "/svd/STM32L432.svd";
     svd_ = new Svd;
     if (!readSvd(path_, *svd_)) {
       delete svd_;

@@ -177,7 +177,7 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-const char* const kSvdPath = VGATERM_SOURCE_DIR "/../shared/data/svd/STM32L432.svd";
+const char* const kSvdPath = VGATERM_SHARED_DATA "/svd/STM32L432.svd";
 const char* const kHeaderPath = VGATERM_SOURCE_DIR "/platform/device/stm32l432xx.h";
 const char* const kVectorsPath = VGATERM_SOURCE_DIR "/platform/device/stm32l432xx_vectors.def";
 

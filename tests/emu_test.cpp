@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,29 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
   }
 }
 
+TEST(EmuFirmware, EveryCodeIsDrawnAsThePublishedFontShowsIt) {
+  REQUIRE_FIRMWARE();
+  // The image's glyphs against the shared data files, mirrored by the test.
+  expect::Framebuffer want;
+  if (!expect::everyPublishedGlyphDrawn(want))
+    GTEST_SKIP() << "the published font8x8 files are not in " << expect::sharedDataDir() << "/font8x8";
+  std::vector<uint8_t> text{0x0C};
+  for (uint8_t c : expect::everyDrawnCode()) text.push_back(c);
+  EmuRun e(text);
+  ASSERT_TRUE(e.emu->ok()) << e.emu->error();
+  e.emu->runUntil(kSecond / 2 + e.usb->frameCycles() * static_cast<sim::Cycles>(text.size() + 100));
+  ASSERT_TRUE(e.usb->drained());
+  const std::vector<uint8_t> got = e.fb();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < expect::everyDrawnCode().size(); ++i) {
+    const int col = static_cast<int>(i) % expect::kCols, row = static_cast<int>(i) / expect::kCols;
+    EXPECT_EQ(expect::cellAt(got.data(), col, row), expect::cellAt(want.data(), col, row))
+        << "code 0x" << std::hex << int(expect::everyDrawnCode()[i]);
+  }
+  EXPECT_TRUE(got == want) << expect::describeDifference(expect::pictureOf(got.data()), expect::pictureOf(want.data()),
+                                                         640);
+}
+
 // ---- the cycle costs of the manual ---------------------------------------------------
 
 TEST(EmuCycleCosts, EachInstructionCostsWhatTheManualGives) {
@@ -656,6 +680,54 @@ TEST(EmuBoardModel, TheReportSaysWhichRowsStartLateAndByHowMuchAndTheFrameEventK
   EXPECT_EQ(byCause.at(emu::RunStats::kFirstRow), 1u);
   EXPECT_GT(e.emu->cpu().flash().icacheMisses(), 0u);
   EXPECT_GT(e.emu->cpu().flash().stallCycles(), 0u);
+}
+
+TEST(EmuBoardModel, AFormFeedCostsWhatWasDrawnNotTheWholeScreen) {
+  REQUIRE_FIRMWARE();
+  // The thread's cycles inside the clear (handlers excluded) for the form
+  // feed that ends each input; the first form feed clears the test pattern.
+  // A screen holding a few cells clears in a small part of the time a full
+  // screen takes, and a black screen at once. The first column is the case
+  // that shows whether the clear follows how far each band was drawn: every
+  // band holds something, but only its first byte.
+  auto clearCycles = [](const std::string& drawn) -> int64_t {
+    const std::string text = "\f" + drawn + "\f";
+    EmuRun e(std::vector<uint8_t>(text.begin(), text.end()), {}, emu::CycleModel::Board);
+    emu::Cpu& cpu = e.emu->cpu();
+    std::vector<int64_t> costs;
+    int64_t entered = -1;
+    std::set<uint32_t> returns;
+    cpu.everyTimeAt(address(e.image, "vidClearScreen"), [&] {
+      entered = static_cast<int64_t>(cpu.threadTime());
+      const uint32_t lr = cpu.readRegister(emu::CoreReg::Lr) & ~1u;
+      if (!returns.insert(lr).second) return;
+      cpu.everyTimeAt(lr, [&] {
+        if (entered < 0) return;
+        costs.push_back(static_cast<int64_t>(cpu.threadTime()) - entered);
+        entered = -1;
+      });
+    });
+    e.emu->runUntil(kSecond / 2 + e.usb->frameCycles() * static_cast<sim::Cycles>(text.size() + 200));
+    EXPECT_TRUE(e.usb->drained());
+    EXPECT_FALSE(cpu.hardFaulted());
+    std::vector<uint8_t> black(480 * 79, 0);
+    EXPECT_EQ(e.fb(), black) << "the screen is black after the last form feed";
+    // The start-up's own clear, then the two form feeds.
+    EXPECT_EQ(costs.size(), 3u);
+    return costs.empty() ? 0 : costs.back();
+  };
+  std::string full;
+  for (int i = 0; i < 78 * 60; ++i) full += static_cast<char>('A' + i % 26);
+  std::string column;
+  for (int row = 0; row < 60; ++row) column += "|\r";
+  const int64_t fullScreen = clearCycles(full);
+  const int64_t oneCell = clearCycles("x");
+  const int64_t firstColumn = clearCycles(column);
+  const int64_t blackScreen = clearCycles("");
+  EXPECT_GT(fullScreen, 60 * 158) << "a word store for each of the 37,920 bytes";
+  EXPECT_LT(oneCell, fullScreen / 20) << oneCell << " against " << fullScreen << " cycles";
+  EXPECT_LT(firstColumn, fullScreen / 2) << firstColumn << " against " << fullScreen << " cycles";
+  EXPECT_LT(blackScreen, 50) << blackScreen << " cycles";
 }
 
 TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRateAndFarOffGivesFramingErrors) {

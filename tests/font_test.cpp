@@ -35,7 +35,7 @@ bool readPublished(const std::string& path, Published& out) {
   return true;
 }
 
-const std::string kFontDir = std::string(VGATERM_SOURCE_DIR) + "/../shared/data/font8x8/";
+const std::string kFontDir = std::string(VGATERM_SHARED_DATA) + "/font8x8/";
 
 TEST(FontTables, BasicMatchesThePublishedTable) {
   Published pub;

@@ -56,6 +56,23 @@ TEST(InitTerminal, BlankGlyphsStayBlank) {
   for (uint8_t code : {0x20, 0x7F, 0xA0, 0xAD}) EXPECT_EQ(glyph(code), kBlank) << "after, 0x" << std::hex << int(code);
 }
 
+TEST(InitTerminal, EveryCodeIsDrawnAsThePublishedFontShowsIt) {
+  // The oracle is the shared data files, mirrored by the test itself: a
+  // table left unconverted, in part or whole, draws its glyphs back to front.
+  expect::Framebuffer want;
+  if (!expect::everyPublishedGlyphDrawn(want))
+    GTEST_SKIP() << "the published font8x8 files are not in " << expect::sharedDataDir() << "/font8x8";
+  std::vector<uint8_t> bytes{0x0C};
+  for (uint8_t c : expect::everyDrawnCode()) bytes.push_back(c);
+  const std::vector<uint8_t> got = fwscreen::interpreted(bytes);
+  for (size_t i = 0; i < expect::everyDrawnCode().size(); ++i) {
+    const int col = static_cast<int>(i) % expect::kCols, row = static_cast<int>(i) / expect::kCols;
+    EXPECT_EQ(expect::cellAt(got.data(), col, row), expect::cellAt(want.data(), col, row))
+        << "code 0x" << std::hex << int(expect::everyDrawnCode()[i]);
+  }
+  EXPECT_EQ(fwscreen::firstDifference(got, want), "");
+}
+
 TEST(InitTerminal, SecondRunRestoresThePublishedOrder) {
   std::vector<char> basic(&font8x8_basic[0][0], &font8x8_basic[0][0] + sizeof(font8x8_basic));
   std::vector<char> latin(&font8x8_ext_latin[0][0], &font8x8_ext_latin[0][0] + sizeof(font8x8_ext_latin));

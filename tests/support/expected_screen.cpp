@@ -81,7 +81,7 @@ Glyph publishedGlyph(char c) {
 }
 
 std::string sharedDataDir() {
-  const std::string dir = std::string(testpaths::sourceDir()) + "/../shared/data";
+  const std::string dir = std::string(testpaths::sharedData());
   struct stat st;
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : std::string();
 }
@@ -105,6 +105,48 @@ bool loadPublishedBasicFont(std::vector<Glyph>& glyphs) {
     ++seen;
   }
   return seen == 128;
+}
+
+// The 96 glyphs of font8x8_ext_latin (0xA0..0xFF) in file order: the
+// published labels of 0xB3 and 0xB4 repeat "U+00B2", so the position, not
+// the label, gives the code.
+static bool loadPublishedLatinFont(std::vector<Glyph>& glyphs) {
+  const std::string dir = sharedDataDir();
+  if (dir.empty()) return false;
+  std::ifstream in(dir + "/font8x8/ext_latin.txt");
+  if (!in) return false;
+  glyphs.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned code;
+    unsigned b[8];
+    if (std::sscanf(line.c_str(), "U+%x %x %x %x %x %x %x %x %x", &code, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
+                    &b[6], &b[7]) != 9)
+      continue;
+    Glyph g;
+    for (int i = 0; i < 8; ++i) g[i] = static_cast<uint8_t>(b[i]);
+    glyphs.push_back(g);
+  }
+  return glyphs.size() == 96;
+}
+
+std::vector<uint8_t> everyDrawnCode() {
+  std::vector<uint8_t> codes;
+  for (int c = 0x20; c <= 0xFF; ++c)
+    if (c <= 0x7F || c >= 0xA0) codes.push_back(static_cast<uint8_t>(c));
+  return codes;
+}
+
+bool everyPublishedGlyphDrawn(Framebuffer& fb) {
+  std::vector<Glyph> basic, latin;
+  if (!loadPublishedBasicFont(basic) || !loadPublishedLatinFont(latin)) return false;
+  fb = blank();
+  int cell = 0;
+  for (uint8_t c : everyDrawnCode()) {
+    putGlyph(fb, cell % kCols, cell / kCols, c < 0x80 ? basic[c] : latin[c - 0xA0]);
+    ++cell;
+  }
+  return true;
 }
 
 std::vector<uint8_t> pictureOf(const uint8_t* fb) {

@@ -40,6 +40,12 @@ Glyph publishedGlyph(char c);
 std::string sharedDataDir();
 // All 128 glyphs of font8x8_basic from the shared data file; false if absent.
 bool loadPublishedBasicFont(std::vector<Glyph>& glyphs);
+// Every code the terminal draws (0x20..0x7F, 0xA0..0xFF) in order, and the
+// screen they give after a form feed: each glyph from the shared data files
+// (in published order, mirrored here) in the cells the cursor takes, from
+// the top left, wrapping at the row's end. False if the files are absent.
+std::vector<uint8_t> everyDrawnCode();
+bool everyPublishedGlyphDrawn(Framebuffer& fb);
 
 // The picture a monitor shows for a framebuffer when every row's first
 // pixel is in column 0: 632 pixels of each row, then 8 dark columns.

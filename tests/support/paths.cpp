@@ -5,4 +5,5 @@ namespace testpaths {
 const char* sourceDir() { return VGATERM_SOURCE_DIR; }
 const char* binaryDir() { return VGATERM_BINARY_DIR; }
 const char* firmwareElf() { return VGATERM_FIRMWARE_ELF; }
+const char* sharedData() { return VGATERM_SHARED_DATA; }
 }  // namespace testpaths
