@@ -7,8 +7,11 @@
 #include "host_run.h"
 #include "host_system.h"
 #include "host_windows.h"
+#include "program_memory.h"
+#include "serial.h"
 #include "stm32l432_blocks.h"
 #include "stm32l4xx_hal.h"
+#include "video.h"
 
 namespace {
 
@@ -38,6 +41,30 @@ TEST(HostWindows, RegisterObjectsSitAtTheirDeviceAddresses) {
   uint32_t local = 0, addr = 0;
   EXPECT_FALSE(vgaterm_host::deviceAddress(&local, addr)) << "the firmware's own memory is no register";
   EXPECT_EQ(vgaterm_host::hostPointer(0x20000000u), nullptr);
+}
+
+// The memory a DMA channel may reach through a host pointer: all of the
+// firmware's globals, initialised (the reader state) or zeroed (the rings and
+// the framebuffer), and none of the device's own memory addresses.
+TEST(HostMemory, TheProgramsStaticMemoryHoldsEveryGlobalOfTheFirmware) {
+  const vgaterm_host::MemoryRange m = vgaterm_host::programStaticMemory();
+  struct Case {
+    const char* name;
+    const void* p;
+    size_t size;
+  } globals[] = {
+      {"framebuffer", &fb[0][0], sizeof fb},
+      {"USB ring", serialBufferUSB, sizeof serialBufferUSB},
+      {"CMOS ring", serialBufferCMOS, sizeof serialBufferCMOS},
+      {"USB reader state", &serialdmaUSB, sizeof serialdmaUSB},
+      {"the tick", const_cast<const uint32_t*>(&uwTick), sizeof uwTick},
+  };
+  for (const Case& g : globals)
+    EXPECT_TRUE(m.contains(reinterpret_cast<uintptr_t>(g.p), g.size)) << g.name;
+  EXPECT_FALSE(m.contains(m.end - 1, 2)) << "a run that crosses the end";
+  EXPECT_FALSE(m.contains(m.first - 1, 1)) << "the byte before the start";
+  for (uint32_t device : {0x08000000u, 0x20000000u, 0x2000BFFFu, 0x10000000u})
+    EXPECT_FALSE(m.contains(device, 1)) << std::hex << "device memory 0x" << device;
 }
 
 TEST(HostBinding, AnInterruptThatAWriteMakesPendingIsTakenRightAfterIt) {

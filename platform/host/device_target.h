@@ -9,8 +9,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-extern unsigned char vgaterm_host_periph_window[];  // stands for 0x40000000...
-extern unsigned char vgaterm_host_ppb_window[];     // stands for 0xE0000000...
 uint32_t vgaterm_host_reg_read(const void* reg);
 void vgaterm_host_reg_write(void* reg, uint64_t value);
 void vgaterm_host_wfi(void);
@@ -21,8 +19,29 @@ void vgaterm_host_yield(void);
 }
 #endif
 
+// Where the two register windows lie (host_windows.h). A WebAssembly
+// program's whole memory is its linear memory, which the web build caps
+// below 1 GB: the device's own peripheral addresses are never the program's,
+// so the windows are those addresses and cost no memory. Elsewhere two
+// arrays of address space reserve them, which the linker keeps clear of
+// everything else.
+#if defined(__wasm32__)
+#define VGATERM_HOST_WINDOWS_AT_DEVICE_ADDRESSES 1
+#define VGATERM_PERIPH_BASE ((uintptr_t)0x40000000u)
+#define VGATERM_PPB_BASE    ((uintptr_t)0xE0000000u)
+#else
+#define VGATERM_HOST_WINDOWS_AT_DEVICE_ADDRESSES 0
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern unsigned char vgaterm_host_periph_window[];  // stands for 0x40000000...
+extern unsigned char vgaterm_host_ppb_window[];     // stands for 0xE0000000...
+#ifdef __cplusplus
+}
+#endif
 #define VGATERM_PERIPH_BASE ((uintptr_t)vgaterm_host_periph_window)
 #define VGATERM_PPB_BASE    ((uintptr_t)vgaterm_host_ppb_window)
+#endif
 
 #ifdef __cplusplus
 // A 32-bit device register. Holds no value of its own: its address tells the

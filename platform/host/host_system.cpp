@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host_windows.h"
+#include "program_memory.h"
 
 // The firmware's main(), renamed by the host build.
 int vgaterm_firmware_main();
@@ -359,14 +360,13 @@ void HostSystem::takeException(int e) {
 // What a DMA channel reaches besides the registers in the host build. An
 // address register holds a 32-bit device address, as on the chip, or a host
 // pointer that the program took of its own memory: above the 32-bit range in
-// this 64-bit process, or inside its static data (the rings and the
-// framebuffer, wherever the linker put them). A device address that no
-// register answers is one that no memory answers, the chip's bus error,
-// rather than a host pointer followed wherever it leads.
-extern "C" char __data_start[], _end[];
+// a 64-bit process (its stack and heap), or inside its static memory (the
+// rings and the framebuffer, wherever the linker put them). A device address
+// that no register answers is one that no memory answers, the chip's bus
+// error, rather than a host pointer followed wherever it leads.
 static bool hostMemory(uint64_t addr, uint64_t n) {
-  const uint64_t first = reinterpret_cast<uintptr_t>(__data_start), last = reinterpret_cast<uintptr_t>(_end);
-  return addr > UINT32_MAX || (addr >= first && addr <= last && n <= last - addr);
+  static const MemoryRange staticMemory = programStaticMemory();
+  return addr > UINT32_MAX || staticMemory.contains(addr, n);
 }
 
 bool HostSystem::load8(uint64_t addr, uint8_t& value) {
@@ -386,12 +386,7 @@ size_t HostSystem::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t co
   // A run of the firmware's own memory (a framebuffer row) is one copy.
   const uintptr_t first = static_cast<uintptr_t>(addr);
   const uintptr_t end = first + count;
-  auto overlaps = [&](const unsigned char* window, uint32_t size) {
-    const uintptr_t w = reinterpret_cast<uintptr_t>(window);
-    return first < w + size && end > w;
-  };
-  if (step == 1 && count > 0 && hostMemory(addr, count) && !overlaps(vgaterm_host_periph_window, kPeriphWindowSize) &&
-      !overlaps(vgaterm_host_ppb_window, kPpbWindowSize)) {
+  if (step == 1 && count > 0 && hostMemory(addr, count) && !overlapsWindows(first, end)) {
     std::memcpy(out, reinterpret_cast<const void*>(first), count);
     return count;
   }
