@@ -202,6 +202,8 @@ class Cpu {
   sim::Peripheral* peripheralAt(uint32_t addr, uint32_t& offset);
   void writePc(uint32_t pc);
   void hookWfi(uint32_t addr);
+  // Code translated before a hook was added or removed is made again.
+  void dropTranslations();
   void setIpsr(uint32_t ipsr);
   void debugHalt(uint32_t at, bool rewind, bool refillPaid);
   void rewindTo(uint32_t pc);

@@ -162,6 +162,19 @@ bool Cpu::debugWrite(uint32_t addr, const uint8_t* data, size_t n) {
 
 // ---- breakpoints and watchpoints --------------------------------------------
 
+void Cpu::dropTranslations() {
+  // The engine's own flush (UC_CTL_TB_FLUSH) clears its whole code buffer,
+  // a gigabyte, and so makes it resident: the process grows by that much at
+  // the first watchpoint. Dropping the blocks of the memory that holds code
+  // has the same effect on the hooks for the few kilobytes translated.
+  uc_mem_region* regions = nullptr;
+  uint32_t count = 0;
+  if (uc_mem_regions(uc_, &regions, &count) != UC_ERR_OK) return;
+  for (uint32_t i = 0; i < count; ++i)
+    if (regions[i].perms & UC_PROT_EXEC) uc_ctl_remove_cache(uc_, regions[i].begin, regions[i].end + 1);
+  uc_free(regions);
+}
+
 bool Cpu::addBreakpoint(uint32_t addr) {
   addr &= ~1u;
   if (!uc_) return false;
@@ -196,7 +209,7 @@ bool Cpu::addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind) {
         UC_ERR_OK)
       return false;
     w.readHook = h;
-    uc_ctl_flush_tlb(uc_);
+    dropTranslations();
   }
   if (watches_.empty()) {
     uc_hook h;
@@ -205,7 +218,7 @@ bool Cpu::addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind) {
       return false;
     }
     watchHook_ = h;
-    uc_ctl_flush_tlb(uc_);
+    dropTranslations();
   }
   watches_.push_back(w);
   return true;
@@ -223,7 +236,7 @@ bool Cpu::removeWatchpoint(uint32_t addr, uint32_t len, WatchKind kind) {
     watchHit_ = false;
   }
   // Code made with the hooks calls them until it is made again.
-  uc_ctl_flush_tlb(uc_);
+  dropTranslations();
   return true;
 }
 
@@ -357,14 +370,14 @@ StopReason Cpu::step(sim::Cycles until) {
   uc_hook h;
   if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(stepCb), this, 1, 0) != UC_ERR_OK)
     return StopReason::EngineError;
-  uc_ctl_flush_tlb(uc_);
+  dropTranslations();
   stepping_ = true;
   stepped_ = 0;
   stepFrom_ = pc();
   const StopReason r = run(until);
   stepping_ = false;
   uc_hook_del(uc_, h);
-  uc_ctl_flush_tlb(uc_);
+  dropTranslations();
   return r;
 }
 
