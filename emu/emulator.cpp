@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+
+#include "stm32l432_blocks.h"
 
 namespace emu {
 
@@ -103,6 +106,23 @@ std::string Emulator::stopMessage(StopReason r) const {
   return "";
 }
 
+namespace {
+
+// The Cortex-M4's exceptions and the chip's interrupt lines, as its vector
+// table names them: "SysTick exception", "TIM1_CC interrupt".
+std::string vectorName(int exc) {
+  static const std::map<int, const char*> system = {{2, "NMI"},        {3, "HardFault"}, {4, "MemManage"},
+                                                    {5, "BusFault"},   {6, "UsageFault"}, {11, "SVCall"},
+                                                    {12, "DebugMon"}, {14, "PendSV"},    {15, "SysTick"}};
+  if (auto it = system.find(exc); it != system.end()) return std::string(it->second) + " exception";
+  for (const sim::PeripheralInfo* p : sim::blocks::kAll)
+    for (uint32_t i = 0; i < p->irqCount; ++i)
+      if (p->irqs[i].number + 16 == exc) return std::string(p->irqs[i].name) + " interrupt";
+  return "";
+}
+
+}  // namespace
+
 std::map<int, std::string> Emulator::handlerNames() const {
   std::map<int, std::string> names;
   for (const auto& [exc, d] : stats_.handlerCycles()) {
@@ -113,6 +133,8 @@ std::map<int, std::string> Emulator::handlerNames() const {
     else if (at + 4 <= kFlashSize)
       std::memcpy(&handler, image_.flash.data() + at, 4);
     names[exc] = image_.functionAt(handler);
+    // An image without symbols: the vector's name on the chip.
+    if (names[exc].empty()) names[exc] = vectorName(exc);
   }
   return names;
 }
@@ -125,6 +147,7 @@ ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
   in.seconds = static_cast<double>(now()) / sim::kCyclesPerSecond;
   in.cpuCycles = cpu_.cpuCycles();
   in.bytesFed = bytesFed;
+  in.bytesTaken = board_.usart2.framesReceived();
   in.hardFault = cpu_.hardFaulted();
   in.hardFaultPc = cpu_.hardFaultPc();
   in.stopMessage = stopMessage(r);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board.h"
+#include "counted.h"
 #include "memory_map.h"
 #include "serial_layout.h"
 
@@ -296,9 +297,8 @@ void writeReport(std::ostream& out, const ReportInput& in) {
   const Distribution& bl = s->blankingShare();
   if (bl.count()) {
     std::snprintf(line, sizeof line,
-                  "thread share of each vertical blanking interval: min %.1f %%, median %.1f %%, max %.1f %% (%" PRIu64
-                  " intervals)\n",
-                  bl.min() / 10.0, bl.median() / 10.0, bl.max() / 10.0, bl.count());
+                  "thread share of each vertical blanking interval: min %.1f %%, median %.1f %%, max %.1f %% (%s)\n",
+                  bl.min() / 10.0, bl.median() / 10.0, bl.max() / 10.0, sim::counted(bl.count(), "interval").c_str());
   } else {
     std::snprintf(line, sizeof line, "thread share of the vertical blanking: no complete interval\n");
   }
@@ -319,16 +319,20 @@ void writeReport(std::ostream& out, const ReportInput& in) {
   if (s->ringWatched()) {
     const ByteCounts c = byteCounts(in);
     std::snprintf(line, sizeof line,
-                  "USART2: %" PRIu64 " bytes received, %" PRIu64 " handed to the terminal, %" PRIu64 " lost, %" PRIu64
+                  "USART2: %s received, %" PRIu64 " handed to the terminal, %" PRIu64 " lost, %" PRIu64
                   " waiting in the ring\n",
-                  c.received, c.handed, c.lost, c.waiting);
+                  sim::counted(c.received, "byte").c_str(), c.handed, c.lost, c.waiting);
     out << line;
     // Sampled at most every 0.25 ms (at exception entries), so a few bytes
     // below the true peak at worst.
-    std::snprintf(line, sizeof line, "USART2 ring: at most %" PRIu64 " bytes waiting at once (it holds 255)\n",
-                  s->mostWaiting());
+    std::snprintf(line, sizeof line, "USART2 ring: at most %s waiting at once (it holds 255)\n",
+                  sim::counted(s->mostWaiting(), "byte").c_str());
   } else {
-    std::snprintf(line, sizeof line, "USART2: the image has no symbol serialdmaUSB; byte counts unknown\n");
+    std::snprintf(line, sizeof line,
+                  "USART2: %s received, %" PRIu64
+                  " taken by the port (the image has no symbol serialdmaUSB: what the firmware did with them is "
+                  "unknown)\n",
+                  sim::counted(in.bytesFed, "byte").c_str(), in.bytesTaken);
   }
   out << line;
   // A firmware that writes a register the chip holds fixed at that moment
@@ -354,7 +358,8 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   const bool ring = s && s->ringWatched();
   const ByteCounts c = ring ? byteCounts(in) : ByteCounts{};
   auto ifRing = [ring](uint64_t v) { return ring ? json(v) : json(nullptr); };
-  j["bytes_received"] = ifRing(c.received);
+  j["bytes_received"] = ring ? c.received : in.bytesFed;
+  j["bytes_taken"] = in.bytesTaken;
   j["bytes_handed"] = ifRing(c.handed);
   j["bytes_lost"] = ifRing(c.lost);
   j["bytes_waiting"] = ifRing(c.waiting);
@@ -368,6 +373,7 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   j["thread_load_max_end_seconds"] = ifLoad(load ? static_cast<double>(s->maxLoadEnd()) / sim::kCyclesPerSecond : 0);
   const Distribution* share = s && s->blankingShare().count() ? &s->blankingShare() : nullptr;
   j["blanking_intervals"] = share ? share->count() : 0;
+  j["thread_share_min_percent"] = share ? json(share->min() / 10.0) : json(nullptr);
   j["thread_share_median_percent"] = share ? json(share->median() / 10.0) : json(nullptr);
   j["thread_share_max_percent"] = share ? json(share->max() / 10.0) : json(nullptr);
   const Distribution* px = s && s->pixelDelay().count() ? &s->pixelDelay() : nullptr;

@@ -180,6 +180,7 @@ struct ReportInput {
   double seconds = 0;
   uint64_t cpuCycles = 0;
   uint64_t bytesFed = 0;  // bytes the serial source delivered to USART2 (its stop bit passed)
+  uint64_t bytesTaken = 0;  // frames USART2's receiver took off the line (the model's count)
   bool hardFault = false;
   uint32_t hardFaultPc = 0;
   std::string stopMessage;  // an abnormal end of the run, or ""

@@ -91,6 +91,11 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
   EXPECT_GT(j["thread_load_max_percent"], 0.0);
   EXPECT_LT(j["thread_load_max_percent"], j["thread_share_max_percent"]);
   EXPECT_LE(j["thread_load_median_percent"], j["thread_load_max_percent"]);
+  std::smatch share;
+  ASSERT_TRUE(std::regex_search(r.out, share, std::regex(R"(blanking interval: min ([0-9.]+) %, median ([0-9.]+) %)")))
+      << r.out;
+  EXPECT_EQ(j["thread_share_min_percent"], std::stod(share[1]));
+  EXPECT_EQ(j["thread_share_median_percent"], std::stod(share[2]));
 
   const json& handlers = j["handlers"];
   ASSERT_TRUE(handlers.is_object());

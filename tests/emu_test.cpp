@@ -276,11 +276,14 @@ TEST(EmuTool, HardFaultIsReportedOnStderrAndInTheReport) {
   const std::string line = "HardFault at PC=" + hex(address(image, "fault_here"));
   EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
-  // In the JSON too; an image without the terminal's ring has no byte counts.
+  // In the JSON too; an image without the terminal's ring has only the
+  // port's own counts (no input here).
   const nlohmann::json j = nlohmann::json::parse(slurp(w.file("run.json")));
   EXPECT_EQ(j["hard_fault"], true);
   EXPECT_EQ(j["hard_fault_pc"], address(image, "fault_here"));
-  for (const char* key : {"bytes_received", "bytes_handed", "bytes_lost", "ring_max", "thread_load_max_percent"})
+  EXPECT_EQ(j["bytes_received"], 0);
+  EXPECT_EQ(j["bytes_taken"], 0);
+  for (const char* key : {"bytes_handed", "bytes_lost", "ring_max", "thread_load_max_percent"})
     EXPECT_TRUE(j[key].is_null()) << key << ": " << j[key];
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_dumper.h"
+#include "output_file.h"
 #include "png_writer.h"
 #include "vga_monitor.h"
 
@@ -76,7 +77,7 @@ TEST_F(FrameDumperTest, StopsAtTheLimitAndReportsFailures) {
   // A folder that cannot be made: a file stands in its way.
   const std::string blocker = root_ + "/file";
   std::string err;
-  ASSERT_TRUE(sim::writeFileAtomically(blocker, "x", 1, err)) << err;
+  ASSERT_TRUE(sim::writeOutputFile(blocker, "x", 1, err)) << err;
   sim::FrameDumper blocked(blocker + "/frames");
   EXPECT_TRUE(blocked.failed());
   EXPECT_FALSE(blocked.write(p, 1));

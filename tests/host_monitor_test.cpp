@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "output_file.h"
 #include "png_writer.h"
 #include "vga_monitor.h"
 
@@ -202,7 +203,7 @@ TEST(PngWriter, AFailedWriteLeavesNoFileAndSaysWhy) {
   std::string error;
   EXPECT_FALSE(sim::writeGreyPng(dir.path + "/missing/out.png", pic.data(), 4, 4, error));
   EXPECT_NE(error.find("missing/out.png"), std::string::npos) << error;
-  EXPECT_FALSE(sim::writeFileAtomically(dir.path + "/missing/fb.bin", pic.data(), pic.size(), error));
+  EXPECT_FALSE(sim::writeOutputFile(dir.path + "/missing/fb.bin", pic.data(), pic.size(), error));
   EXPECT_TRUE(dir.entries().empty());
 }
 

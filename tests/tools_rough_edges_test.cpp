@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +15,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "paths.h"
 #include "tool_run.h"
@@ -54,6 +59,12 @@ TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
       {"--window with no display", none, "--window", noDisplay, 2, "--window needs a display", false},
       {"--png of a run too short for a frame", none, "--png out.png", "", 7, "before the monitor saw a complete frame",
        true},
+      {"--text-out onto the input", plainFile, "--input plain-file --text-out plain-file", "", 2,
+       "would overwrite the input of --input", false},
+      {"two outputs on one file", none, "--png out.png --vcd ./out.png", "", 2,
+       "--png and --vcd name the same file './out.png'", false},
+      {"two outputs on standard output", none, "--png - --text-out -", "", 2,
+       "--png and --text-out both write to standard output", false},
   };
   for (const Case& c : cases) {
     toolrun::Workdir dir;
@@ -72,6 +83,90 @@ TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(r.err.rfind("vgaterm-", 0), 0u) << c.what << ": " << r.err;
     EXPECT_FALSE(toolrun::exists(dir.file("out.png"))) << c.what;
+  }
+}
+
+// The exit status of `command` run by the shell with its standard output on
+// a pipe whose reader has already gone.
+int statusIntoAClosedPipe(const std::string& command) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  close(fds[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Outputs go where a Unix tool sends them: "-" to standard output, through
+// a symbolic link to its target, into a FIFO for its reader; a device that
+// is full or a pipe nobody reads is one line and status 1.
+TEST_P(ToolsRoughEdges, OutputsGoWhereTheirNamesLead) {
+  std::string why;
+  if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  const std::string text = "--input in.txt --text-out ";
+  {  // standard output
+    toolrun::Workdir dir;
+    dir.write("in.txt", "\fto stdout");
+    const toolrun::Result r = dir.run(GetParam(), text + "-");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out), 60) << r.out;
+    EXPECT_EQ(r.out.rfind("to stdout ", 0), 0u) << r.out;
+    EXPECT_FALSE(toolrun::exists(dir.file("-")));
+  }
+  {  // a symbolic link: the link stays, its target (new, in another folder) is written
+    toolrun::Workdir dir;
+    dir.write("in.txt", "\flinked");
+    mkdir(dir.file("real").c_str(), 0755);
+    ASSERT_EQ(symlink("real/screen.txt", dir.file("link.txt").c_str()), 0);
+    const toolrun::Result r = dir.run(GetParam(), text + "link.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    EXPECT_EQ(toolrun::slurp(dir.file("real/screen.txt")).rfind("linked ", 0), 0u);
+  }
+  {  // a FIFO: its reader gets the text, the FIFO stays one
+    toolrun::Workdir dir;
+    dir.write("in.txt", "\fpiped");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    const std::string reader = "cd " + toolrun::quote(dir.path()) + " && (timeout 20 cat fifo >got.txt; echo >done.txt) &";
+    ASSERT_EQ(std::system(reader.c_str()), 0);
+    const toolrun::Result r = dir.run(GetParam(), text + "fifo");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 2100 && !toolrun::exists(dir.file("done.txt")); ++i) usleep(10000);  // the reader ends
+    const std::string got = toolrun::slurp(dir.file("got.txt"));
+    EXPECT_EQ(lines(got), 60);
+    EXPECT_EQ(got.rfind("piped ", 0), 0u) << got;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+  {  // write errors
+    toolrun::Workdir dir;
+    dir.write("in.txt", "x");
+    // A full device of the test's own where it may make one (as root): a
+    // fault that replaced the device would replace this one, not the system's.
+    const std::string device = mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0
+                                   ? dir.file("full")
+                                   : std::string("/dev/full");
+    const toolrun::Result full = dir.run(GetParam(), text + toolrun::quote(device));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(lines(full.err), 1) << full.err;
+    EXPECT_NE(full.err.find(": cannot write " + device + ": No space left on device"), std::string::npos) << full.err;
+    EXPECT_EQ(statusIntoAClosedPipe("cd " + toolrun::quote(dir.path()) + " && " + GetParam().command + " " + text +
+                                    "- 2>err.txt"),
+              1);
+    EXPECT_NE(toolrun::slurp(dir.file("err.txt")).find("cannot write standard output: Broken pipe"),
+              std::string::npos)
+        << toolrun::slurp(dir.file("err.txt"));
   }
 }
 
@@ -144,20 +239,49 @@ TEST(EmuImageFormats, BinAndHexRunAsTheElfDoes) {
   const std::string elf = testpaths::firmwareElf();
   const std::string stem = elf.substr(0, elf.size() - 4);
   toolrun::Workdir dir;
-  std::ofstream(dir.file("in.txt")) << "flash";
-  auto runImage = [&](const std::string& image, const std::string& png) {
+  std::ofstream(dir.file("in.txt")) << "\fflash";
+  auto runImage = [&](const std::string& image, const std::string& png, const std::string& more = "") {
     const Tool t{"emu",
                  toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
                  toolrun::emulator().videoStart};
-    return dir.run(t, "--input in.txt --png " + png);
+    return dir.run(t, "--input in.txt --png " + png + more);
   };
-  ASSERT_EQ(runImage(elf, "elf.png").status, 0);
+  ASSERT_EQ(runImage(elf, "elf.png", " --text-out elf.txt --fb-out elf.fb").status, 0);
   const std::string want = toolrun::slurp(dir.file("elf.png"));
-  for (const char* ext : {".bin", ".hex"}) {
-    const toolrun::Result r = runImage(stem + ext, std::string("from") + ext + ".png");
+  ASSERT_EQ(toolrun::slurp(dir.file("elf.txt")).rfind("flash ", 0), 0u);
+  // Without symbols the screen comes from what the monitor was sent.
+  for (const std::string ext : {".bin", ".hex"}) {
+    const toolrun::Result r = runImage(stem + ext, "from" + ext + ".png", " --text-out t" + ext + " --fb-out f" + ext);
     EXPECT_EQ(r.status, 0) << ext << ": " << r.err;
-    EXPECT_EQ(toolrun::slurp(dir.file(std::string("from") + ext + ".png")), want) << ext;
+    EXPECT_EQ(toolrun::slurp(dir.file("from" + ext + ".png")), want) << ext;
+    EXPECT_EQ(toolrun::slurp(dir.file("t" + ext)), toolrun::slurp(dir.file("elf.txt"))) << ext;
+    EXPECT_EQ(toolrun::slurp(dir.file("f" + ext)), toolrun::slurp(dir.file("elf.fb"))) << ext;
   }
+  // The report of an image without symbols: the handlers by their vectors'
+  // names on the chip, the bytes as the port counted them.
+  const toolrun::Result elfReport = runImage(elf, "r.png", " --report-json elf.json");
+  const toolrun::Result binReport = runImage(stem + ".bin", "r.png", " --report-json bin.json");
+  ASSERT_EQ(elfReport.status, 0) << elfReport.err;
+  ASSERT_EQ(binReport.status, 0) << binReport.err;
+  const nlohmann::json withSymbols = nlohmann::json::parse(toolrun::slurp(dir.file("elf.json")));
+  const nlohmann::json without = nlohmann::json::parse(toolrun::slurp(dir.file("bin.json")));
+  ASSERT_FALSE(withSymbols["handlers"].empty());
+  for (const auto& [function, figures] : withSymbols["handlers"].items()) {
+    // CMSIS names a handler after its vector: TIM2_IRQHandler, SysTick_Handler.
+    const size_t irq = function.rfind("_IRQHandler");
+    const std::string vector = irq != std::string::npos ? function.substr(0, irq) + " interrupt"
+                                                        : function.substr(0, function.rfind("_Handler")) + " exception";
+    ASSERT_TRUE(without["handlers"].contains(vector)) << vector << " in " << without["handlers"];
+    EXPECT_EQ(without["handlers"][vector]["runs"], figures["runs"]) << vector;
+  }
+  EXPECT_EQ(without["bytes_received"], 6);
+  EXPECT_EQ(without["bytes_taken"], 6);
+  EXPECT_TRUE(without["bytes_handed"].is_null());
+
+  // An output that names the image is refused before the run.
+  const toolrun::Result over = runImage(elf, toolrun::quote(elf));
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("would overwrite the firmware image"), std::string::npos) << over.err;
   struct Bad {
     const char* name;
     std::string content;

@@ -1,6 +1,7 @@
 // The waveform dump: read back as a viewer would and check the edges in ns.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,17 @@ Vcd readVcd(const std::string& path) {
     }
   }
   return v;
+}
+
+// The files in `dir` (a capture in progress keeps its bytes in one).
+size_t filesIn(const std::string& dir) {
+  size_t n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
 }
 
 bool exists(const std::string& p) {
@@ -261,7 +273,7 @@ TEST_F(VcdWriterTest, CapturesExactlyTheRequestedFramesBetweenFallingEdges) {
     // Complete once time has moved the reorder window past the third edge.
     EXPECT_TRUE(vcd.done());
     EXPECT_TRUE(exists(path_));
-    EXPECT_FALSE(exists(path_ + ".part"));
+    EXPECT_EQ(filesIn(dir_), 1u);
     EXPECT_EQ(vcd.framesCaptured(), 2u);
   }
   const Vcd v = readVcd(path_);
@@ -295,10 +307,10 @@ TEST_F(VcdWriterTest, UnfinishedOrFailedCaptureLeavesNoFile) {
   {
     sim::VcdWriter vcd(path_, 2);
     driveFrames(vcd, 1, {0xFF});
-    EXPECT_TRUE(exists(path_ + ".part"));
+    EXPECT_FALSE(exists(path_));
+    EXPECT_EQ(filesIn(dir_), 1u);
   }  // destroyed mid-capture
-  EXPECT_FALSE(exists(path_));
-  EXPECT_FALSE(exists(path_ + ".part"));
+  EXPECT_EQ(filesIn(dir_), 0u);
 
   {
     sim::VcdWriter vcd(path_, 2);
@@ -307,8 +319,7 @@ TEST_F(VcdWriterTest, UnfinishedOrFailedCaptureLeavesNoFile) {
     EXPECT_TRUE(vcd.failed());
     EXPECT_NE(vcd.error().find("1 of 2"), std::string::npos) << vcd.error();
   }
-  EXPECT_FALSE(exists(path_));
-  EXPECT_FALSE(exists(path_ + ".part"));
+  EXPECT_EQ(filesIn(dir_), 0u);
 
   sim::VcdWriter nowhere(dir_ + "/missing/out.vcd", 1);
   EXPECT_TRUE(nowhere.failed());

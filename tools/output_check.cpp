@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output_file.h"
+
 namespace tools {
 
 namespace {
@@ -57,12 +59,24 @@ bool isFrameFile(const char* name) {
 }  // namespace
 
 bool checkOutputFile(const std::string& path, std::string& error) {
+  if (path == "-") return true;
   const std::string what = "cannot write '" + path + "'";
   if (isFolder(path)) {
     error = what + ": it is a folder";
     return false;
   }
-  if (!usableFolder(what, folderOf(path), error)) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a FIFO is written in place: only its own permission counts.
+    if (access(path.c_str(), W_OK) == 0) return true;
+    error = what + ": " + std::strerror(errno);
+    return false;
+  }
+  // A symbolic link's target is written: its folder must take the new file.
+  char* real = realpath(path.c_str(), nullptr);
+  const std::string folder = folderOf(real ? std::string(real) : path);
+  std::free(real);
+  if (!usableFolder(what, folder, error)) return false;
   if (exists(path) && access(path.c_str(), W_OK) != 0) {
     error = what + ": " + std::strerror(errno);
     return false;
@@ -97,12 +111,46 @@ bool checkFramesFolder(const std::string& dir, std::string& error) {
   return true;
 }
 
-bool checkOutputs(const RunOptions& o, const std::vector<std::string>& moreFiles, std::string& error) {
-  std::vector<std::string> files = moreFiles;
-  for (const std::string* f : {&o.png, &o.fbOut, &o.vcd, &o.screenshot, &o.textOut})
-    if (!f->empty()) files.push_back(*f);
-  for (const std::string& f : files)
-    if (!checkOutputFile(f, error)) return false;
+bool checkOutputs(const RunOptions& o, const std::vector<NamedFile>& moreOutputs,
+                  const std::vector<NamedFile>& moreInputs, std::string& error) {
+  std::vector<NamedFile> outputs;
+  const std::pair<const char*, const std::string*> own[] = {
+      {"--png", &o.png}, {"--fb-out", &o.fbOut}, {"--vcd", &o.vcd}, {"--screenshot", &o.screenshot},
+      {"--text-out", &o.textOut}};
+  for (const auto& [option, path] : own)
+    if (!path->empty()) outputs.push_back({option, *path});
+  if (o.pty) outputs.push_back({"--pty (its path)", "-"});
+  outputs.insert(outputs.end(), moreOutputs.begin(), moreOutputs.end());
+  std::vector<NamedFile> inputs = moreInputs;
+  if (o.hasInput) inputs.insert(inputs.begin(), {"--input", o.input});
+
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const NamedFile& out = outputs[i];
+    if (!checkOutputFile(out.path, error)) return false;
+    // /dev/null and the like take any number of outputs.
+    struct stat st;
+    if (out.path != "-" && stat(out.path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) continue;
+    const std::string id = sim::fileIdentity(out.path);
+    for (size_t j = 0; j < i; ++j) {
+      if (sim::fileIdentity(outputs[j].path) != id) continue;
+      error = out.path == "-" ? outputs[j].option + " and " + out.option + " both write to standard output"
+                              : outputs[j].option + " and " + out.option + " name the same file '" + out.path + "'";
+      return false;
+    }
+    if (out.path == "-") continue;
+    for (const NamedFile& in : inputs) {
+      if (in.path == "-" || sim::fileIdentity(in.path) != id) continue;
+      error = out.option + " '" + out.path + "' would overwrite " +
+              (in.option.rfind("--", 0) == 0 ? "the input of " : "") + in.option;
+      return false;
+    }
+  }
+  for (size_t i = 0; i < inputs.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (inputs[i].path == "-" && inputs[j].path == "-") {
+        error = inputs[j].option + " and " + inputs[i].option + " cannot both read standard input";
+        return false;
+      }
   if (!o.framesDir.empty() && !checkFramesFolder(o.framesDir, error)) return false;
   // A window needs somewhere to be shown: without a display SDL would open
   // an invisible one. A video driver chosen on purpose (SDL_VIDEODRIVER) is

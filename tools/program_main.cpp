@@ -1,5 +1,6 @@
 #include "program_main.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "output_check.h"
@@ -16,6 +17,9 @@ int fail(const char* program, const std::string& message, int status) {
 }
 
 int programMain(int argc, char** argv, const Program& program) {
+  // A reader that goes away (a closed pipe) is a write error, reported as
+  // one line, not a silent death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   RunOptions options;
   CommandLine line(program.name, program.usage, program.description, std::string(runOptionsNotes()) + program.footer);
   declareRunOptions(line, options);
@@ -39,7 +43,8 @@ int programMain(int argc, char** argv, const Program& program) {
   }
   if (!checkRunOptions(options, error) || (program.check && !program.check(error)))
     return fail(program.name, error + " (try --help)", 2);
-  if (!checkOutputs(options, program.outputFiles ? program.outputFiles() : std::vector<std::string>{}, error))
+  if (!checkOutputs(options, program.outputFiles ? program.outputFiles() : std::vector<NamedFile>{},
+                    program.inputFiles ? program.inputFiles() : std::vector<NamedFile>{}, error))
     return fail(program.name, error, 2);
 
   std::vector<uint8_t> input;

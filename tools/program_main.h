@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "output_check.h"
 #include "run_options.h"
 
 namespace tools {
@@ -26,8 +27,10 @@ struct Program {
   // Lines that --version prints after the program's own version; false,
   // with `error`, when what they describe cannot be read.
   std::function<bool(std::string& lines, std::string& error)> versionDetails;
-  // The program's own output files, checked before the run with the others.
-  std::function<std::vector<std::string>()> outputFiles;
+  // The program's own output files (and "-" for what it writes to standard
+  // output) and input files, checked before the run with the others.
+  std::function<std::vector<NamedFile>()> outputFiles;
+  std::function<std::vector<NamedFile>()> inputFiles;
   // The run, with the bytes of --input; returns the exit status.
   std::function<int(const RunOptions&, std::vector<uint8_t> input)> run;
 };

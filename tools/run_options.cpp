@@ -88,7 +88,10 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
                 return parseSeconds(v, o.seconds, error) && (o.hasSeconds = true);
               });
   line.file("--png", "OUT.png", "write the monitor's last complete frame as a grey PNG", o.png);
-  line.file("--fb-out", "OUT.bin", "write the firmware's framebuffer (480 rows of 79 bytes)", o.fbOut);
+  line.file("--fb-out", "OUT.bin",
+            "write the firmware's framebuffer (480 rows of 79 bytes; for an\nimage without symbols, the one the "
+            "monitor's last frame carried)",
+            o.fbOut);
   line.option("--h-position", "auto|N",
               "horizontal position of the monitor: the pixel clock after the\nHSYNC edge shown in column 0 (auto: "
               "lock to the first picture)",
@@ -140,7 +143,9 @@ bool checkRunOptions(const RunOptions& o, std::string& error) {
 }
 
 const char* runOptionsNotes() {
-  return "Ctrl-C (SIGINT) or SIGTERM ends any run early; the requested files are written.\n";
+  return "An output named '-' is standard output; a device or FIFO is written in place, a\n"
+         "symbolic link's target is written, a regular file is replaced only once complete.\n"
+         "Ctrl-C (SIGINT) or SIGTERM ends any run early; the requested files are written.\n";
 }
 
 bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {

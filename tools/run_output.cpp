@@ -11,6 +11,7 @@
 #include "board.h"
 #include "frame_dumper.h"
 #include "live_window.h"
+#include "output_file.h"
 #include "png_writer.h"
 #include "pty_source.h"
 #include "screen_text.h"
@@ -38,20 +39,28 @@ int writeScreenFiles(const char* program, const RunOptions& options, const Scree
   if (!options.png.empty() && screen.monitor && !writeMonitorPng(options.png, *screen.monitor, error))
     failed(screen.monitor->hasCompleteFrame() ? 1 : kNoFrameStatus);
   if (!options.fbOut.empty() || !options.textOut.empty()) {
-    if (!screen.fb) {
-      error = "the image has no framebuffer symbol 'fb'";
-      failed(1);
+    // Without the firmware's own framebuffer (an image without symbols),
+    // the one the monitor was sent in its last complete frame.
+    std::vector<uint8_t> sent;
+    const uint8_t* fb = screen.fb;
+    if (!fb && screen.monitor && screen.monitor->hasCompleteFrame()) {
+      sent = screen.monitor->rowBytes(kFramebufferBytes / 480);
+      fb = sent.data();
+    }
+    if (!fb) {
+      error = "no screen written: the run ended before the monitor saw a complete frame";
+      failed(kNoFrameStatus);
       return status;
     }
-    if (!options.fbOut.empty() && !writeFramebuffer(options.fbOut, screen.fb, error)) failed(1);
+    if (!options.fbOut.empty() && !writeFramebuffer(options.fbOut, fb, error)) failed(1);
     const GlyphTables glyphs{screen.glyphsBasic, screen.glyphsLatin};
-    if (!options.textOut.empty() && !writeScreenText(options.textOut, screen.fb, glyphs, error)) failed(1);
+    if (!options.textOut.empty() && !writeScreenText(options.textOut, fb, glyphs, error)) failed(1);
   }
   return status;
 }
 
 bool writeFramebuffer(const std::string& path, const uint8_t* fb, std::string& error) {
-  return sim::writeFileAtomically(path, fb, kFramebufferBytes, error);
+  return sim::writeOutputFile(path, fb, kFramebufferBytes, error);
 }
 
 namespace {

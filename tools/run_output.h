@@ -36,8 +36,9 @@ constexpr int kNoFrameStatus = 7;
 
 // The --png, --fb-out and --text-out files at the end of a run, and the
 // status they leave: 0, 1 when one could not be written, kNoFrameStatus.
-// `fb` may be null (the image has no framebuffer), and so may the glyph
-// tables of `glyphs` (then every drawn cell reads as U+FFFD).
+// `fb` may be null (an image without symbols): the framebuffer is then the
+// one the monitor's last complete frame carried. Null glyph tables read
+// every drawn cell as U+FFFD.
 struct ScreenFiles {
   const sim::VgaMonitor* monitor = nullptr;
   const uint8_t* fb = nullptr;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "output_file.h"
 #include "png_writer.h"
 
 namespace tools {
@@ -36,6 +37,18 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+std::vector<uint8_t> inFramebufferOrder(const char* table, size_t bytes) {
+  std::vector<uint8_t> out(bytes);
+  for (size_t i = 0; i < bytes; ++i) {
+    const uint8_t in = static_cast<uint8_t>(table[i]);
+    uint8_t mirrored = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (in & (1u << bit)) mirrored |= static_cast<uint8_t>(0x80u >> bit);
+    out[i] = mirrored;
+  }
+  return out;
+}
+
 std::string screenText(const uint8_t* fb, const GlyphTables& glyphs) {
   // The printable codes only; the first code of a pattern wins (ASCII before
   // Latin-1), and the empty pattern is the space.
@@ -59,7 +72,7 @@ std::string screenText(const uint8_t* fb, const GlyphTables& glyphs) {
 
 bool writeScreenText(const std::string& path, const uint8_t* fb, const GlyphTables& glyphs, std::string& error) {
   const std::string text = screenText(fb, glyphs);
-  return sim::writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
+  return sim::writeOutputFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
 }
 
 }  // namespace tools

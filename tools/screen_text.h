@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -18,6 +19,10 @@ struct GlyphTables {
   const uint8_t* basic = nullptr;  // 128 glyphs of 8 rows: the codes 0x00-0x7F
   const uint8_t* latin = nullptr;  // 96 glyphs: 0xA0-0xFF (Unicode's Latin-1 supplement)
 };
+
+// A glyph table as published (bit 0 the leftmost pixel) turned into the
+// framebuffer's order (bit 7 leftmost), as the firmware turns its own.
+std::vector<uint8_t> inFramebufferOrder(const char* table, size_t bytes);
 
 // `fb`: 480 rows of 79 bytes. Every line ends with '\n'.
 std::string screenText(const uint8_t* fb, const GlyphTables& glyphs);

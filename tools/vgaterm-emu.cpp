@@ -22,8 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,9 +30,13 @@
 
 #include "emulator.h"
 #include "flash_image.h"
+#include "font8x8_basic.h"
+#include "font8x8_ext_latin.h"
 #include "gdb_server.h"
+#include "output_file.h"
 #include "program_main.h"
 #include "run_output.h"
+#include "screen_text.h"
 #include "serial_source.h"
 #include "vga_monitor.h"
 
@@ -228,12 +231,14 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   }
   if (args.report || !args.reportJson.empty()) {
     const emu::ReportInput figures = emulator->reportInput(session.bytesReceived(), stop);
-    if (args.report) emu::writeReport(std::cout, figures);
-    if (!args.reportJson.empty()) {
-      std::ofstream json(args.reportJson);
-      emu::writeReportJson(json, figures);
-      json.close();
-      if (!json) status = tools::fail(kName, "cannot write '" + args.reportJson + "'", 1);
+    std::ostringstream text, json;
+    if (args.report) emu::writeReport(text, figures);
+    if (!args.reportJson.empty()) emu::writeReportJson(json, figures);
+    if ((args.report && !sim::writeOutputFile("-", text.str().data(), text.str().size(), error)) ||
+        (!args.reportJson.empty() &&
+         !sim::writeOutputFile(args.reportJson, json.str().data(), json.str().size(), error))) {
+      tools::fail(kName, error, 1);
+      if (status == 0) status = 1;
     }
   }
   std::vector<uint8_t> fb, basic, latin;
@@ -241,9 +246,14 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   screen.monitor = &monitor;
   if (emulator->framebuffer(fb)) screen.fb = fb.data();
   // The glyph tables as the firmware holds them (mirrored into the
-  // framebuffer's bit order at start-up).
-  if (emulator->ramVariable("font8x8_basic", 128 * 8, basic)) screen.glyphsBasic = basic.data();
-  if (emulator->ramVariable("font8x8_ext_latin", 96 * 8, latin)) screen.glyphsLatin = latin.data();
+  // framebuffer's bit order at start-up); for an image without symbols,
+  // those of the firmware's sources this program was built with.
+  if (!emulator->ramVariable("font8x8_basic", sizeof font8x8_basic, basic))
+    basic = tools::inFramebufferOrder(&font8x8_basic[0][0], sizeof font8x8_basic);
+  if (!emulator->ramVariable("font8x8_ext_latin", sizeof font8x8_ext_latin, latin))
+    latin = tools::inFramebufferOrder(&font8x8_ext_latin[0][0], sizeof font8x8_ext_latin);
+  screen.glyphsBasic = basic.data();
+  screen.glyphsLatin = latin.data();
   const int screenStatus = tools::writeScreenFiles(kName, options, screen);
   if (status == 0) status = screenStatus;  // a failed output does not hide why the run stopped
   return status;
@@ -279,7 +289,15 @@ int main(int argc, char** argv) {
     return firmwareIdentity(args, lines, error);
   };
   program.outputFiles = [&args] {
-    return args.reportJson.empty() ? std::vector<std::string>{} : std::vector<std::string>{args.reportJson};
+    std::vector<tools::NamedFile> files;
+    if (!args.reportJson.empty()) files.push_back({"--report-json", args.reportJson});
+    if (args.report) files.push_back({"--report", "-"});
+    return files;
+  };
+  program.inputFiles = [&args] {
+    std::vector<tools::NamedFile> files{{"the firmware image", args.firmware}};
+    if (!args.cmosInput.empty()) files.push_back({"--cmos-input", args.cmosInput});
+    return files;
   };
   program.run = [&args](const tools::RunOptions& options, std::vector<uint8_t> input) {
     return emulate(args, options, std::move(input));

@@ -157,4 +157,20 @@ std::vector<int64_t> VgaMonitor::rowFirstPixelCycles() const {
   return out;
 }
 
+std::vector<uint8_t> VgaMonitor::rowBytes(size_t perRow) const {
+  std::vector<uint8_t> out(kHeight * perRow, 0);
+  const Frame& f = frames_[current_ ^ 1];
+  for (int row = 0; row < kHeight; ++row) {
+    uint8_t* to = out.data() + static_cast<size_t>(row) * perRow;
+    size_t n = 0;
+    const Row& r = f.rows[row];
+    for (size_t i = 0; i < r.runCount && n < perRow; ++i)
+      for (uint8_t b : r.runs[i].bytes) {
+        if (n == perRow) break;
+        to[n++] = b;
+      }
+  }
+  return out;
+}
+
 }  // namespace sim

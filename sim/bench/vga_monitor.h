@@ -67,6 +67,11 @@ class VgaMonitor : public VideoSignals {
   // after its HSYNC falling edge, in cycles, or -1 for a row that received none.
   std::vector<int64_t> rowFirstPixelCycles() const;
 
+  // Of the last complete frame: the first `perRow` bytes that left MOSI on
+  // each visible row, row 0 first (zeros where a row carried fewer). A
+  // source that sends its framebuffer a row per line gives it back here.
+  std::vector<uint8_t> rowBytes(size_t perRow) const;
+
   // Sync timing as measured on the wires.
   struct Range {
     uint64_t last = 0, min = UINT64_MAX, max = 0, count = 0;

@@ -229,6 +229,7 @@ void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
   }
   const Sampled s = sampleFrame(byte, points_);
   if (!s.start) return;
+  ++framesReceived_;
   if (rxne_) {
     // RDR still unread: the new frame is lost (or overwrites with OVRDIS).
     if (!(cr3_ & kOvrdis)) {

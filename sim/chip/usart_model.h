@@ -64,6 +64,9 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   void connectRx(std::function<bool()> connected) { rxConnected_ = std::move(connected); }
   // TDR writes that were sent (the firmware never sends).
   uint64_t bytesTransmitted() const { return transmitted_; }
+  // Frames whose start bit the receiver saw (taken into RDR or lost to an
+  // overrun): what the port took off the line.
+  uint64_t framesReceived() const { return framesReceived_; }
 
   int dmaChannel() const { return channel_; }
   int irqNumber() const { return irqn_; }
@@ -104,6 +107,7 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   bool tc_ = true, txe_ = true;
   bool line_ = false;
   uint64_t transmitted_ = 0;
+  uint64_t framesReceived_ = 0;
   SamplePoints points_;
 };
 

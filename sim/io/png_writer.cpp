@@ -1,5 +1,7 @@
 #include "png_writer.h"
 
+#include "output_file.h"
+
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,48 +15,6 @@
 namespace sim {
 
 namespace {
-
-// A temporary file in the target's directory, so that the final rename
-// stays on one file system and is atomic.
-FILE* openTemporary(const std::string& path, std::string& tmpPath, std::string& error) {
-  tmpPath = path + ".XXXXXX";
-  std::vector<char> name(tmpPath.begin(), tmpPath.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  tmpPath = name.data();
-  // mkstemp creates the file 0600; an output file gets the usual mode.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    close(fd);
-    unlink(tmpPath.c_str());
-  }
-  return f;
-}
-
-bool finish(FILE* f, const std::string& tmpPath, const std::string& path, bool ok, std::string& error) {
-  if (std::fflush(f) != 0 && ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(f) != 0 && ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(tmpPath.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) unlink(tmpPath.c_str());
-  return ok;
-}
 
 struct PngErrorSink {
   std::jmp_buf jump;
@@ -70,15 +30,6 @@ void pngError(png_structp png, png_const_charp msg) {
 void pngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
-
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
-  std::string tmp;
-  FILE* f = openTemporary(path, tmp, error);
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
-  return finish(f, tmp, path, ok, error);
-}
 
 namespace {
 
@@ -116,19 +67,18 @@ bool decodeRows(png_structp png, uint8_t* pixels, int width, int height, PngErro
 }  // namespace
 
 bool writeGreyPng(const std::string& path, const uint8_t* pixels, int width, int height, std::string& error) {
-  std::string tmp;
-  FILE* f = openTemporary(path, tmp, error);
-  if (!f) return false;
+  OutputFile out;
+  if (!out.open(path, error)) return false;
   PngErrorSink sink;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info;
   if (!ok)
     error = "cannot write " + path + ": out of memory";
-  else if (!(ok = encode(png, info, f, pixels, width, height, sink)))
+  else if (!(ok = encode(png, info, out.stream(), pixels, width, height, sink)))
     error = "cannot write " + path + ": " + sink.message;
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  return finish(f, tmp, path, ok, error);
+  return ok && out.commit(error);
 }
 
 bool readGreyPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height, std::string& error) {

@@ -1,7 +1,6 @@
-// Writes 8-bit grey pictures as PNG files through libpng. The file is
-// written under a temporary name in the target's directory and renamed over
-// the target only once it is complete, so a failure never leaves a partial
-// file behind.
+// Writes 8-bit grey pictures as PNG files through libpng, to any output
+// (sim/io/output_file.h): a regular file is put in place only once it is
+// complete, so a failure never leaves a partial file behind.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,5 @@ bool writeGreyPng(const std::string& path, const uint8_t* pixels, int width, int
 
 // Reads an 8-bit grey PNG back (for tests and tools that compare pictures).
 bool readGreyPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height, std::string& error);
-
-// Writes raw bytes with the same temporary-file-and-rename rule.
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
 }  // namespace sim

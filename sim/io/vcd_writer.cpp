@@ -26,13 +26,13 @@ uint64_t VcdWriter::cyclesToNs(Cycles t) {
 }
 
 VcdWriter::VcdWriter(std::string path, unsigned frames, Cycles reorderWindow)
-    : path_(std::move(path)), tempPath_(path_ + ".part"), frames_(frames), window_(reorderWindow) {
+    : path_(std::move(path)), frames_(frames), window_(reorderWindow) {
   if (frames_ == 0) {
     fail("the frame count must be at least 1");
     return;
   }
-  file_ = std::fopen(tempPath_.c_str(), "wb");
-  if (!file_) fail("cannot create " + tempPath_ + ": " + std::strerror(errno));
+  std::string error;
+  if (!file_.open(path_, error)) fail(error);
 }
 
 VcdWriter::~VcdWriter() {
@@ -169,9 +169,10 @@ void VcdWriter::writeValue(Wire w, char v) {
 }
 
 void VcdWriter::drainBuffer() {
-  if (!file_ || out_.empty()) return;
-  if (std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
-    fail("cannot write " + tempPath_ + ": " + std::strerror(errno));
+  if (!file_.isOpen() || out_.empty()) return;
+  std::string error;
+  if (!file_.write(out_.data(), out_.size(), error)) {
+    fail(error);
     return;
   }
   out_.clear();
@@ -180,16 +181,9 @@ void VcdWriter::drainBuffer() {
 void VcdWriter::complete() {
   drainBuffer();
   if (state_ == State::Failed) return;
-  FILE* f = file_;
-  file_ = nullptr;
-  const bool flushed = std::fflush(f) == 0;
-  const int err = errno;
-  if (std::fclose(f) != 0 || !flushed) {
-    fail("cannot write " + tempPath_ + ": " + std::strerror(flushed ? errno : err));
-    return;
-  }
-  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    fail("cannot rename " + tempPath_ + " to " + path_ + ": " + std::strerror(errno));
+  std::string error;
+  if (!file_.commit(error)) {
+    fail(error);
     return;
   }
   state_ = State::Done;
@@ -204,12 +198,6 @@ void VcdWriter::fail(const std::string& why) {
   out_.clear();
 }
 
-void VcdWriter::discard() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!tempPath_.empty()) std::remove(tempPath_.c_str());
-}
+void VcdWriter::discard() { file_.discard(); }
 
 }  // namespace sim

@@ -21,8 +21,8 @@
 // rounded from processor cycles at 50.4 MHz, and are the simulated time of the
 // board (the first time stamp is the moment of the first falling edge, not 0).
 //
-// The file is written under a temporary name beside the target and renamed
-// when complete; an unfinished capture leaves no file behind.
+// Written as any output is (sim/io/output_file.h): a regular file is put in
+// place when complete, so an unfinished capture leaves no file behind.
 //
 // Calls may arrive slightly out of time order (a pixel run is reported at its
 // start and covers a sync edge that is reported later): changes are kept
@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "video_signals.h"
 
 namespace sim {
@@ -103,12 +104,11 @@ class VcdWriter : public VideoSignals {
   void discard();
 
   std::string path_;
-  std::string tempPath_;
   unsigned frames_;
   Cycles window_;
   State state_ = State::Waiting;
   std::string error_;
-  FILE* file_ = nullptr;
+  OutputFile file_;
   std::string out_;
 
   std::priority_queue<Change, std::vector<Change>, Later> pending_;
