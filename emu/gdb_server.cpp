@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,9 @@ constexpr int kSigSegv = 11;
 
 // The Cortex-M4's flash patch unit has six instruction comparators.
 constexpr size_t kHardwareBreakpoints = 6;
+
+constexpr const char* kNoFlashWrites =
+    "flash cannot be written by the debugger; start vgaterm-emu with the new image instead";
 
 // A debugger sends nothing like this many bad packets in a row.
 constexpr int kMaxBadPackets = 8;
@@ -123,6 +127,14 @@ std::string Session::memoryWrite(const std::string& args, bool binary) {
     return "E01";
   if (bytes.size() != len) return "E01";
   if (len == 0) return "OK";
+  // GDB's load writes the image's sections: the emulator runs the image it
+  // was started with.
+  if (addr < kFlashSize || inFlash(static_cast<uint32_t>(addr))) {
+    // GDB says only "Load failed": the reason goes to the emulator's
+    // standard error too.
+    note_ = "the debugger's load was refused: " + std::string(kNoFlashWrites);
+    return std::string("E.") + kNoFlashWrites;
+  }
   return emu_.cpu().debugWrite(static_cast<uint32_t>(addr), bytes.data(), bytes.size()) ? "OK" : "E02";
 }
 
@@ -140,6 +152,21 @@ std::string Session::point(const std::string& args, bool insert) {
   if (!parseHexNumber(kindText, kind) || kind == 0 || kind > 0x10000) return "E01";
   Cpu& cpu = emu_.cpu();
   const uint32_t a = static_cast<uint32_t>(addr);
+  const Point p{type, a, static_cast<uint32_t>(kind)};
+  const std::string r = setPoint(cpu, p, insert);
+  if (r == "OK") {
+    if (insert)
+      points_.push_back(p);
+    else if (auto it = std::find(points_.begin(), points_.end(), p); it != points_.end())
+      points_.erase(it);
+  }
+  return r;
+}
+
+std::string Session::setPoint(Cpu& cpu, const Point& p, bool insert) {
+  const int type = p.type;
+  const uint32_t a = p.addr;
+  const uint64_t kind = p.kind;
   if (type <= 1) {
     if (type == 1 && insert && hardwareBreakpoints_ >= kHardwareBreakpoints) return "E03";
     const bool ok = insert ? cpu.addBreakpoint(a) : cpu.removeBreakpoint(a);
@@ -152,20 +179,37 @@ std::string Session::point(const std::string& args, bool insert) {
   return (insert ? cpu.addWatchpoint(a, len, w) : cpu.removeWatchpoint(a, len, w)) ? "OK" : "E02";
 }
 
+void Session::restart() {
+  dropPoints();
+  lastStop_ = "S05";
+  noAck_ = false;
+}
+
+void Session::dropPoints() {
+  for (const Point& p : points_) setPoint(emu_.cpu(), p, false);
+  points_.clear();
+}
+
 std::string Session::monitor(const std::string& command) {
-  char buf[320];
+  char buf[400];
   sim::Board& b = emu_.board();
   if (command == "time" || command == "info") {
+    // The emulator holds every model while the core is halted, whatever the
+    // freeze bits say; they are shown for what the firmware set up for the
+    // chip, where a timer with its bit clear runs on.
     std::snprintf(buf, sizeof buf,
                   "emulated time %.6f s (%llu time-base cycles), %llu processor cycles executed\n"
-                  "TIM1 %s and TIM2 %s while the core is halted (DBGMCU freeze bits)\n",
+                  "while the core is halted the whole board's time stands\n"
+                  "DBGMCU freeze bits for the chip: TIM1 %s, TIM2 %s (a clear bit lets that timer run on "
+                  "during a halt)\n",
                   static_cast<double>(emu_.now()) / sim::kCyclesPerSecond, static_cast<unsigned long long>(emu_.now()),
                   static_cast<unsigned long long>(emu_.cpu().cpuCycles()),
-                  b.dbgmcu.timerFrozenWhenHalted("TIM1") ? "stops" : "would run on",
-                  b.dbgmcu.timerFrozenWhenHalted("TIM2") ? "stops" : "would run on");
+                  b.dbgmcu.timerFrozenWhenHalted("TIM1") ? "set" : "clear",
+                  b.dbgmcu.timerFrozenWhenHalted("TIM2") ? "set" : "clear");
     return buf;
   }
-  return "monitor commands: info (emulated time, cycles, timer freeze bits)\n";
+  return "monitor commands: info (emulated time, cycles, timer freeze bits)\n"
+         "load is refused: the emulator runs the image it was started with\n";
 }
 
 bool Session::resumeAddress(const std::string& args) {
@@ -359,6 +403,7 @@ bool Server::accept(int waitMs) {
   interrupt_ = false;
   noAck_ = false;
   badInARow_ = 0;
+  spoken_ = false;
   end_ = End::None;
   return true;
 }
@@ -397,6 +442,27 @@ bool Server::receive(int waitMs) {
     end_ = End::Gone;
     close();
     return false;
+  }
+  if (!spoken_) {
+    // A debugger's first byte opens a packet or acknowledges one; anything
+    // else (an HTTP request, a terminal) is a client that has come to the
+    // wrong port.
+    const char first = buf[0];
+    if (first != '$' && first != '+' && first != '-' && first != '\x03') {
+      std::string said(buf, static_cast<size_t>(std::min<ssize_t>(n, 40)));
+      said = said.substr(0, said.find_first_of("\r\n"));
+      for (char& c : said)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+      const std::string note = "this port speaks the GDB remote protocol: in GDB, target remote :" +
+                               std::to_string(port_) + "\n";
+      ::send(conn_, note.data(), note.size(), MSG_NOSIGNAL);
+      error_ = "a client that does not speak the GDB remote protocol connected to the debugger port (it sent \"" +
+               said + "\")";
+      end_ = End::ProtocolError;
+      close();
+      return false;
+    }
+    spoken_ = true;
   }
   reader_.feed(buf, static_cast<size_t>(n), incoming_);
   process();
@@ -480,8 +546,12 @@ DebugRunResult runWithDebugger(Emulator& emulator, Server& server, const RunCont
   bool faulted = false;  // the run cannot go on; the debugger may still look
   const DebugEvent none;
   auto keepGoing = [&] { return control.idle ? !control.idle() : !control.checkpoint(emulator.now()); };
+  auto say = [&](const std::string& line) {
+    if (control.say) control.say(line);
+  };
 
   auto attach = [&] {
+    session.restart();
     halted = true;
     session.setLastStop(faulted ? Session::stopReply(none, kSigSegv) : "S05");
   };
@@ -501,27 +571,52 @@ DebugRunResult runWithDebugger(Emulator& emulator, Server& server, const RunCont
       server.send(end == End::Interrupted ? "X02" : faultStop(result.stop) ? "X0b" : "W00");
     }
     if (end == End::ProtocolError) result.message = server.error();
-    if (end == End::Gone) result.message = "the debugger went away; the run ends";
+    session.dropPoints();
     server.close();
     return result;
+  };
+  // A debugger that detaches or goes away leaves the board running, as a
+  // debug probe does, and the port open for the next one. Its breakpoints
+  // and watchpoints go with it.
+  auto letGo = [&](const char* how) {
+    session.dropPoints();
+    server.close();
+    halted = false;
+    say(std::string("the debugger ") + how + "; the board runs on and the port waits for another");
   };
 
   for (;;) {
     if (!server.connected()) {
-      if (server.end() == End::Gone || server.end() == End::ProtocolError) return finish(server.end());
+      if (server.end() == End::ProtocolError) return finish(End::ProtocolError);
+      if (server.end() == End::Gone) {
+        letGo("went away");
+        server.clearEnd();
+      }
       // No debugger yet: one that connects finds the core halted.
       if (server.accept(0)) attach();
     }
     if (halted) {
       std::string packet;
-      if (!server.nextPacket(packet, keepGoing)) return finish(server.end() == End::None ? End::Gone : server.end());
+      if (!server.nextPacket(packet, keepGoing)) {
+        if (server.end() == End::Interrupted) return finish(End::Interrupted);
+        if (server.end() == End::ProtocolError) return finish(End::ProtocolError);
+        letGo("went away");
+        server.clearEnd();
+        if (faulted) return finish(End::RunEnded);
+        continue;
+      }
       std::string reply;
       bool hasReply = false;
       const Resume r = session.handle(packet, reply, hasReply);
       if (hasReply) server.send(reply);
+      if (const std::string note = session.takeNote(); !note.empty()) say(note);
       server.setNoAck(session.noAckMode());
       if (r == Resume::Kill) return finish(End::Killed);
-      if (r == Resume::Detach) return finish(End::Detached);
+      if (r == Resume::Detach) {
+        letGo("detached");
+        if (faulted) return finish(End::RunEnded);
+        continue;
+      }
       if (r == Resume::None) continue;
       if (faulted) return finish(End::RunEnded);
       if (r == Resume::Continue) {
@@ -562,9 +657,8 @@ DebugRunResult runWithDebugger(Emulator& emulator, Server& server, const RunCont
     } else if (server.interruptRequested()) {
       stop = Session::stopReply(none, kSigInt);
     }
-    if (!server.connected() && server.end() != End::None) return finish(server.end());
+    if (!server.connected()) continue;  // gone: handled at the top; a breakpoint's stop has nobody to tell
     if (stop.empty()) continue;
-    if (!server.connected()) continue;  // a breakpoint left by a debugger that has gone
     halted = true;
     session.setLastStop(stop);
     server.send(stop);

@@ -42,6 +42,13 @@ class Session {
   static std::string stopReply(const DebugEvent& event, int signal);
   void setLastStop(const std::string& reply) { lastStop_ = reply; }
   bool noAckMode() const { return noAck_; }
+  // A new debugger connects: the last one's points go, acknowledgements
+  // are on again.
+  void restart();
+  // Removes the breakpoints and watchpoints the debugger set.
+  void dropPoints();
+  // A line for the user that the last packet left ("" for none).
+  std::string takeNote() { return std::move(note_); }
 
   // The target description the server hands out (qXfer:features:read).
   static const std::string& targetXml();
@@ -55,7 +62,17 @@ class Session {
   std::string monitor(const std::string& command);
   bool resumeAddress(const std::string& args);
 
+  // A breakpoint or watchpoint as the debugger set it (Z packet fields).
+  struct Point {
+    int type;
+    uint32_t addr, kind;
+    bool operator==(const Point& o) const { return type == o.type && addr == o.addr && kind == o.kind; }
+  };
+  std::string setPoint(Cpu& cpu, const Point& p, bool insert);
+
   Emulator& emu_;
+  std::vector<Point> points_;
+  std::string note_;
   std::string lastStop_ = "S05";
   bool noAck_ = false;
   size_t hardwareBreakpoints_ = 0;
@@ -96,6 +113,7 @@ class Server {
   bool nextPacket(std::string& packet, const std::function<bool()>& keepGoing);
 
   End end() const { return end_; }
+  void clearEnd() { end_ = End::None; }
   const std::string& error() const { return error_; }
   void setNoAck(bool on) { noAck_ = on; }
   void close();
@@ -113,6 +131,7 @@ class Server {
   bool interrupt_ = false;
   bool noAck_ = false;
   int badInARow_ = 0;
+  bool spoken_ = false;  // the connection has sent something a debugger sends
   std::string lastSent_;
   End end_ = End::None;
   std::string error_;
@@ -126,6 +145,7 @@ struct RunControl {
   std::function<bool()> idle;  // while halted: true when the run should end
   std::function<sim::Cycles()> plannedEnd;
   sim::Cycles slice = sim::kCyclesPerSecond / 1000;
+  std::function<void(const std::string&)> say;  // a one-line note for the user (a debugger came or went)
 };
 
 struct DebugRunResult {

@@ -117,6 +117,42 @@ TEST(CommandLine, EachArgumentMeansWhatItSaysAndARefusalIsOneLine) {
   }
 }
 
+// An option whose value may be left out ("--gdb" alone: the default port):
+// the next argument is its value only when it looks like one.
+TEST(CommandLine, AnOptionalValueTakesTheNextArgumentOnlyWhenItFits) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> ports, things;
+    bool flag;
+  } cases[] = {
+      {{"--port"}, {"3333"}, {}, false},
+      {{"--port", "1234"}, {"1234"}, {}, false},
+      {{"--port=1234"}, {"1234"}, {}, false},
+      {{"--port", "image.elf"}, {"3333"}, {"image.elf"}, false},
+      {{"image.elf", "--port", "--flag"}, {"3333"}, {"image.elf"}, true},
+      {{"--file", "--port", "--port"}, {"3333"}, {}, false},  // the first is --file's value
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += "[" + a + "] ";
+    SCOPED_TRACE(trace);
+    Line l(true);
+    std::vector<std::string> ports;
+    l.line.optionalValue(
+        "--port", "P", "a port", "3333",
+        [](const std::string& v) { return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos; },
+        [&ports](const std::string& v, std::string&) {
+          ports.push_back(v);
+          return true;
+        });
+    std::string error;
+    ASSERT_EQ(l.parse(c.args, error), Result::Ok) << error;
+    EXPECT_EQ(ports, c.ports);
+    EXPECT_EQ(l.operands, c.things);
+    EXPECT_EQ(l.flag, c.flag);
+  }
+}
+
 TEST(CommandLine, TheHelpPageIsMadeFromTheDeclarations) {
   Line l(true);
   const std::string help = l.line.help();

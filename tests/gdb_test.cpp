@@ -114,7 +114,8 @@ TEST_F(GdbSessionTest, MalformedPacketsGetAnErrorReply) {
       {"m30000000,4", "E02"},        // no memory there
       {"M20000000,2:00", "E01"},     // fewer bytes than said
       {"M20000000,1:zz", "E01"},     // data that is no hex
-      {"M08000000,1:00", "E02"},     // flash is not the debugger's to write
+      // Flash is not the debugger's to write (GDB's load), with the reason.
+      {"M08000000,1:00", "E.flash cannot be written by the debugger; start vgaterm-emu with the new image instead"},
       {"X20000000,2:a", "E01"},      // binary data shorter than said
       {"g00", "E01"},                // g takes nothing
       {"G0011", "E01"},              // not the whole register file
@@ -220,6 +221,8 @@ TEST(GdbTool, DebugSessionWithARealGdb) {
                                          << "monitor info\nx/8wx 0x20000000\ninfo registers\n"
                                          << "printf \"CNT2 %u\\n\", htim1.Instance->CNT\nmonitor info\n"
                                          << "set var *(unsigned int *)" << apb2fz << " = 0\nmonitor info\n"
+                                         << "python\ntry:\n  gdb.execute('load')\nexcept gdb.error as e:\n"
+                                         << "  print('LOAD', e)\nend\n"
                                          << "detach\n";
   const std::string cmd = "cd " + toolrun::quote(dir.path()) +
                           " && timeout 300 gdb-multiarch --batch -nx -x session.gdb " +
@@ -246,12 +249,31 @@ TEST(GdbTool, DebugSessionWithARealGdb) {
   ASSERT_EQ(times.size(), 3u) << out;
   EXPECT_EQ(times[0], times[1]);
   EXPECT_EQ(times[1], times[2]);
-  // The firmware set the freeze bits; cleared, the chip's TIM1 would run on.
-  EXPECT_NE(out.find("TIM1 stops and TIM2 stops"), std::string::npos) << out;
-  EXPECT_NE(out.find("TIM1 would run on and TIM2 stops"), std::string::npos) << out;
+  // The firmware set the freeze bits; the debugger cleared TIM1's. The
+  // board's time stood all the same.
+  EXPECT_NE(out.find("whole board's time stands"), std::string::npos) << out;
+  EXPECT_NE(out.find("freeze bits for the chip: TIM1 set, TIM2 set"), std::string::npos) << out;
+  EXPECT_NE(out.find("freeze bits for the chip: TIM1 clear, TIM2 set"), std::string::npos) << out;
+  // load is refused, with the reason on the emulator's side.
+  EXPECT_NE(out.find("LOAD Load failed"), std::string::npos) << out;
   EXPECT_NE(out.find("detached"), std::string::npos) << out;
-  // Detaching ends the run; the requested files are written.
+
+  // Detached, the board runs on and another debugger can attach; its kill
+  // ends the run and the requested files are written.
+  std::ofstream(dir.file("again.gdb")) << "set pagination off\nset confirm off\ntarget remote :" << port
+                                       << "\nmonitor info\nkill\n";
+  const std::string again = "cd " + toolrun::quote(dir.path()) +
+                            " && timeout 300 gdb-multiarch --batch -nx -x again.gdb " +
+                            toolrun::quote(testpaths::firmwareElf()) + " </dev/null >again.txt 2>&1";
+  EXPECT_EQ(std::system(again.c_str()), 0);
+  const std::string second = toolrun::slurp(dir.file("again.txt"));
+  std::smatch t3;
+  ASSERT_TRUE(std::regex_search(second, t3, timeLine)) << second;
+  EXPECT_NE(t3.str(), times[2]) << "the board ran between the two debuggers";
   EXPECT_EQ(emu.wait(), 0) << emu.err();
+  EXPECT_NE(emu.err().find("the debugger detached; the board runs on"), std::string::npos) << emu.err();
+  EXPECT_NE(emu.err().find("load was refused: flash cannot be written by the debugger"), std::string::npos)
+      << emu.err();
   EXPECT_TRUE(toolrun::exists(dir.file("out.png")));
 }
 
@@ -291,6 +313,61 @@ TEST(GdbTool, CtrlCInTheDebuggerHaltsTheRunningCore) {
   EXPECT_TRUE(toolrun::exists(dir.file("fb.bin"))) << "a run ended by the debugger writes its files";
 }
 
+// Resident memory of a process in kB, from /proc (0 where there is none).
+long residentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// One server, fifty debuggers one after the other: each attaches, sets a
+// read watchpoint, continues, interrupts and detaches. Every session ends
+// as GDB expects, none hangs, the board runs on between them, and the
+// watchpoints do not make the emulator grow.
+TEST(GdbTool, FiftySessionsAgainstOneServer) {
+  SKIP_UNLESS_EMULATOR();
+  if (!haveGdb()) GTEST_SKIP() << "gdb-multiarch is not installed (scripts/install-deps installs it)";
+  toolrun::Workdir dir;
+  toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--fb-out", "fb.bin"});
+  const int port = serverPort(emu);
+  ASSERT_GT(port, 0) << emu.err();
+  // GDB has no command to interrupt its own continue from a script: a timer
+  // posts one to its event loop, which runs while it waits for the stop.
+  std::ofstream(dir.file("session.gdb"))
+      << "set pagination off\nset confirm off\ntarget remote :" << port << "\nrwatch tState\n"
+      << "python\nimport gdb, threading\n"
+      << "threading.Timer(0.05, lambda: gdb.post_event(lambda: gdb.execute('interrupt'))).start()\nend\n"
+      << "continue\ndelete\nmonitor info\ndetach\n";
+  const std::string cmd = "cd " + toolrun::quote(dir.path()) + " && timeout 60 gdb-multiarch --batch -nx -x session.gdb " +
+                          toolrun::quote(testpaths::firmwareElf()) + " </dev/null >gdb.txt 2>&1";
+  const std::regex timeLine("emulated time ([0-9.]+) s");
+  double lastTime = -1;
+  long mostKb = 0;
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE("session " + std::to_string(i + 1));
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << toolrun::slurp(dir.file("gdb.txt"));
+    const std::string out = toolrun::slurp(dir.file("gdb.txt"));
+    ASSERT_NE(out.find("Hardware read watchpoint 1: tState"), std::string::npos) << out;
+    ASSERT_NE(out.find("Program received signal SIGINT"), std::string::npos) << out;
+    ASSERT_NE(out.find("detached"), std::string::npos) << out;
+    ASSERT_EQ(out.find("Invalid remote reply"), std::string::npos) << out;
+    ASSERT_EQ(out.find("Ignoring packet error"), std::string::npos) << out;
+    std::smatch t;
+    ASSERT_TRUE(std::regex_search(out, t, timeLine)) << out;
+    EXPECT_GT(std::stod(t[1]), lastTime) << "the board ran on between the sessions";
+    lastTime = std::stod(t[1]);
+    mostKb = std::max(mostKb, residentKb(emu.pid()));
+  }
+  // A plain run takes some 30 MB; clearing the engine's whole code buffer
+  // at each watchpoint once made it a gigabyte.
+  EXPECT_LT(mostKb, 200 * 1024) << "kB resident";
+  emu.signal(SIGTERM);
+  emu.wait();
+  EXPECT_TRUE(toolrun::exists(dir.file("fb.bin")));
+}
+
 // What can go wrong with the connection: one line on standard error and a
 // clear status each, never a hang.
 TEST(GdbTool, ConnectionTroubles) {
@@ -311,15 +388,19 @@ TEST(GdbTool, ConnectionTroubles) {
     std::string send;  // what the peer sends before it closes
     int status;
     const char* message;
+    const char* told;  // what the peer is told, or ""
   };
   const std::vector<Case> cases = {
-      {"a peer that goes away", "+$?#3f", 0, "the debugger went away"},
-      {"a peer that sends garbage", std::string(10, ' ') + "$g#00$g#00$g#00$g#00$g#00$g#00$g#00$g#00$g#00", 2,
-       "no valid packets"},
+      // The board runs on to its end (here --seconds).
+      {"a peer that goes away", "+$?#3f", 0, "the debugger went away; the board runs on", ""},
+      {"a peer that sends bad packets", "$g#00$g#00$g#00$g#00$g#00$g#00$g#00$g#00$g#00", 2, "no valid packets", ""},
+      {"a client that is no debugger", "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n", 2,
+       "does not speak the GDB remote protocol connected to the debugger port (it sent \"GET / HTTP/1.1\")",
+       "this port speaks the GDB remote protocol: in GDB, target remote :"},
   };
   for (const Case& c : cases) {
     toolrun::Workdir dir;
-    toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--gdb-wait", "--fb-out", "fb.bin"});
+    toolrun::Child emu(dir, toolrun::emulator(), {"--gdb", "0", "--gdb-wait", "--seconds", "0.2", "--fb-out", "fb.bin"});
     const int port = serverPort(emu);
     ASSERT_GT(port, 0) << c.what << ": " << emu.err();
     const int fd = connectTo(port);
@@ -329,11 +410,15 @@ TEST(GdbTool, ConnectionTroubles) {
     // up on the peer closes the connection.
     char buf[256];
     ssize_t n;
-    while ((n = recv(fd, buf, sizeof buf, 0)) > 0 && c.status != 0) {
+    std::string heard;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) {
+      heard.append(buf, static_cast<size_t>(n));
+      if (c.status == 0) break;
     }
     close(fd);
     EXPECT_EQ(emu.wait(), c.status) << c.what << ": " << emu.err();
     EXPECT_NE(emu.err().find(c.message), std::string::npos) << c.what << ": " << emu.err();
+    EXPECT_NE(heard.find(c.told), std::string::npos) << c.what << ": " << heard;
     EXPECT_TRUE(toolrun::exists(dir.file("fb.bin"))) << c.what;
   }
 

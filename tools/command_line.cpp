@@ -84,6 +84,13 @@ void CommandLine::file(const std::string& name, const std::string& valueName, co
   });
 }
 
+void CommandLine::optionalValue(const std::string& name, const std::string& valueName, const std::string& help,
+                                const std::string& alone, std::function<bool(const std::string&)> isValue,
+                                TakeValue take) {
+  option(name, "[" + valueName + "]", help, std::move(take));
+  optionals_.push_back({name, alone, std::move(isValue)});
+}
+
 void CommandLine::flag(const std::string& name, const std::string& help, bool& set) {
   app_->add_flag(name, set, help);
   flagNames_.push_back(name);
@@ -107,6 +114,15 @@ CommandLine::Result CommandLine::parse(int argc, char** argv, std::string& error
     std::string arg = argv[i];
     const size_t eq = arg.find('=');
     const bool named = !valueNext && arg.rfind("--", 0) == 0;
+    if (named) {
+      const auto opt = std::find_if(optionals_.begin(), optionals_.end(), [&](const Optional& o) { return o.name == arg; });
+      if (opt != optionals_.end() && (i + 1 == argc || !opt->isValue(argv[i + 1]))) {
+        args.push_back(arg);
+        args.push_back(opt->alone);
+        valueNext = false;
+        continue;
+      }
+    }
     valueNext = named && eq == std::string::npos && contains(valueNames_, arg);
     if (named && eq != std::string::npos) {
       const std::string name = arg.substr(0, eq);

@@ -53,6 +53,11 @@ class CommandLine {
       return true;
     });
   }
+  // "--name VALUE", "--name=VALUE" or "--name" alone, which means
+  // "--name=`alone`": the next argument is its value only when
+  // `isValue` says it looks like one.
+  void optionalValue(const std::string& name, const std::string& valueName, const std::string& help,
+                     const std::string& alone, std::function<bool(const std::string&)> isValue, TakeValue take);
   // "--name", no value.
   void flag(const std::string& name, const std::string& help, bool& set);
   // The arguments that are no options, each in turn (for a program that
@@ -71,6 +76,11 @@ class CommandLine {
   std::unique_ptr<CLI::App> app_;
   std::shared_ptr<CLI::Formatter> formatter_;
   std::vector<std::string> flagNames_, valueNames_;
+  struct Optional {
+    std::string name, alone;
+    std::function<bool(const std::string&)> isValue;
+  };
+  std::vector<Optional> optionals_;
   bool version_ = false;
 };
 

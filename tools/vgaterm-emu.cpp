@@ -13,9 +13,10 @@
 // not follow (the process stack, floating-point exception frames), 7 --png
 // was asked for and the run ended before the monitor saw a complete frame.
 //
-// With --gdb PORT the run is debugged: a GDB remote-protocol server on
-// 127.0.0.1:PORT (emu/gdb_server.h); the run lasts until the debugger
-// detaches, kills the program or goes away (or --seconds, or Ctrl-C).
+// With --gdb [PORT] the run is debugged: a GDB remote-protocol server on
+// 127.0.0.1:PORT (emu/gdb_server.h); a debugger that detaches or goes away
+// leaves the board running and the port open; the run lasts until one
+// kills the program (or --seconds, or Ctrl-C).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -43,6 +44,8 @@
 namespace {
 
 constexpr const char* kName = "vgaterm-emu";
+// OpenOCD's port for the first core's GDB server.
+constexpr int kDefaultGdbPort = 3333;
 
 struct EmuArgs {
   std::string firmware;
@@ -127,10 +130,14 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
               [&args](const std::string& v, std::string& error) {
                 return tools::parseSeconds(v, args.injectFaultAt, error) && (args.injectFault = true);
               });
-  line.option("--gdb", "PORT",
-              "serve the GDB remote protocol on 127.0.0.1:PORT (target remote\n:PORT); the run lasts until the "
-              "debugger detaches or kills it",
-              [&args](const std::string& v, std::string& error) { return parsePort(v, args.gdbPort, error); });
+  line.optionalValue(
+      "--gdb", "PORT",
+      "serve the GDB remote protocol on 127.0.0.1:PORT (default 3333;\nin GDB: target remote :PORT); a debugger "
+      "that detaches leaves\nthe board running and another can attach; the run lasts until\none kills it (or "
+      "--seconds, Ctrl-C)",
+      std::to_string(kDefaultGdbPort),
+      [](const std::string& next) { return !next.empty() && next.find_first_not_of("0123456789") == std::string::npos; },
+      [&args](const std::string& v, std::string& error) { return parsePort(v, args.gdbPort, error); });
   line.flag("--gdb-wait", "with --gdb: hold the core at its reset vector until the\ndebugger lets it run",
             args.gdbWait);
 }
@@ -191,6 +198,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
     control.idle = [&session] { return session.idle(); };
     control.plannedEnd = [&session] { return session.plannedEnd(); };
     control.slice = std::min<sim::Cycles>(session.sliceCycles(), tools::RunSession::kPaceCycles);
+    control.say = [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kName, line.c_str()); };
     const emu::gdb::DebugRunResult r = emu::gdb::runWithDebugger(*emulator, gdb, control, args.gdbWait);
     stop = r.stop == emu::StopReason::DebugHalt ? emu::StopReason::TimeLimit : r.stop;
     if (!r.message.empty() && r.end != emu::gdb::End::RunEnded) tools::fail(kName, r.message, 0);

@@ -81,6 +81,7 @@ class Child {
   // its end. Waits at most `guardMs` (a guard against a hang, not a timing).
   bool readLine(std::string& line, int guardMs = 30000);
   void signal(int sig);
+  pid_t pid() const { return pid_; }
   // Waits for the exit; the status as in Result.
   int wait();
   std::string err() const;
