@@ -255,6 +255,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
         if (i == 0) info->firstWide = insn[i].size == 4;
         if (d.literal && inFlash(d.literalAddr, 4))
           info->literals.push_back(LiteralLoad{static_cast<uint16_t>(cycles), d.literalAddr});
+        if (d.literal && inSram2(d.literalAddr) && info->sram2Literals < UINT8_MAX) ++info->sram2Literals;
         info->endsIndirect = d.indirect;
       }
       prev = d;

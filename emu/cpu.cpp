@@ -66,7 +66,10 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
       costs_(model),
       boardModel_(model == CycleModel::Board),
       flash_(kFlashSize) {
-  if (boardModel_) board_.spi1.setDmaStartCycles(sim::SpiModel::kDmaStartCycles);
+  if (boardModel_) {
+    board_.spi1.setDmaStartCycles(chip_.dmaStart);
+    board_.dma1.setPortTiming(this);
+  }
   readFlashAcr();
   uc_engine* uc = nullptr;
   // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
@@ -162,6 +165,7 @@ void Cpu::onCodeAction(uint32_t addr) {
 }
 
 Cpu::~Cpu() {
+  if (boardModel_) board_.dma1.setPortTiming(nullptr);
   if (uc_) uc_close(uc_);
 }
 
@@ -210,6 +214,65 @@ void Cpu::reset() {
 void Cpu::setHclk(uint32_t hz) {
   hclk_ = hz;
   fullSpeed_ = hz == sim::kCyclesPerSecond || hz == 0;
+  // The APB prescalers as the RCC's CFGR holds them now.
+  const uint32_t pclk1 = board_.rcc.pclk1Hz(), pclk2 = board_.rcc.pclk2Hz();
+  apbDivider_[0] = pclk1 && hz > pclk1 ? hz / pclk1 : 1;
+  apbDivider_[1] = pclk2 && hz > pclk2 ? hz / pclk2 : 1;
+}
+
+// ---- the bus ------------------------------------------------------------------
+
+void Cpu::setCostSpread(const CostSpread& spread) {
+  spread_ = spread;
+  chip_ = ChipCosts::draw(spread_);
+  if (boardModel_) board_.spi1.setDmaStartCycles(chip_.dmaStart);
+}
+
+// The bus cycles of a peripheral access at `at` (a read's wait for its data,
+// a write's drain from the write buffer).
+uint32_t Cpu::busAccessCycles(uint32_t addr, sim::Cycles at) const {
+  switch (busOf(addr)) {
+    case BusKind::Core:
+      return 0;
+    case BusKind::Ahb:
+      return chip_.ahbAccess;
+    case BusKind::Apb1:
+      return chip_.apbAccess(apbDivider_[0], at);
+    case BusKind::Apb2:
+      return chip_.apbAccess(apbDivider_[1], at);
+  }
+  return 0;
+}
+
+// Processor cycles that cover `timeBase` cycles of the time base.
+uint32_t Cpu::cpuCyclesFor(sim::Cycles timeBase) const {
+  if (fullSpeed_) return static_cast<uint32_t>(timeBase);
+  return static_cast<uint32_t>((timeBase * hclk_ + sim::kCyclesPerSecond - 1) / sim::kCyclesPerSecond);
+}
+
+// A peripheral access at `at` that finds the write buffer still draining an
+// earlier write waits for it; returns the moment it goes onto the bus.
+sim::Cycles Cpu::waitForWriteBuffer(uint32_t addr, sim::Cycles at) {
+  if (busFreeAt_ <= at || busOf(addr) == BusKind::Core) return at;
+  const uint32_t stall = cpuCyclesFor(busFreeAt_ - at);
+  blockBus_ += stall;
+  charge(stall);
+  return at + toTimeBase(stall);
+}
+
+// The exception's stacking or unstacking at t_ needs the system bus too. A
+// write that the block taken apart by the exception made after t_ (see
+// takeInsideLastBlock) does not count.
+uint32_t Cpu::stackingWait() const {
+  return writeAt_ < t_ && busFreeAt_ > t_ ? cpuCyclesFor(busFreeAt_ - t_) : 0;
+}
+
+void Cpu::maybeFlushCaches() {
+  if (!spread_.nominal() && spread_.flushHere()) flash_.flush();
+}
+
+sim::Cycles Cpu::transferCycles(uint64_t peripheral) {
+  return toTimeBase(chip_.dmaPortOverhead + busAccessCycles(static_cast<uint32_t>(peripheral), board_.sched.now()));
 }
 
 sim::Cycles Cpu::toTimeBase(uint32_t cycles) const {
@@ -301,7 +364,14 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   uint32_t lead = 0;
   if (boardModel_) {
     if (branched) charge(branchRefill(addr, b.firstWide, prevIndirect_));
-    if (inFlash(addr)) lead = flash_.block(flashTiming_, addr - kFlashBase, size, branched, b.literals, b.flash);
+    if (inFlash(addr)) {
+      const uint64_t reads = flash_.literalReads();
+      lead = flash_.block(flashTiming_, addr - kFlashBase, size, branched, b.literals, b.flash);
+      if (flash_.literalReads() != reads)
+        lead += chip_.literalConflict * static_cast<uint32_t>(flash_.literalReads() - reads);
+    } else if (b.sram2Literals) {
+      lead = chip_.literalConflict * b.sram2Literals;
+    }
     prevIndirect_ = b.endsIndirect;
   }
   cur_ = &b;
@@ -479,11 +549,12 @@ sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
 }
 
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
-  fireDue(accessTime(addr));
+  const sim::Cycles at = accessTime(addr);
+  fireDue(boardModel_ ? waitForWriteBuffer(addr, at) : at);
   if (addr == threadReadWatch_ && excStack_.empty() && stats_) stats_->threadReadCount(threadTime_);
   if (boardModel_) {
     // The bus bridge holds the processor until the data is back.
-    const uint32_t wait = peripheralReadCycles(addr);
+    const uint32_t wait = busAccessCycles(addr, board_.sched.now());
     blockBus_ += wait;
     charge(wait);
   }
@@ -498,7 +569,15 @@ uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
 }
 
 void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
-  fireDue(accessTime(addr));
+  sim::Cycles at = accessTime(addr);
+  if (boardModel_ && busOf(addr) != BusKind::Core) {
+    // Into the write buffer (once it is free); the processor goes on while
+    // the buffer drains over the bus.
+    at = waitForWriteBuffer(addr, at);
+    writeAt_ = at;
+    busFreeAt_ = at + toTimeBase(busAccessCycles(addr, at));
+  }
+  fireDue(at);
   uint32_t offset = 0;
   sim::Peripheral* p = peripheralAt(addr, offset);
   if (!p) {
@@ -518,6 +597,7 @@ void Cpu::readFlashAcr() {
   if (!boardModel_) return;
   flashTiming_ = FlashTiming{board_.flash.latency(), board_.flash.prefetchEnabled(),
                              board_.flash.instructionCacheEnabled(), board_.flash.dataCacheEnabled()};
+  flashSleepPowerDown_ = board_.flash.powerDownInSleep();
   flash_.settingsChanged();
 }
 
@@ -632,7 +712,13 @@ bool Cpu::enterException(int exc, uint32_t returnAddr) {
   excStack_.push_back(exc);
   owed_.push_back(pendingOwed_);
   pendingOwed_ = Owed{};
-  charge(kExceptionEntryCycles + vectorFetchStall(exc));
+  if (boardModel_) {
+    charge(stackingWait() + chip_.exceptionEntry);
+    maybeFlushCaches();
+    charge(vectorFetchStall(exc));
+  } else {
+    charge(kExceptionEntryCycles);
+  }
   handlerStart_ = cpuCycles_;
   prevEnd_ = handler & ~1u;
   cur_ = nullptr;
@@ -660,7 +746,13 @@ void Cpu::tailChain(int exc, uint32_t excReturn) {
   uc_reg_write_batch(uc_, regs, vals, 3);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
-  charge(kTailChainCycles + vectorFetchStall(exc));
+  if (boardModel_) {
+    charge(chip_.tailChain);
+    maybeFlushCaches();
+    charge(vectorFetchStall(exc));
+  } else {
+    charge(kTailChainCycles);
+  }
   handlerStart_ = cpuCycles_;
   prevEnd_ = handler & ~1u;
   cur_ = nullptr;
@@ -764,7 +856,7 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
       park(0);
     return;
   }
-  charge(kExceptionReturnCycles);
+  charge(boardModel_ ? stackingWait() + chip_.exceptionReturn : kExceptionReturnCycles);
   unstack(excReturn);
 }
 
@@ -828,8 +920,9 @@ int Cpu::sleepUntilWake() {
 
 void Cpu::wake(int exc) {
   const Sleep was = sleep_;
-  // The clock restarts (charged while still asleep: not thread time).
-  if (boardModel_) charge(kWakeUpCycles);
+  // The clock restarts (charged while still asleep: not thread time), and a
+  // flash powered down for the sleep powers up again.
+  if (boardModel_) charge(chip_.wakeUp + (flashSleepPowerDown_ ? chip_.flashPowerUp : 0));
   sleep_ = Sleep::Awake;
   if (was == Sleep::OnExit)
     tailChain(exc, onExitReturn_);

@@ -73,12 +73,17 @@ struct UnclaimedAccessInfo {
   uint32_t pc = 0;
 };
 
-class Cpu {
+class Cpu : public sim::DmaPortTiming {
  public:
   Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model = CycleModel::Board);
-  ~Cpu();
+  ~Cpu() override;
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
+
+  // How the board model picks its uncertain costs (emu/cost_model.h): the
+  // nominal figures unless set. Set before the run starts.
+  void setCostSpread(const CostSpread& spread);
+  const ChipCosts& chipCosts() const { return chip_; }
 
   bool ok() const { return uc_ != nullptr; }
   const std::string& error() const { return error_; }
@@ -150,6 +155,9 @@ class Cpu {
   StopReason step(sim::Cycles until);
   const DebugEvent& debugEvent() const { return debugEvent_; }
 
+  // DmaPortTiming: a DMA transfer between a peripheral and SRAM.
+  sim::Cycles transferCycles(uint64_t peripheral) override;
+
   // Engine callbacks (public for the C trampolines).
   void onBlock(uint32_t addr, uint32_t size);
   void onWfi(uint32_t addr);
@@ -176,6 +184,11 @@ class Cpu {
   }
   sim::Cycles scaledCharge(uint32_t cycles);
   void setHclk(uint32_t hz);
+  uint32_t busAccessCycles(uint32_t addr, sim::Cycles at) const;
+  uint32_t cpuCyclesFor(sim::Cycles timeBase) const;
+  sim::Cycles waitForWriteBuffer(uint32_t addr, sim::Cycles at);
+  uint32_t stackingWait() const;
+  void maybeFlushCaches();
   void readFlashAcr();
   uint32_t vectorFetchStall(int exc);
   sim::Cycles instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const;
@@ -221,6 +234,14 @@ class Cpu {
   const bool boardModel_;
   FlashAccelerator flash_;
   FlashTiming flashTiming_;
+  bool flashSleepPowerDown_ = false;  // FLASH_ACR.SLEEP_PD
+  CostSpread spread_;
+  ChipCosts chip_;
+  uint32_t apbDivider_[2] = {1, 1};  // APB1, APB2: HCLK over PCLK1, PCLK2
+  // The write buffer: the last peripheral write entered it at writeAt_ and
+  // holds the bus until busFreeAt_ (time-base cycles).
+  sim::Cycles writeAt_ = 0;
+  sim::Cycles busFreeAt_ = 0;
 
   // Time.
   sim::Cycles t_ = 0;  // now, for the processor

@@ -35,7 +35,7 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
       mem_(image.flash, image.ram),
       dmaView_(mem_),
       board_(dmaView_),
-      stats_(board_, mem_, kLineEventIrq, kFrameEventIrq),
+      stats_(board_, mem_, kLineEventIrq, kFrameEventIrq, kRowCompleteIrq),
       cpu_(mem_, board_, findWfi(image), model) {
   dmaView_.attach(board_.bus);
   board_.video.add(stats_);
@@ -81,6 +81,10 @@ bool Emulator::setTickStart(uint32_t value, std::string& error) {
   const uint32_t at = tick->value;
   cpu_.onceAt(entry->value, [this, at, value] { mem_.write32(at, value); });
   return true;
+}
+
+void Emulator::lockTickPhase(sim::Cycles phase) {
+  tickLock_ = std::make_unique<sim::TickPhaseLock>(board_.tim1, board_.systick, phase);
 }
 
 std::string Emulator::stopMessage(StopReason r) const {

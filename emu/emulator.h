@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "elf_loader.h"
 #include "memory_map.h"
 #include "report.h"
+#include "tick_phase_lock.h"
 
 namespace emu {
 
@@ -20,6 +22,7 @@ namespace emu {
 // register of the DMA channel that fills the USB ring (DMA1 channel 6 CNDTR).
 constexpr int kLineEventIrq = sim::blocks::kTim1.irq("TIM1_CC");
 constexpr int kFrameEventIrq = sim::blocks::kTim2.irq("TIM2");
+constexpr int kRowCompleteIrq = sim::blocks::kDma1.irq("DMA1_Channel3");
 constexpr uint32_t kUsbRingCountReg = sim::blocks::kDma1.addr("CNDTR6");
 
 class Emulator {
@@ -52,6 +55,11 @@ class Emulator {
   // reaches `main`: after the start-up code has zeroed it, before HAL_Init
   // starts counting. False, with `error`, when the image lacks either symbol.
   bool setTickStart(uint32_t value, std::string& error);
+  // For sweeps: SysTick's interrupt falls `phase` cycles after a TIM1 update,
+  // whatever the firmware sets (sim/chip/tick_phase_lock.h).
+  void lockTickPhase(sim::Cycles phase);
+  // How the board model picks its uncertain costs (cost_model.h).
+  void setCostSpread(const CostSpread& spread) { cpu_.setCostSpread(spread); }
 
   // One line on why a run stopped early ("" for the time limit).
   std::string stopMessage(StopReason r) const;
@@ -68,6 +76,7 @@ class Emulator {
   sim::Board board_;
   RunStats stats_;
   Cpu cpu_;
+  std::unique_ptr<sim::TickPhaseLock> tickLock_;
 };
 
 }  // namespace emu

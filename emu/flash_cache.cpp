@@ -46,6 +46,7 @@ uint32_t FlashAccelerator::load(const FlashTiming& f, uint32_t offset) {
   const bool hit = f.dcache && dcache_.read(offset / 8);
   evictions_ = icache_.evictions() + dcache_.evictions() + settingChanges_;
   if (hit) return 0;
+  ++literalReads_;
   stall_ += f.waitStates;
   return f.waitStates;
 }

@@ -112,11 +112,20 @@ class FlashAccelerator {
 
   // FLASH_ACR changed: no block's memo holds any more.
   void settingsChanged() { evictions_ = icache_.evictions() + dcache_.evictions() + ++settingChanges_; }
+  // Both caches emptied (as FLASH_ACR.ICRST and DCRST do).
+  void flush() {
+    icache_.invalidate();
+    dcache_.invalidate();
+    settingsChanged();
+  }
 
   static constexpr uint32_t kFlashOrigin = 0x08000000u;
   uint64_t icacheMisses() const { return icache_.misses(); }
   uint64_t dcacheMisses() const { return dcache_.misses(); }
   uint64_t stallCycles() const { return stall_; }
+  // Literal loads that had to read the flash itself (a data-cache miss with
+  // wait states).
+  uint64_t literalReads() const { return literalReads_; }
 
  private:
   template <typename Literals>
@@ -149,6 +158,7 @@ class FlashAccelerator {
 
   FlashCache icache_, dcache_;
   uint64_t stall_ = 0;
+  uint64_t literalReads_ = 0;
   uint64_t evictions_ = 0;  // of both caches, and changes of FLASH_ACR
   uint64_t settingChanges_ = 0;
 };

@@ -40,21 +40,66 @@ uint64_t Distribution::median() const {
   return max_;
 }
 
-RunStats::RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq)
-    : board_(board), mem_(mem), lineIrq_(lineIrq), frameExc_(frameIrq >= 0 ? 16 + frameIrq : -1) {}
+RunStats::RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq, int rowIrq)
+    : board_(board),
+      mem_(mem),
+      lineIrq_(lineIrq),
+      videoIrq_{lineIrq, frameIrq, rowIrq},
+      frameExc_(frameIrq >= 0 ? 16 + frameIrq : -1) {}
 
+// The rows are measured against the earliest of those after the first: the
+// first goes out through the full start, and a first row that happened to be
+// quicker would make every other row "late".
 std::map<uint64_t, uint64_t> RunStats::lateRowsByClocks() const {
   std::map<uint64_t, uint64_t> out;
+  const uint64_t earliest = laterRows_.count() ? laterRows_.min() : pixelDelay_.min();
   for (const auto& [key, n] : rowsByDelayAndCause_)
-    if (key.first > pixelDelay_.min()) out[key.first - pixelDelay_.min()] += n;
+    if (key.first > earliest) out[key.first - earliest] += n;
   return out;
 }
 
 std::map<int, uint64_t> RunStats::lateRowsByCause() const {
   std::map<int, uint64_t> out;
+  const uint64_t earliest = laterRows_.count() ? laterRows_.min() : pixelDelay_.min();
   for (const auto& [key, n] : rowsByDelayAndCause_)
-    if (key.first > pixelDelay_.min()) out[key.second] += n;
+    if (key.first > earliest) out[key.second] += n;
   return out;
+}
+
+uint64_t RunStats::lateRows() const {
+  uint64_t late = 0;
+  for (const auto& [cause, n] : lateRowsByCause()) late += n;
+  return late;
+}
+
+int RunStats::videoIndex(int exc) const {
+  for (int i = 0; i < kVideoEvents; ++i)
+    if (videoIrq_[i] >= 0 && exc == 16 + videoIrq_[i]) return i;
+  return -1;
+}
+
+// A video event is the rising level of one of the three lines (the level
+// stays up until its handler clears the flag). `eventsDue`: a scheduler
+// event has just fired, so a rise is an event at `t`; otherwise (a handler
+// starts or ends) the levels are only brought up to date.
+void RunStats::videoLevels(sim::Cycles t, bool eventsDue) {
+  for (int i = 0; i < kVideoEvents; ++i) {
+    if (videoIrq_[i] < 0) continue;
+    const bool level = board_.irq.lineLevel(videoIrq_[i]);
+    const bool rose = level && !videoLevel_[i];
+    videoLevel_[i] = level;
+    if (!rose || !eventsDue) continue;
+    for (Slack& s : slack_) {
+      if (!s.ended) continue;
+      if (s.counts) s.add(static_cast<int64_t>(t - s.endT));
+      s.ended = false;
+    }
+    const int running = videoIndex(running_);
+    if (running >= 0 && !slack_[running].eventWhileRunning) {
+      slack_[running].eventWhileRunning = true;
+      slack_[running].eventT = t;
+    }
+  }
 }
 
 void RunStats::watchRing(uint32_t readerAddr, uint32_t countRegAddr) {
@@ -79,6 +124,7 @@ void RunStats::afterEvent(sim::Cycles t) {
     }
   }
   lineLevel_ = level;
+  videoLevels(t, true);
 }
 
 void RunStats::pixels(sim::Cycles t, const uint8_t*, size_t count, sim::Cycles cyclesPerBit) {
@@ -86,12 +132,19 @@ void RunStats::pixels(sim::Cycles t, const uint8_t*, size_t count, sim::Cycles c
   awaitingPixel_ = false;
   const uint64_t delay = (t - lineEventT_) / cyclesPerBit;
   // The very first row goes out through the full start, not the re-arm.
-  ++rowsByDelayAndCause_[{delay, pixelDelay_.count() == 0 ? kFirstRow : causeAtLine_}];
+  int cause = causeAtLine_;
+  if (pixelDelay_.count() == 0)
+    cause = kFirstRow;
+  else if (cause == kAsleep && board_.spi1.lastStartPortWait() > 0)
+    cause = kDmaPort;
+  ++rowsByDelayAndCause_[{delay, cause}];
+  if (pixelDelay_.count() > 0) laterRows_.add(delay);
   pixelDelay_.add(delay);
 }
 
 void RunStats::exceptionEntered(int exc, sim::Cycles t) {
   lineLevel_ = board_.irq.lineLevel(lineIrq_);
+  videoLevels(t, false);
   running_ = exc;
   // The reader cannot take 256 bytes in a quarter of a millisecond (each
   // costs well over 100 cycles), so one look per 0.25 ms keeps the counts,
@@ -106,6 +159,20 @@ void RunStats::handlerDone(int exc, uint64_t cycles) { handlers_[exc].add(cycles
 
 void RunStats::exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles threadTime) {
   lineLevel_ = board_.irq.lineLevel(lineIrq_);
+  videoLevels(t, false);
+  if (const int v = videoIndex(running_); v >= 0) {
+    Slack& s = slack_[v];
+    // The first row goes out through the full start, later than the rest,
+    // and its row complete with it: that run is left out.
+    s.counts = !(v == kRowComplete && s.runs == 0);
+    ++s.runs;
+    if (s.eventWhileRunning && s.counts)
+      s.add(static_cast<int64_t>(s.eventT) - static_cast<int64_t>(t));
+    else if (!s.eventWhileRunning)
+      s.ended = true;
+    s.endT = t;
+    s.eventWhileRunning = false;
+  }
   if (frameExc_ >= 0 && running_ == frameExc_) {
     if (lineDuringFrame_)
       addMargin(static_cast<int64_t>(lineDuringFrameT_) - static_cast<int64_t>(t));
@@ -227,6 +294,9 @@ std::string handlerName(const ReportInput& in, int exc) {
 
 double percentOfBasisPoints(uint64_t bp) { return static_cast<double>(bp) / 100.0; }
 
+// The video handlers by their interrupt line, in RunStats' order.
+constexpr const char* kVideoHandlerKeys[RunStats::kVideoEvents] = {"TIM1_CC", "TIM2", "DMA1_Channel3"};
+
 }  // namespace
 
 namespace {
@@ -239,6 +309,8 @@ std::string causeName(const ReportInput& in, int cause) {
       return "nothing (asleep)";
     case RunStats::kFirstRow:
       return "full start (first row after reset)";
+    case RunStats::kDmaPort:
+      return "DMA port (another channel's transfer)";
     default:
       return handlerName(in, cause);
   }
@@ -267,16 +339,23 @@ void writeReport(std::ostream& out, const ReportInput& in) {
     out << line;
   }
   const Distribution& px = s->pixelDelay();
+  const uint64_t late = s->lateRows();
   if (px.count()) {
     std::snprintf(line, sizeof line,
                   "line event (TIM1 CC2 compare at count 84) to first pixel of the row: min %" PRIu64 ", max %" PRIu64
-                  " pixel clocks; %" PRIu64 " of %" PRIu64 " rows later than the min\n",
-                  px.min(), px.max(), px.aboveMin(), px.count());
+                  " pixel clocks; %" PRIu64 " of %" PRIu64 " rows later than the earliest row after the first\n",
+                  px.min(), px.max(), late, px.count());
   } else {
     std::snprintf(line, sizeof line, "line event to first pixel: no row was sent\n");
   }
   out << line;
-  if (px.aboveMin()) {
+  uint64_t spread = 0;
+  if (s->rowStartSpread(spread)) {
+    std::snprintf(line, sizeof line,
+                  "row start spread (max - min over the rows after the first): %" PRIu64 " pixel clocks\n", spread);
+    out << line;
+  }
+  if (late) {
     out << "  rows late, by pixel clocks later than the min:";
     for (const auto& [late, n] : s->lateRowsByClocks()) out << " +" << late << ": " << n << ";";
     out << "\n  rows late, by what ran at their line event:";
@@ -289,6 +368,16 @@ void writeReport(std::ostream& out, const ReportInput& in) {
                   "frame event (TIM2 handler end) to the next line event: at least %" PRId64 " cycles\n", margin);
     out << line;
   }
+  out << "video handlers' slack (end to the next video event, min over the run):";
+  for (int v = 0; v < RunStats::kVideoEvents; ++v) {
+    int64_t slack = 0;
+    out << (v ? "," : "") << " " << kVideoHandlerKeys[v] << " ";
+    if (s->handlerSlack(v, slack))
+      out << slack << " cycles";
+    else
+      out << "unknown";
+  }
+  out << "\n";
   std::snprintf(line, sizeof line,
                 "cycle model %s: flash wait-state stalls %" PRIu64 " cycles; instruction cache misses %" PRIu64
                 ", data cache misses %" PRIu64 "\n",
@@ -378,9 +467,11 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   j["thread_share_max_percent"] = share ? json(share->max() / 10.0) : json(nullptr);
   const Distribution* px = s && s->pixelDelay().count() ? &s->pixelDelay() : nullptr;
   j["rows"] = px ? px->count() : 0;
-  j["rows_late"] = px ? px->aboveMin() : 0;
+  j["rows_late"] = px ? s->lateRows() : 0;
   j["row_start_min_pclk"] = px ? json(px->min()) : json(nullptr);
   j["row_start_max_pclk"] = px ? json(px->max()) : json(nullptr);
+  uint64_t spread = 0;
+  j["row_start_spread_pclk"] = s && s->rowStartSpread(spread) ? json(spread) : json(nullptr);
   json byClocks = json::object(), byCause = json::object();
   if (s && px) {
     for (const auto& [late, n] : s->lateRowsByClocks()) byClocks[std::to_string(late)] = n;
@@ -390,6 +481,12 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   j["rows_late_by_cause"] = byCause;
   int64_t margin = 0;
   j["frame_event_margin_min_cycles"] = s && s->frameEventMargin(margin) ? json(margin) : json(nullptr);
+  json slack = json::object();
+  for (int v = 0; v < RunStats::kVideoEvents; ++v) {
+    int64_t cycles = 0;
+    slack[kVideoHandlerKeys[v]] = s && s->handlerSlack(v, cycles) ? json(cycles) : json(nullptr);
+  }
+  j["handler_slack_min_cycles"] = slack;
   j["cycle_model"] = in.cycleModel;
   j["icache_misses"] = in.icacheMisses;
   j["dcache_misses"] = in.dcacheMisses;

@@ -57,8 +57,10 @@ class Distribution {
 
 class RunStats : public sim::VideoSignals {
  public:
-  // lineIrq: the device interrupt of the line event (TIM1 capture/compare).
-  RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq = -1);
+  // The device interrupts of the three video events: the line event (TIM1
+  // capture/compare), the frame event (TIM2) and the row complete (the SPI's
+  // DMA channel); -1 for one the run does not watch.
+  RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq = -1, int rowIrq = -1);
 
   // The reader state of the USB ring in RAM (rd_pointer and its bounds), and
   // the DMA channel count register that fills it; without them the byte
@@ -89,12 +91,35 @@ class RunStats : public sim::VideoSignals {
   const std::map<int, Distribution>& handlerCycles() const { return handlers_; }
   const Distribution& pixelDelay() const { return pixelDelay_; }  // in pixel clocks
   // What was running when a row's line event came: an exception number, or
-  // one of these.
-  static constexpr int kThread = 0, kAsleep = -1, kFirstRow = -2;
-  // Rows later than the earliest, by how many pixel clocks later and by
+  // one of these. kDmaPort: nothing ran (the core slept), but the row's
+  // first transfer waited for the DMA controller's port, busy with another
+  // channel's transfer.
+  static constexpr int kThread = 0, kAsleep = -1, kFirstRow = -2, kDmaPort = -3;
+  // Rows later than the earliest of the rows but the first after reset (which
+  // goes out through the full start), by how many pixel clocks later and by
   // what was running at their line event.
   std::map<uint64_t, uint64_t> lateRowsByClocks() const;
   std::map<int, uint64_t> lateRowsByCause() const;
+  uint64_t lateRows() const;
+  // Max - min of the line event to first pixel delay over all rows but the
+  // first after reset (in pixel clocks): what a viewer sees as rows that
+  // jump; false before the second row.
+  bool rowStartSpread(uint64_t& spread) const {
+    spread = laterRows_.max() - laterRows_.min();
+    return laterRows_.count() > 0;
+  }
+  // The video handlers, in this order: the line event's, the frame event's,
+  // the row complete's.
+  static constexpr int kVideoEvents = 3;
+  static constexpr int kLineEvent = 0, kFrameEvent = 1, kRowComplete = 2;
+  // A video handler's slack: cycles from its end to the next video event
+  // (negative: one came while it ran), the least over the run but the row
+  // complete of the first row after reset; false when the handler has not
+  // ended before a video event yet.
+  bool handlerSlack(int video, int64_t& minimum) const {
+    minimum = slack_[video].min;
+    return slack_[video].seen;
+  }
   // Cycles from the end of the frame event's handler to the next line event
   // (negative: the line event came while it ran); false before any.
   bool frameEventMargin(int64_t& minimum) const {
@@ -125,6 +150,25 @@ class RunStats : public sim::VideoSignals {
   Memory& mem_;
   int lineIrq_;
   bool lineLevel_ = false;
+  int videoIrq_[kVideoEvents];
+  bool videoLevel_[kVideoEvents] = {};
+  struct Slack {
+    bool seen = false;
+    int64_t min = 0;
+    bool ended = false;  // the handler ended, no video event since
+    sim::Cycles endT = 0;
+    bool eventWhileRunning = false;
+    sim::Cycles eventT = 0;
+    uint64_t runs = 0;
+    bool counts = true;  // the last run's end is a sample
+    void add(int64_t v) {
+      if (!seen || v < min) min = v;
+      seen = true;
+    }
+  };
+  Slack slack_[kVideoEvents];
+  void videoLevels(sim::Cycles t, bool eventsDue);
+  int videoIndex(int exc) const;
   bool awaitingPixel_ = false;
   sim::Cycles lineEventT_ = 0;
   int frameExc_ = -1;      // exception number of the frame event
@@ -143,6 +187,7 @@ class RunStats : public sim::VideoSignals {
   }
   std::map<int, Distribution> handlers_;
   Distribution pixelDelay_;
+  Distribution laterRows_;  // pixelDelay_ without the first row after reset
   Distribution blankingShare_;
   bool windowOpen_ = false;
   bool blankingStarted_ = false;

@@ -167,6 +167,12 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
     cases.push_back({"--board-clock-ppm 1e9", "--board-clock-ppm takes a whole number"});
     cases.push_back({"--boot-jitter-cycles -1", "--boot-jitter-cycles takes a whole number"});
     cases.push_back({"--seed x", "--seed takes a whole number"});
+    cases.push_back({"--tick-phase 1600", "--tick-phase takes a whole number from 0 to 1599"});
+    cases.push_back({"--tick-phase -1", "--tick-phase takes a whole number from 0 to 1599"});
+    cases.push_back({"--tick-phase half", "--tick-phase takes a whole number from 0 to 1599"});
+    cases.push_back({"--cost-spread -1", "--cost-spread takes worst or a seed, a whole number from 0 to"});
+    cases.push_back({"--cost-spread best", "--cost-spread takes worst or a seed, a whole number from 0 to"});
+    cases.push_back({"--cost-spread 3 --cycle-model ideal", "--cost-spread needs the board's cycle model"});
   } else {
     cases.push_back({"stray", "unexpected argument 'stray'"});
   }

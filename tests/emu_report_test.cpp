@@ -48,6 +48,15 @@ uint64_t textFigure(const std::string& report, const std::string& pattern) {
   return std::stoull(m[1]);
 }
 
+int64_t signedTextFigure(const std::string& report, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(report, m, std::regex(pattern))) {
+    ADD_FAILURE() << "no /" << pattern << "/ in\n" << report;
+    return 0;
+  }
+  return std::stoll(m[1]);
+}
+
 TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
   Workdir dir;
   {
@@ -187,5 +196,54 @@ TEST(EmuReportJson, SaysWhyRowsAreLateTheFrameEventsMarginAndTheFlashFigures) {
         EXPECT_EQ(j[key], 0u) << key << ": the ideal model has no flash wait states";
     }
     EXPECT_EQ(j["flash_stall_cycles"], textFigure(r.out, R"(flash wait-state stalls (\d+) cycles)"));
+
+    // What a viewer sees: how far apart the rows after the first start.
+    ASSERT_TRUE(j["row_start_spread_pclk"].is_number_unsigned());
+    EXPECT_EQ(j["row_start_spread_pclk"], textFigure(r.out, R"(over the rows after the first\): (\d+) pixel clocks)"));
+    EXPECT_LE(j["row_start_spread_pclk"], j["row_start_max_pclk"].get<uint64_t>() - j["row_start_min_pclk"].get<uint64_t>());
+    // Each video handler's slack to the next video event. After the frame
+    // event comes the window's first line event: its slack is that margin,
+    // found by other code. Idle, the line and row handlers end well before
+    // the next event.
+    const json& slack = j["handler_slack_min_cycles"];
+    ASSERT_TRUE(slack.is_object());
+    EXPECT_EQ(slack.size(), 3u) << slack;
+    for (const char* h : {"TIM1_CC", "TIM2", "DMA1_Channel3"}) {
+      ASSERT_TRUE(slack[h].is_number_integer()) << h << ": " << slack;
+      EXPECT_EQ(slack[h], signedTextFigure(r.out, std::string(h) + " (-?\\d+) cycles")) << h;
+    }
+    EXPECT_EQ(slack["TIM2"], j["frame_event_margin_min_cycles"]);
+    EXPECT_GT(slack["TIM1_CC"], 500);
+    EXPECT_GT(slack["DMA1_Channel3"], 0);
   }
+}
+
+// The board model's unknowns: a seed draws one chip within the cost table's
+// ranges (the same seed, the same run; another seed, another chip), and
+// "worst" takes the top of every range with the flash caches flushed at
+// every exception entry, which costs every handler more than the nominal chip.
+TEST(EmuReportJson, ACostSpreadSeedGivesTheSameRunAndWorstCostsEveryHandlerMore) {
+  struct Run {
+    const char* args;
+    json report;
+  };
+  Run runs[] = {{"", {}}, {"--cost-spread 7", {}}, {"--cost-spread 7", {}}, {"--cost-spread 8", {}},
+                {"--cost-spread worst", {}}};
+  for (Run& run : runs) {
+    Workdir dir;
+    const Result r = runEmu(dir, std::string("--seconds 0.6 --report-json run.json ") + run.args);
+    ASSERT_EQ(r.status, 0) << run.args << ": " << r.err;
+    run.report = parseReport(dir.file("run.json"));
+    ASSERT_TRUE(run.report["handlers"].is_object()) << run.args;
+  }
+  EXPECT_EQ(runs[1].report, runs[2].report) << "the same seed";
+  EXPECT_NE(runs[1].report["processor_cycles"], runs[3].report["processor_cycles"]) << "another seed";
+  EXPECT_NE(runs[0].report["processor_cycles"], runs[1].report["processor_cycles"]) << "a seed against the nominal chip";
+  const json& nominal = runs[0].report["handlers"];
+  const json& worst = runs[4].report["handlers"];
+  for (const char* h : {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"}) {
+    ASSERT_TRUE(nominal.contains(h) && worst.contains(h)) << h;
+    EXPECT_GT(worst[h]["min"], nominal[h]["min"]) << h;
+  }
+  EXPECT_GT(runs[4].report["row_start_min_pclk"], runs[0].report["row_start_min_pclk"]) << "a slower DMA start";
 }

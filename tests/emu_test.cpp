@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -637,6 +638,42 @@ TEST(EmuCycleCosts, TheRefillDependsOnTheTargetAndAFlashMissCostsTheWaitStatesPe
   }
 }
 
+// A peripheral read holds the processor for its bus: one cycle more on AHB,
+// two APB clocks through a bridge, so on APB1 as many more as its prescaler
+// (RCC CFGR PPRE1, which the program sets) divides the clock, plus the wait
+// for the APB clock's edge. A read right after a write waits while the write
+// buffer drains the write over the same bridge.
+TEST(EmuCycleCosts, APeripheralAccessCostsWhatItsBusAndPrescalerGiveAndWaitsForABufferedWrite) {
+  REQUIRE_TEST_IMAGES();
+  emu::Emulator e(load(testImage("bus_costs")));
+  ASSERT_TRUE(e.ok()) << e.error();
+  e.runUntil(kSecond / 100);
+  ASSERT_EQ(word(e, "unexpected_exception"), 0u);
+  const uint32_t results = address(e.image(), "results");
+  auto figure = [&](int k) {
+    uint32_t v = 0;
+    EXPECT_TRUE(e.memory().read32(results + 4 * k, v));
+    return static_cast<int>(v);
+  };
+  // Read at the 4 MHz reset clock: the counter's figures may round by one.
+  const int apb2 = figure(1);
+  const int dividers[] = {1, 2, 4};
+  for (int k = 0; k < 3; ++k) {
+    const int d = dividers[k];
+    SCOPED_TRACE("APB1 at HCLK / " + std::to_string(d));
+    EXPECT_NEAR(figure(3 * k + 1), apb2, 1) << "APB2 keeps its prescaler of 1";
+    // Two APB1 clocks of d cycles each, and 0..d-1 for the clock's edge.
+    const int apb1 = figure(3 * k);
+    EXPECT_GE(apb1 - apb2, 2 * (d - 1) - 1);
+    EXPECT_LE(apb1 - apb2, 3 * (d - 1) + 1);
+    // The write drains in what a read takes; the read after it waits for
+    // that, less the store's own cycle.
+    const int stall = figure(3 * k + 2) - apb1;
+    EXPECT_GE(stall, 2 * d - 2 - 1);
+    EXPECT_LE(stall, 3 * d + 1);
+  }
+}
+
 // ---- the image on the board's cycle model -------------------------------------------
 
 namespace {
@@ -771,6 +808,62 @@ TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRa
     const double expected = h.count() * (h.median() + emu::kExceptionEntryCycles) / 1600.0 * 480.0 / 525.0;
     EXPECT_GT(delayed, expected / 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
     EXPECT_LT(delayed, expected * 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
+  }
+}
+
+namespace {
+
+// When each SysTick handler starts, against the HSYNC edges (TIM1's channel 1,
+// at a fixed count of its line).
+class TickAgainstLine : public sim::VideoSignals {
+ public:
+  void hsync(sim::Cycles t, bool level) override {
+    if (!level) lastFall_ = t;
+  }
+  void vsync(sim::Cycles, bool) override {}
+  void pixels(sim::Cycles, const uint8_t*, size_t, sim::Cycles) override {}
+  // Cycles from the last HSYNC fall to the tick, once the line runs.
+  void tick(sim::Cycles t) {
+    if (lastFall_) phases.push_back(static_cast<int64_t>(t - lastFall_));
+  }
+  std::vector<int64_t> phases;
+
+ private:
+  sim::Cycles lastFall_ = 0;
+};
+
+}  // namespace
+
+// --tick-phase P: SysTick's interrupt falls P cycles after a TIM1 update,
+// whatever the firmware does, so its handler starts at a fixed distance
+// from the line's HSYNC edge: that distance moves with P, one for one (the
+// tick being 31.5 lines, the two phases P and P + 800 alternate).
+TEST(EmuBoardModel, TheTickPhaseOptionPutsSysTickAtThatPhaseOfTheLine) {
+  REQUIRE_FIRMWARE();
+  const int64_t phases[] = {40, 700, 1234};
+  int64_t offset = -1;  // tick handler start - HSYNC fall - P, mod 800: the same for every P
+  for (const int64_t p : phases) {
+    SCOPED_TRACE(p);
+    EmuRun e({}, {}, emu::CycleModel::Board);
+    TickAgainstLine rec;
+    e.emu->board().video.add(rec);
+    e.emu->lockTickPhase(static_cast<sim::Cycles>(p));
+    const emu::ElfSymbol* handler = e.image.symbol("SysTick_Handler");
+    ASSERT_NE(handler, nullptr);
+    e.emu->cpu().everyTimeAt(handler->value, [&] { rec.tick(e.emu->now()); });
+    ASSERT_EQ(e.emu->runUntil(kSecond), emu::StopReason::TimeLimit);
+    ASSERT_GT(rec.phases.size(), 400u);
+    std::vector<int64_t> seen;
+    for (const int64_t d : rec.phases) seen.push_back((((d - p) % 800) + 800) % 800);
+    std::sort(seen.begin(), seen.end());
+    // One distance, but for a few cycles of entry (asleep or tail-chained,
+    // the vector from the cache or not), and for the ticks whose interrupt
+    // waits for a video handler still running at one of the two phases.
+    const int64_t least = seen.front();
+    const auto near = std::count_if(seen.begin(), seen.end(), [least](int64_t v) { return v - least <= 12; });
+    EXPECT_GT(near, static_cast<long>(seen.size() / 3)) << "distances from " << least << " to " << seen.back();
+    if (offset < 0) offset = least;
+    EXPECT_NEAR(least, offset, 4);
   }
 }
 

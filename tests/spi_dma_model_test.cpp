@@ -130,21 +130,64 @@ TEST_F(SpiDmaTest, ARowLeavesMosiAtTwoCyclesPerBitShortlyAfterTxdmaen) {
   EXPECT_EQ(spi.bytesSent(), kRowBytes);
 }
 
+// The DMA controller has one master port: a row's first transfer waits for
+// a receive transfer in progress on another channel, whatever the
+// priorities (the SPI's channel is very high).
+TEST_F(SpiDmaTest, ARowsFirstTransferWaitsForTheTransferInProgressOnTheDmaPort) {
+  struct SixCycles : sim::DmaPortTiming {
+    Cycles transferCycles(uint64_t) override { return 6; }
+  } port;
+  dma.setPortTiming(&port);
+  const uint64_t rx = kFb + 480 * kRowBytes;  // a receive ring after the framebuffer
+  struct Case {
+    Cycles before;  // the receive transfer began this long before TXDMAEN
+    Cycles wait;
+  };
+  const Case cases[] = {{20, 0}, {6, 0}, {5, 1}, {2, 4}, {0, 6}};
+  Cycles at = 10'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("receive transfer " + std::to_string(c.before) + " cycles before");
+    configure();
+    // Channel 6, request 2: peripheral (a byte of RAM here) to memory, low priority.
+    w(ccr(6), 0);
+    w(cndtr(6), 8);
+    w(cpar(6), rx);
+    w(cmar(6), rx + 16);
+    w(DMA_CSELR, (1u << 8) | (2u << 20));
+    w(ccr(6), kMinc | kEn);
+    sched.setNow(at - c.before);
+    ASSERT_TRUE(dma.request(6, 2));
+    sched.setNow(at);
+    video.runs.clear();
+    fullStart(row(0));
+    sched.runUntil(at + 3000);
+    ASSERT_EQ(video.runs.size(), 1u);
+    EXPECT_EQ(video.runs[0].t, at + c.wait + kGap);
+    EXPECT_EQ(spi.lastStartPortWait(), c.wait);
+    w(ccr(6), 0);
+    clear(SPI_CR2, kTxdmaen);
+    at += 10'000;
+  }
+  dma.setPortTiming(nullptr);
+}
+
 TEST_F(SpiDmaTest, CountDropsAsBytesAreTakenAndTransferCompleteEndsTheRow) {
   configure();
   fullStart(row(0));
   const Cycles t0 = sched.now();
   const Cycles first = t0 + kGap;
-  // Byte k < 5 is taken at t0 + kGap (k + 1) (shift register and FIFO fill),
-  // byte k >= 5 as byte k - 4 enters the shift register, plus kGap.
-  auto taken = [&](uint32_t k) { return k < 5 ? t0 + kGap * (k + 1) : first + kByte * (k - 4) + kGap; };
+  // Byte k < 4 is taken at t0 + kGap (k + 1): the shift register, then the
+  // FIFO up to three bytes (TXE, the DMA request, clears above half of its
+  // 32 bits). Byte k >= 4 is taken as byte k - 3 enters the shift register
+  // (the FIFO falls to two), plus kGap.
+  auto taken = [&](uint32_t k) { return k < 4 ? t0 + kGap * (k + 1) : first + kByte * (k - 3) + kGap; };
   const Cycles tc = taken(kRowBytes - 1);
   struct Probe {
     Cycles t;
     uint32_t count;
   };
-  const Probe probes[] = {{t0, 79},           {taken(0) - 1, 79}, {taken(0), 78},  {taken(4), 74},
-                          {taken(5) - 1, 74}, {taken(5), 73},     {taken(40), 38}, {tc - 1, 1}};
+  const Probe probes[] = {{t0, 79},           {taken(0) - 1, 79}, {taken(0), 78},  {taken(3), 75},
+                          {taken(4) - 1, 75}, {taken(4), 74},     {taken(40), 38}, {tc - 1, 1}};
   for (const Probe& p : probes) {
     sched.runUntil(p.t);
     EXPECT_EQ(r(cndtr(3)), p.count) << "at t0 + " << p.t - t0;
@@ -172,10 +215,11 @@ TEST_F(SpiDmaTest, StatusFollowsTheShifterFifosAndTheUnreadReceiveSide) {
   };
   const Probe probes[] = {
       {t0 + 1, kTxe | kBsy},                                               // nothing taken yet
-      {f + 8, kBsy | ftlvl(3)},                                            // 4 in the FIFO, one shifting
-      {f + kByte, kBsy | ftlvl(3) | kRxne | frlvl(1)},                     // first byte in
-      {f + 4 * kByte, kBsy | ftlvl(3) | kRxne | frlvl(3)},                 // RX FIFO full
-      {f + 5 * kByte, kBsy | ftlvl(3) | kRxne | frlvl(3) | kOvr},          // the fifth is lost
+      {f + 8, kBsy | ftlvl(3)},                                            // 3 in the FIFO, one shifting
+      {f + kByte, kBsy | kTxe | ftlvl(2) | kRxne | frlvl(1)},              // first byte in, FIFO down to two
+      {f + kByte + kGap, kBsy | ftlvl(3) | kRxne | frlvl(1)},              // and refilled
+      {f + 4 * kByte + kGap, kBsy | ftlvl(3) | kRxne | frlvl(3)},          // RX FIFO full
+      {f + 5 * kByte + kGap, kBsy | ftlvl(3) | kRxne | frlvl(3) | kOvr},   // the fifth is lost
       {f + kRowBytes * kByte - 1, kBsy | kTxe | kRxne | frlvl(3) | kOvr},  // last bit
       {f + kRowBytes * kByte, kTxe | kRxne | frlvl(3) | kOvr},             // idle
   };
@@ -284,7 +328,7 @@ TEST_F(SpiDmaTest, StoppingMidRowCutsTheRun) {
     wr(p, SPI_CR2, kDs8 | kFrxth | kTxdmaen);
     const Cycles t0 = s.now();
     const Cycles first = t0 + kGap;
-    s.runUntil(first + 20 * kByte + 5);  // byte 24 was taken at first + 20 bytes + kGap
+    s.runUntil(first + 21 * kByte + 5);  // byte 24 was taken at first + 21 bytes + kGap
     if (c.reg >= kDma)
       wr(d, c.reg, rd(d, c.reg) & ~c.bits);
     else
@@ -481,8 +525,8 @@ TEST_F(SpiDmaTest, HalfTransferFlagAtHalfTheRow) {
   sched.runUntil(t0 + 3000);
   const auto ht = irq.rises(kIrqCh3);
   ASSERT_EQ(ht.size(), 1u);
-  // 39 of 79 taken: byte 38, taken as byte 34 enters the shift register.
-  EXPECT_EQ(ht[0], t0 + kGap + kByte * (38 - 4) + kGap);
+  // 39 of 79 taken: byte 38, taken as byte 35 enters the shift register.
+  EXPECT_EQ(ht[0], t0 + kGap + kByte * (38 - 3) + kGap);
   EXPECT_TRUE(r(DMA_ISR) & flags(3, kHt));
 }
 

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "cost_spread.h"
 #include "emulator.h"
 #include "flash_image.h"
 #include "font8x8_basic.h"
@@ -61,7 +63,27 @@ struct EmuArgs {
   long boardClockPpm = 0;
   uint64_t bootJitterCycles = 0;
   uint64_t seed = 1;
+  long tickPhase = -1;  // -1: where the firmware puts it
+  emu::CostSpread costSpread;
 };
+
+// One line of a tick's 1,600 cycles.
+constexpr long kTickPhaseMax = 1599;
+
+bool parseCostSpread(const std::string& text, emu::CostSpread& spread, std::string& error) {
+  if (text == "worst") {
+    spread = emu::CostSpread::worst();
+    return true;
+  }
+  long long seed = 0;
+  if (!tools::parseWholeNumber("--cost-spread", text, 0, 0x7FFFFFFFFFFFFFFFLL, seed, error)) {
+    error = "option --cost-spread takes worst or a seed, a whole number from 0 to 9223372036854775807, not '" + text +
+            "'";
+    return false;
+  }
+  spread = emu::CostSpread::seeded(static_cast<uint64_t>(seed));
+  return true;
+}
 
 bool parsePort(const std::string& text, int& port, std::string& error) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
@@ -124,6 +146,17 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                    0, 50'400'000, args.bootJitterCycles);
   line.wholeNumber("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run", 0,
                    0x7FFFFFFFFFFFFFFFLL, args.seed);
+  line.wholeNumber("--tick-phase", "CYCLES",
+                   "sweeps: SysTick's interrupt falls CYCLES cycles after a TIM1\nupdate (a line's start), whatever "
+                   "the firmware sets: placed\nonce both run and again after each firmware write that\nmoves the "
+                   "tick; 0..1599 (P and P + 800 give the same pair\nof phases, the tick being 31.5 lines)",
+                   0, kTickPhaseMax, args.tickPhase);
+  line.option("--cost-spread", "SEED|worst",
+              "the board model's uncertain costs (bus latency, write-buffer\nstall, literal/fetch conflict, DMA "
+              "start and port, wake-up,\nexception entry and return) each drawn within its range, and\nthe flash "
+              "caches flushed at random exception entries, from\nSEED (the same seed, the same run); worst: every "
+              "cost at the\ntop of its range and the caches flushed at every entry",
+              [&args](const std::string& v, std::string& error) { return parseCostSpread(v, args.costSpread, error); });
   line.option("--inject-fault-at", "S",
               "test option: at S emulated seconds, the next instruction the\nprocessor executes takes a bus fault "
               "(HardFault)",
@@ -170,6 +203,8 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
     emulator->board().rcc.setPllLockCycles(sim::RccModel::kPllLock + extra);
   }
   if (options.hasTickStart && !emulator->setTickStart(options.tickStart, error)) return tools::fail(kName, error, 2);
+  if (args.tickPhase >= 0) emulator->lockTickPhase(static_cast<sim::Cycles>(args.tickPhase));
+  emulator->setCostSpread(args.costSpread);
   if (args.injectFault) emulator->cpu().injectFaultAt(tools::secondsToCycles(args.injectFaultAt));
   sim::Board& board = emulator->board();
   sim::VgaMonitor monitor(options.hPosition);
@@ -287,6 +322,10 @@ int main(int argc, char** argv) {
   program.check = [&args](std::string& error) {
     if (args.gdbWait && args.gdbPort < 0) {
       error = "--gdb-wait needs --gdb";
+      return false;
+    }
+    if (!args.costSpread.nominal() && args.cycleModel != emu::CycleModel::Board) {
+      error = "--cost-spread needs the board's cycle model (--cycle-model board)";
       return false;
     }
     if (!args.firmware.empty()) return true;

@@ -158,6 +158,12 @@ bool DmaModel::ready(int channel, int requestId) const {
 
 bool DmaModel::request(int channel, int requestId) {
   if (!ready(channel, requestId)) return false;
+  if (portTiming_) {
+    // The byte moves now; the port stays taken while the transfer runs, after
+    // the one in progress if there is one.
+    const Cycles from = std::max(portFree_, sched_.now());
+    portFree_ = from + portTiming_->transferCycles(ch(channel).cpar);
+  }
   const bool moved = transferOne(channel);
   updateLine(channel);
   return moved;

@@ -42,6 +42,16 @@ struct DmaPacing {
   uint32_t takenBy(Cycles t) const;
 };
 
+// How long one transfer holds the controller's master port: the controller
+// has one, so a channel's transfer waits for the transfer in progress,
+// whatever the priorities (the emulator's board model gives the figure).
+class DmaPortTiming {
+ public:
+  virtual ~DmaPortTiming() = default;
+  // A transfer between the peripheral register at `peripheral` and memory.
+  virtual Cycles transferCycles(uint64_t peripheral) = 0;
+};
+
 // A peripheral whose DMA request line is wired to DMA1.
 class DmaRequester {
  public:
@@ -86,6 +96,14 @@ class DmaModel : public RegisterBlock<DmaModel> {
   // transfers that were taken; the rest stay counted in CNDTR. No callback.
   uint32_t stopStream(int channel);
   bool streaming(int channel) const { return ch(channel).streaming; }
+
+  // The port's timing; without one a transfer holds the port for no time.
+  void setPortTiming(DmaPortTiming* timing) { portTiming_ = timing; }
+  // When the single transfers of request() leave the port free. A stream's
+  // own transfers are on its timetable; a request that comes while one of
+  // them is under way is served at once (the waiting, a cycle or two of a
+  // received byte's store, is not modelled).
+  Cycles portFreeAt() const { return portFree_; }
 
   // Register offsets, for the tests and the requesters.
   static constexpr uint32_t channelOffset(int channel) {
@@ -140,6 +158,8 @@ class DmaModel : public RegisterBlock<DmaModel> {
   Channel ch_[kChannels];
   uint32_t cselr_ = 0;
   uint32_t streamingMask_ = 0;  // bit n-1: channel n runs a stream
+  DmaPortTiming* portTiming_ = nullptr;
+  Cycles portFree_ = 0;
   Event event_{&DmaModel::onEvent, this};
 };
 

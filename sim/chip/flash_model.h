@@ -19,6 +19,8 @@ class FlashModel : public RegisterBlock<FlashModel> {
   bool prefetchEnabled() const { return (reg(kAcr) & (1u << 8)) != 0; }
   bool instructionCacheEnabled() const { return (reg(kAcr) & (1u << 9)) != 0; }
   bool dataCacheEnabled() const { return (reg(kAcr) & (1u << 10)) != 0; }
+  // ACR.SLEEP_PD: the flash is powered down while the core sleeps.
+  bool powerDownInSleep() const { return (reg(kAcr) & (1u << 14)) != 0; }
 
  private:
   friend class RegisterBlock<FlashModel>;

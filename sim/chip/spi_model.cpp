@@ -213,13 +213,17 @@ void SpiModel::startRun() {
   // counted now (the firmware never overlaps runs).
   // From idle the request first has to get through to the DMA; a run that
   // follows one still leaving is taken as its FIFO empties.
-  const Cycles idleStart = now + (startCycles_ - kDmaTransferCycles);
-  const Cycles t0 = bitCycles_ && runEnd() > now ? runEnd() : idleStart;
+  Cycles idleStart = now + (startCycles_ - kDmaTransferCycles);
+  const bool followsOn = bitCycles_ && runEnd() > now;
+  // One transfer at a time on the controller's port, whatever the priorities.
+  portWait_ = !followsOn && dma_.portFreeAt() > idleStart ? dma_.portFreeAt() - idleStart : 0;
+  idleStart += portWait_;
+  const Cycles t0 = followsOn ? runEnd() : idleStart;
   if (bitCycles_) syncRx(t0);
   const Cycles bc = cyclesPerBit();
   DmaPacing p;
   p.start = t0;
-  p.burst = kTxFifoBytes + 1;  // the shift register and the FIFO
+  p.burst = kTxDmaQueued + 1;  // the shift register and what the FIFO is kept at
   p.gap = kDmaTransferCycles;
   p.steady = t0 + kDmaTransferCycles + 8 * bc + kDmaTransferCycles;
   p.interval = 8 * bc;

@@ -7,10 +7,15 @@
 //   t0 = that moment (or the end of a run still leaving MOSI);
 //   byte 0 is taken at t0 + kDmaTransferCycles and goes straight into the
 //   shift register: its first bit leaves MOSI then (firstBit);
-//   bytes 1..4 follow back to back, kDmaTransferCycles apart, into the
-//   4-byte TX FIFO;
-//   byte j >= 5 is taken kDmaTransferCycles after byte j-4 enters the shift
-//   register, that is at firstBit + 8 bit-times * (j - 4) + kDmaTransferCycles.
+//   bytes 1..3 follow back to back, kDmaTransferCycles apart, into the TX
+//   FIFO. The FIFO is 32 bits deep, but TXE (and with it the DMA request)
+//   stays high only while it holds at most half of that, two 8-bit frames:
+//   the DMA keeps at most three bytes queued;
+//   byte j >= 4 is taken kDmaTransferCycles after byte j-3 enters the shift
+//   register (the FIFO falls to two), that is at
+//   firstBit + 8 bit-times * (j - 3) + kDmaTransferCycles.
+// From idle the first transfer waits for the DMA controller's master port
+// when another channel's transfer holds it (DmaModel::portFreeAt).
 // The DMA reads the bytes from memory at the start, keeps CNDTR live from
 // the timetable and raises TC when the last byte is taken. The run is handed
 // to VideoSignals::pixels when it ends (last byte taken, TXDMAEN or SPE
@@ -57,20 +62,22 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
   static constexpr int kTxChannel = blocks::kSpi1.dmaChannel("TX");
   static constexpr int kTxRequest = blocks::kSpi1.dmaRequest("TX");
   static constexpr uint32_t kTxFifoBytes = 4;
+  // What the DMA keeps queued in the FIFO: TXE clears above half its depth.
+  static constexpr uint32_t kTxDmaQueued = kTxFifoBytes / 2 + 1;
   // From a DMA request to the byte in the SPI: arbitration, memory read,
   // peripheral write.
   static constexpr Cycles kDmaTransferCycles = 2;
   // From TXDMAEN set on an idle SPI to the first bit on MOSI on the chip:
   // the request's synchronisation and arbitration, the AHB read of the byte,
   // the APB write into the SPI and the load into the shift register (about
-  // 8 cycles). The model starts with kDmaTransferCycles, the emulator's board
-  // model sets this.
-  static constexpr Cycles kDmaStartCycles = 8;
-
+  // 8 cycles). The model starts with kDmaTransferCycles; the emulator's board
+  // model sets the chip's figure (its cost table).
   SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma, VideoSignals& video);
 
   // The delay from TXDMAEN on an idle SPI to the first bit.
   void setDmaStartCycles(Cycles c) { startCycles_ = c < kDmaTransferCycles ? kDmaTransferCycles : c; }
+  // Cycles the last run's first transfer waited for the DMA's master port.
+  Cycles lastStartPortWait() const { return portWait_; }
 
   // A timer whose sync edges must reach the monitor before a pixel run.
   void addSyncTimer(TimModel& timer) { syncTimers_.push_back(&timer); }
@@ -119,6 +126,7 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
   uint32_t runLen_ = 0;  // bytes of the run, once it has ended
   Cycles firstBit_ = 0;
   Cycles startCycles_ = kDmaTransferCycles;
+  Cycles portWait_ = 0;
   Cycles bitCycles_ = 0;  // 0: nothing sent yet
   uint32_t rxAccounted_ = 0;
   std::vector<uint8_t> runBytes_;

@@ -1,5 +1,7 @@
 #include "systick_model.h"
 
+#include <algorithm>
+
 #include "register_block_impl.h"
 
 namespace sim {
@@ -143,8 +145,31 @@ uint32_t SysTickModel::readReg(uint32_t word, uint32_t lanes) {
   return v;
 }
 
+bool SysTickModel::placeNextWrap(Cycles when) {
+  settle();
+  const Cycles now = sched_.now();
+  if (!enabled() || hz_ == 0 || when < now) return false;
+  // Counter clocks from now to the step, rounded as timeOfTick rounds.
+  const uint64_t n = static_cast<uint64_t>((Wide(when - now) * hz_ + kCyclesPerSecond / 2) / kCyclesPerSecond);
+  start_ = now;
+  startLoad_ = load_;
+  nextWrap_ = 1;
+  if (n == 0) {
+    // The step is now: from 0 the next clock reloads.
+    ++wraps_;
+    countFlag_ = true;
+    if (ctrl_ & kTickInt) irq_.pend(InterruptController::kSysTick);
+    startValue_ = 0;
+  } else {
+    startValue_ = static_cast<uint32_t>(std::min<uint64_t>(n, kCounterMask));
+  }
+  armNextWrap();
+  return true;
+}
+
 void SysTickModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
   settle();
+  if (movedObserver_ && (offset == kVal || offset == kLoad || offset == kCtrl)) movedObserver_(movedCtx_);
   const uint32_t v = static_cast<uint32_t>(value) & mask;
   switch (offset) {
     case kCtrl: {

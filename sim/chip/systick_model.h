@@ -33,6 +33,19 @@ class SysTickModel : public RegisterBlock<SysTickModel> {
   // 1 -> 0 steps counted since reset.
   uint64_t wrapCount() const { return wraps_; }
 
+  // For tools that sweep the tick's phase: the count is set so that its next
+  // 1 -> 0 step comes at `when` (at or after now; at now, the step is taken
+  // now), and every later one a reload period after the last, as if the
+  // firmware had started it then. False (nothing done) while it is disabled
+  // or when `when` has passed.
+  bool placeNextWrap(Cycles when);
+  // `observer(ctx)` whenever the firmware moves the count: it enables the
+  // counter or writes VAL, LOAD or the clock source.
+  void setMovedObserver(void (*observer)(void*), void* ctx) {
+    movedObserver_ = observer;
+    movedCtx_ = ctx;
+  }
+
  private:
   friend class RegisterBlock<SysTickModel>;
   uint32_t readReg(uint32_t word, uint32_t lanes);
@@ -69,6 +82,8 @@ class SysTickModel : public RegisterBlock<SysTickModel> {
   bool countFlag_ = false;
   uint64_t nextWrap_ = 1;  // index (since start_) of the next wrap to account for
   uint64_t wraps_ = 0;
+  void (*movedObserver_)(void*) = nullptr;
+  void* movedCtx_ = nullptr;
 };
 
 // Built once, in systick_model.cpp, where the register paths are seen in line.

@@ -403,6 +403,7 @@ void TimModel::overflow(Cycles t) {
     pscPhase_ = 0;
   }
   if (((cr2_ >> 4) & 7u) == kMmsUpdate) trgo(t);
+  if (updateObserver_) updateObserver_(updateCtx_, t);
 }
 
 void TimModel::updateEvent(Cycles, bool software) {

@@ -65,6 +65,13 @@ class TimModel : public RegisterBlock<TimModel> {
   // Channel 1's pin level as last reported.
   bool pinLevel() const { return pin_; }
 
+  // `observer(ctx, t)` at every update event of the counter's overflow, at
+  // its time t (for tools that place other clocks against this timer).
+  void setUpdateObserver(void (*observer)(void*, Cycles), void* ctx) {
+    updateObserver_ = observer;
+    updateCtx_ = ctx;
+  }
+
  private:
   static void onEvent(void* ctx, Cycles when);
 
@@ -116,6 +123,8 @@ class TimModel : public RegisterBlock<TimModel> {
   Event event_{&TimModel::onEvent, this};
   TimModel* slave_ = nullptr;
   TimModel* master_ = nullptr;
+  void (*updateObserver_)(void*, Cycles) = nullptr;
+  void* updateCtx_ = nullptr;
 
   // Registers as written (preload side where there is one).
   uint32_t cr1_ = 0, cr2_ = 0, smcr_ = 0, dier_ = 0, sr_ = 0;
