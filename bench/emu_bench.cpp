@@ -24,6 +24,10 @@
 
 namespace {
 
+// The host at 115200 baud against a board clock of its own, as in the
+// emulator's default runs.
+const uint32_t kHostBaud = sim::hostBaudOnTheBoard(sim::SerialSource::kDefaultBaud, sim::kDefaultBoardClockPpm);
+
 struct Figures {
   double wall = 0;
   double emulated = 0;
@@ -35,7 +39,7 @@ Figures runOnce(const emu::ElfImage& image, double seconds, std::vector<uint8_t>
   emu::Emulator e(image, model);
   sim::VgaMonitor monitor;
   e.board().video.add(monitor);
-  sim::SerialSource serial(e.board().sched, e.board().usart2, std::move(input));
+  sim::SerialSource serial(e.board().sched, e.board().usart2, std::move(input), 0, kHostBaud);
   const auto t0 = std::chrono::steady_clock::now();
   e.runUntil(static_cast<sim::Cycles>(seconds * sim::kCyclesPerSecond));
   const auto t1 = std::chrono::steady_clock::now();
@@ -67,7 +71,7 @@ struct LoopFigures {
 // handed over (and a frame more).
 LoopFigures runStream(const emu::ElfImage& image, emu::CycleModel model, const std::vector<uint8_t>& bytes) {
   emu::Emulator e(image, model);
-  sim::SerialSource serial(e.board().sched, e.board().usart2, bytes);
+  sim::SerialSource serial(e.board().sched, e.board().usart2, bytes, 0, kHostBaud);
   const sim::Cycles slice = sim::kCyclesPerSecond / 10;
   const sim::Cycles cap = sim::kCyclesPerSecond * (2 + bytes.size() / 10000);
   while (e.now() < cap) {

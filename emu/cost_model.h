@@ -163,7 +163,8 @@ struct ChipCosts {
   // time-base cycle `t`: the bridge, two APB clocks (setup and access), and
   // the wait for the APB clock's next edge.
   uint32_t apbAccess(uint32_t divider, uint64_t t) const {
-    const uint32_t edge = apbEdgeWorst ? divider - 1 : static_cast<uint32_t>((divider - (t + apbPhase) % divider) % divider);
+    const uint32_t edge =
+        apbEdgeWorst ? divider - 1 : static_cast<uint32_t>((divider - (t + apbPhase) % divider) % divider);
     return apbBridge + 2 * divider + edge;
   }
 };
@@ -191,7 +192,6 @@ inline BusKind busOf(uint32_t addr) {
 inline uint32_t branchRefill(uint32_t target, bool targetWide, bool indirect) {
   return 1u + (targetWide && (target & 2u) ? 1u : 0u) + (indirect ? 1u : 0u);
 }
-
 
 // A literal (PC-relative) load of a block: it reads flash through the data cache.
 struct LiteralLoad {

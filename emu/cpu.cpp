@@ -263,9 +263,7 @@ sim::Cycles Cpu::waitForWriteBuffer(uint32_t addr, sim::Cycles at) {
 // The exception's stacking or unstacking at t_ needs the system bus too. A
 // write that the block taken apart by the exception made after t_ (see
 // takeInsideLastBlock) does not count.
-uint32_t Cpu::stackingWait() const {
-  return writeAt_ < t_ && busFreeAt_ > t_ ? cpuCyclesFor(busFreeAt_ - t_) : 0;
-}
+uint32_t Cpu::stackingWait() const { return writeAt_ < t_ && busFreeAt_ > t_ ? cpuCyclesFor(busFreeAt_ - t_) : 0; }
 
 void Cpu::maybeFlushCaches() {
   if (!spread_.nominal() && spread_.flushHere()) flash_.flush();

@@ -62,9 +62,13 @@ struct Verdicts {
 Verdicts runImage(const Workdir& w, const Image& image, const std::string& tag) {
   Verdicts v;
   const std::string png = w.file(tag + ".png"), fb = w.file(tag + ".bin"), json = w.file(tag + ".json");
-  const Result r = w.run(toolrun::emulatorWith(image.path), "--input in.txt --png " + toolrun::quote(png) +
-                                                                " --fb-out " + toolrun::quote(fb) + " --report-json " +
-                                                                toolrun::quote(json));
+  // The host locked to the board's clock: only the code's placement differs
+  // between the runs. (With the two clocks apart, the serial channel's
+  // handler also meets line events at phases that drift; that is the
+  // business of the runs with the host off the board's rate.)
+  const Result r = w.run(toolrun::emulatorWith(image.path),
+                         "--host-baud 115200 --board-clock-ppm 0 --input in.txt --png " + toolrun::quote(png) +
+                             " --fb-out " + toolrun::quote(fb) + " --report-json " + toolrun::quote(json));
   v.status = r.status;
   EXPECT_EQ(r.status, 0) << image.what << ": " << r.err;
   v.picture = toolrun::slurp(png);

@@ -200,7 +200,8 @@ TEST(EmuReportJson, SaysWhyRowsAreLateTheFrameEventsMarginAndTheFlashFigures) {
     // What a viewer sees: how far apart the rows after the first start.
     ASSERT_TRUE(j["row_start_spread_pclk"].is_number_unsigned());
     EXPECT_EQ(j["row_start_spread_pclk"], textFigure(r.out, R"(over the rows after the first\): (\d+) pixel clocks)"));
-    EXPECT_LE(j["row_start_spread_pclk"], j["row_start_max_pclk"].get<uint64_t>() - j["row_start_min_pclk"].get<uint64_t>());
+    EXPECT_LE(j["row_start_spread_pclk"],
+              j["row_start_max_pclk"].get<uint64_t>() - j["row_start_min_pclk"].get<uint64_t>());
     // Each video handler's slack to the next video event. After the frame
     // event comes the window's first line event: its slack is that margin,
     // found by other code. Idle, the line and row handlers end well before
@@ -227,8 +228,8 @@ TEST(EmuReportJson, ACostSpreadSeedGivesTheSameRunAndWorstCostsEveryHandlerMore)
     const char* args;
     json report;
   };
-  Run runs[] = {{"", {}}, {"--cost-spread 7", {}}, {"--cost-spread 7", {}}, {"--cost-spread 8", {}},
-                {"--cost-spread worst", {}}};
+  Run runs[] = {
+      {"", {}}, {"--cost-spread 7", {}}, {"--cost-spread 7", {}}, {"--cost-spread 8", {}}, {"--cost-spread worst", {}}};
   for (Run& run : runs) {
     Workdir dir;
     const Result r = runEmu(dir, std::string("--seconds 0.6 --report-json run.json ") + run.args);
@@ -238,7 +239,8 @@ TEST(EmuReportJson, ACostSpreadSeedGivesTheSameRunAndWorstCostsEveryHandlerMore)
   }
   EXPECT_EQ(runs[1].report, runs[2].report) << "the same seed";
   EXPECT_NE(runs[1].report["processor_cycles"], runs[3].report["processor_cycles"]) << "another seed";
-  EXPECT_NE(runs[0].report["processor_cycles"], runs[1].report["processor_cycles"]) << "a seed against the nominal chip";
+  EXPECT_NE(runs[0].report["processor_cycles"], runs[1].report["processor_cycles"])
+      << "a seed against the nominal chip";
   const json& nominal = runs[0].report["handlers"];
   const json& worst = runs[4].report["handlers"];
   for (const char* h : {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"}) {

@@ -347,7 +347,8 @@ struct EmuRun {
   sim::VgaMonitor monitor;
   std::unique_ptr<sim::SerialSource> usb, cmos;
   EmuRun(std::vector<uint8_t> usbBytes = {}, std::vector<uint8_t> cmosBytes = {},
-         emu::CycleModel model = emu::CycleModel::Ideal, uint32_t hostBaud = sim::SerialSource::kDefaultBaud) {
+         emu::CycleModel model = emu::CycleModel::Ideal,
+         uint32_t hostBaud = sim::hostBaudOnTheBoard(sim::SerialSource::kDefaultBaud, sim::kDefaultBoardClockPpm)) {
     image = load(testpaths::firmwareElf());
     emu = std::make_unique<emu::Emulator>(image, model);
     emu->board().video.add(monitor);

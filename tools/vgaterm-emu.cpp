@@ -60,7 +60,7 @@ struct EmuArgs {
   bool gdbWait = false;
   emu::CycleModel cycleModel = emu::CycleModel::Board;
   uint32_t hostBaud = sim::SerialSource::kDefaultBaud;
-  long boardClockPpm = 0;
+  long boardClockPpm = sim::kDefaultBoardClockPpm;
   uint64_t bootJitterCycles = 0;
   uint64_t seed = 1;
   long tickPhase = -1;  // -1: where the firmware puts it
@@ -77,8 +77,8 @@ bool parseCostSpread(const std::string& text, emu::CostSpread& spread, std::stri
   }
   long long seed = 0;
   if (!tools::parseWholeNumber("--cost-spread", text, 0, 0x7FFFFFFFFFFFFFFFLL, seed, error)) {
-    error = "option --cost-spread takes worst or a seed, a whole number from 0 to 9223372036854775807, not '" + text +
-            "'";
+    error =
+        "option --cost-spread takes worst or a seed, a whole number from 0 to 9223372036854775807, not '" + text + "'";
     return false;
   }
   spread = emu::CostSpread::seeded(static_cast<uint64_t>(seed));
@@ -95,11 +95,7 @@ bool parsePort(const std::string& text, int& port, std::string& error) {
   return true;
 }
 
-// The host's bit rate as the board's clock counts it: a board clock fast by
-// N ppm sees every outside rate slow by as much.
-uint32_t hostBaudOnTheBoard(const EmuArgs& args) {
-  return static_cast<uint32_t>(std::lround(args.hostBaud / (1.0 + args.boardClockPpm * 1e-6)));
-}
+uint32_t hostBaudOnTheBoard(const EmuArgs& args) { return sim::hostBaudOnTheBoard(args.hostBaud, args.boardClockPpm); }
 
 void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
   // An image whose name starts with '-' is given as ./-name.
@@ -138,7 +134,9 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                    1200, 1000000, args.hostBaud);
   line.wholeNumber("--board-clock-ppm", "N",
                    "the board's clock error in parts per million (the free-running\nMSI): every rate on the board, "
-                   "VGA timing included, scales",
+                   "VGA timing included, scales\n(default " +
+                       std::to_string(sim::kDefaultBoardClockPpm) +
+                       ": a host is never in step with the board; 0 with\n--host-baud 115200 locks the two)",
                    -100000, 100000, args.boardClockPpm);
   line.wholeNumber("--boot-jitter-cycles", "N",
                    "a random extra 0..N cycles in the clock start-up (the PLL's\nlock), drawn from --seed, as boots "

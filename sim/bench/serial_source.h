@@ -15,6 +15,19 @@ namespace sim {
 
 class UsartModel;
 
+// A host's clock is not the board's: the board runs from its free-running
+// MSI (untrimmed, good to about 1 %), the host from its own crystal. The
+// emulator's runs and its tests put the board's clock this far off (fast,
+// parts per million) unless told otherwise, so that no run is kept free of
+// collisions by a host rate in step with the line: a realistic offset, well
+// inside what the receiver takes.
+constexpr long kDefaultBoardClockPpm = 2500;
+// The host's bit rate as the board's clock counts it: a board clock fast by
+// N ppm sees every outside rate slow by as much.
+inline uint32_t hostBaudOnTheBoard(uint32_t hostBaud, long boardClockPpm) {
+  return static_cast<uint32_t>(static_cast<double>(hostBaud) / (1.0 + static_cast<double>(boardClockPpm) * 1e-6) + 0.5);
+}
+
 class SerialSource {
  public:
   static constexpr uint32_t kDefaultBaud = 115200;
