@@ -25,7 +25,11 @@ constexpr uint32_t kControlFpca = 1u << 2;          // a floating-point context 
 // QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
 constexpr uint32_t kIntrSwi = 2;
 constexpr uint32_t kIntrExceptionExit = 8;
-// No memory answers here: a fetch from it ends the engine's run.
+// A run ends by a jump here (see Cpu::park): one page of branches to
+// themselves, whose first block stops the engine. Ending it with a fetch
+// from unmapped memory instead costs Unicorn 2.0.1 some 200 bytes each
+// time, never given back: a gigabyte a day at a thousand runs a second.
+constexpr uint32_t kParkPage = 0x3FFFF000u;
 constexpr uint32_t kParkAddr = 0x3FFFFF00u;
 
 Cpu* self(void* user) { return static_cast<Cpu*>(user); }
@@ -77,7 +81,8 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
     error_ = "cannot open the Unicorn engine";
     return;
   }
-  if (uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4) != UC_ERR_OK || !mem_.mapInto(uc) || !mapMmio(uc, *this)) {
+  if (uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4) != UC_ERR_OK || !mem_.mapInto(uc) || !mapMmio(uc, *this) ||
+      !mapParkPage(uc)) {
     error_ = "cannot set up the Cortex-M4 and its memory map";
     uc_close(uc);
     return;
@@ -310,7 +315,17 @@ void Cpu::fireEvents(sim::Cycles t) {
 
 // ---- blocks -----------------------------------------------------------------
 
+bool Cpu::mapParkPage(uc_struct* uc) {
+  if (uc_mem_map(uc, kParkPage, 0x1000, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK) return false;
+  const std::vector<uint16_t> branchToSelf(0x800, 0xE7FE);  // b .
+  return uc_mem_write(uc, kParkPage, branchToSelf.data(), 0x1000) == UC_ERR_OK;
+}
+
 void Cpu::onBlock(uint32_t addr, uint32_t size) {
+  if (addr == kParkAddr) {
+    uc_emu_stop(uc_);
+    return;
+  }
   // After a stop the engine still announces the next block, which it then
   // leaves unexecuted.
   if (stopRequested_) return;
@@ -430,9 +445,10 @@ int Cpu::takeInsideLastBlock() {
 void Cpu::park(uint32_t resume) {
   // uc_emu_stop from a hook does not stop at a clean instruction boundary
   // (part of the next block may already have run, with PC left at its
-  // start). Sending PC to an address with no memory does: the write abandons
-  // the block, the fetch there ends the run, and the next run starts at
-  // `resume` (0: the wake-up of a sleeping core decides).
+  // start). Sending PC to the park page does: the write abandons the block,
+  // the stop at the park block ends the run with nothing of the firmware's
+  // run, and the next run starts at `resume` (0: the wake-up of a sleeping
+  // core decides).
   resumePc_ = resume;
   parked_ = true;
   stopRequested_ = true;

@@ -12,7 +12,9 @@
 //    start) but the general registers are: accessPc() works from those.
 //  - A write to PC from a block, code or interrupt hook abandons the block
 //    and goes on at the new PC; uc_emu_stop() from a hook does not stop at
-//    a clean boundary, so a run is ended by sending PC to unmapped memory.
+//    a clean boundary, so a run is ended by sending PC to a page of its own,
+//    whose first block stops the engine (a fetch from unmapped memory would
+//    do too, but leaks some 200 bytes in the engine each time).
 //  - WFI ends the engine's run: each WFI gets a code hook that sleeps.
 //  - An undefined instruction ends the run with PC exact; a bad data access
 //    ends it with PC at the block's start.
@@ -215,6 +217,7 @@ class Cpu : public sim::DmaPortTiming {
   sim::Peripheral* peripheralAt(uint32_t addr, uint32_t& offset);
   void writePc(uint32_t pc);
   void hookWfi(uint32_t addr);
+  bool mapParkPage(uc_struct* uc);
   // Code translated before a hook was added or removed is made again.
   void dropTranslations();
   void setIpsr(uint32_t ipsr);
