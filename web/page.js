@@ -19,7 +19,7 @@ const vgatermPage = (() => {
   let figures = { emulatedSeconds: 0, received: 0, handed: 0, lost: 0 };
   let figuresTime = 0;    // performance.now() when the run handed the figures over
   let framesShown = 0;
-  let speed = { fromWall: 0, fromEmulated: 0, ratio: 0 };
+  let speed = { fromWall: 0, fromEmulated: 0, ratio: null };
   let lastFiguresShown = 0;
 
   function fail(message) {
@@ -91,8 +91,9 @@ const vgatermPage = (() => {
       speed.fromWall = now;
       speed.fromEmulated = figures.emulatedSeconds;
     }
-    figuresLine.textContent = figures.emulatedSeconds.toFixed(3) + ' s emulated (' + speed.ratio.toFixed(1) +
-        ' times real time, ' + (fast ? 'fast' : 'real-time') + ' mode) · USB serial: ' + figures.received +
+    const ratio = speed.ratio === null ? '' : speed.ratio.toFixed(1) + ' times real time, ';
+    figuresLine.textContent = figures.emulatedSeconds.toFixed(3) + ' s emulated (' + ratio +
+        (fast ? 'fast' : 'real-time') + ' mode) · USB serial: ' + figures.received +
         ' bytes received, ' + figures.handed + ' handed to the terminal, ' + figures.lost + ' lost';
   }
 
@@ -102,7 +103,7 @@ const vgatermPage = (() => {
     failure = null;
     errorLine.hidden = true;
     figures = { emulatedSeconds: 0, received: 0, handed: 0, lost: 0 };
-    speed = { fromWall: performance.now(), fromEmulated: 0, ratio: 0 };
+    speed = { fromWall: performance.now(), fromEmulated: 0, ratio: null };
     const errors = [];
     const args = {
       arguments: fast ? ['fast'] : [],

@@ -64,11 +64,14 @@ it('makes the screenshot of the page', async () => {
   const page = await openTerminal(browser, server.url + 'index.html?fast');
   try {
     await page.setViewport({ width: 1360, height: 1100 });
-    const text = '\fThe terminal in a web page\r\r' +
-        'vgaterm-sim, vgaterm-emu and this page run the same firmware sources.\r\r' +
-        '\tTab, carriage return, line feed\n and form feed;\r\tISO 8859-1: G\xE9n\xE9ration \xE7a \xA9 \xB1 \xBD\r';
+    const text = '\fvgaterm in a web page\r\r' +
+        'The same firmware sources as vgaterm-sim and vgaterm-emu,\r' +
+        'compiled to WebAssembly, on the same models of the chip.\r\r' +
+        '\tISO 8859-1: G\xE9n\xE9ration \xE7a vibre \xA9 \xB1 \xBD \xB5\r\r' +
+        'Type here: ';
     await page.evaluate((t) => window.vgaterm.type(t), text);
     await settle(page, text.length);
+    await new Promise((ok) => setTimeout(ok, 400));  // the figures line is refreshed four times a second
     const dir = join(sourceDir, 'build/web-tests');
     mkdirSync(dir, { recursive: true });
     await page.screenshot({ path: join(dir, 'page.png'), fullPage: true });
