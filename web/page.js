@@ -17,7 +17,8 @@ const vgatermPage = (() => {
   let waiting = [];       // bytes typed before the program runs
   let failure = null;
   let figures = { emulatedSeconds: 0, received: 0, handed: 0, lost: 0 };
-  let figuresTime = 0;    // performance.now() when the run handed the figures over
+  let resumedAt = 0;      // performance.now() when the run last went on after a pause
+  let figuresTime = 0;    // resumedAt of the run that led to the figures: the moment real time stands for
   let framesShown = 0;
   let speed = { fromWall: 0, fromEmulated: 0, ratio: null };
   let lastFiguresShown = 0;
@@ -60,7 +61,7 @@ const vgatermPage = (() => {
   function pause(mine, m, f, rgba, width, height) {
     if (mine !== generation) return new Promise(() => {});  // a reset replaced this run
     figures = f;
-    figuresTime = performance.now();
+    figuresTime = resumedAt;
     if (rgba) {
       image.data.set(m.HEAPU8.subarray(rgba, rgba + width * height * 4));
       context.putImageData(image, 0, 0);
@@ -71,8 +72,9 @@ const vgatermPage = (() => {
       lastFiguresShown = now;
       showFigures(now);
     }
-    if (fast) return new Promise((resolve) => nextTask(() => resolve(performance.now())));
-    return new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+    const goOn = (resolve) => resolve(resumedAt = performance.now());
+    if (fast) return new Promise((resolve) => nextTask(() => goOn(resolve)));
+    return new Promise((resolve) => requestAnimationFrame(() => goOn(resolve)));
   }
 
   // A task of its own without setTimeout's clamp: a message to ourselves.

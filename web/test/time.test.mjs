@@ -46,12 +46,14 @@ it('real-time mode never runs ahead of the wall clock', async () => {
                                                  wall: window.vgaterm.figuresTime })));
       await new Promise((ok) => setTimeout(ok, 100));
     }
-    // Between the pauses that handed the samples over, the emulated time
-    // gains on the wall clock by no more than the rounding of a step to the
-    // display's frames (two of 16.7 ms); a slow machine only makes it fall behind.
+    // In real time a run goes on at a wall time and stops when the emulated
+    // time has gained as much since the last one went on: between two
+    // samples the emulated time gains on the wall clock by no more than the
+    // two stop checks (1 ms each) by which the runs stopped late. A run that
+    // carried its lateness on, or a pace a few per cent fast, gains more.
     for (const s of samples.slice(1)) {
       const emulated = s.emulated - samples[0].emulated, wall = (s.wall - samples[0].wall) / 1000;
-      assert.ok(emulated <= wall + 0.035, `${emulated.toFixed(3)} s emulated in ${wall.toFixed(3)} s of wall time`);
+      assert.ok(emulated <= wall + 0.002, `${emulated.toFixed(4)} s emulated in ${wall.toFixed(4)} s of wall time`);
     }
     assert.ok(samples[19].emulated > samples[0].emulated, 'emulated time went on');
     await assertNoFailure(page);
