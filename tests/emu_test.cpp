@@ -628,6 +628,10 @@ TEST(EmuCycleCosts, TheRefillDependsOnTheTargetAndAFlashMissCostsTheWaitStatesPe
       {"flash_cold", 36 + 9 * 3, 37, "nine 64-bit words fetched from flash, three wait states each"},
       {"flash_warm", 36, 37, "the same words from the instruction cache: no wait"},
   };
+  // A literal load that misses the data cache reads the flash while the
+  // fetch wants it too: the wait states and a cycle more, each (the
+  // instruction cache's share is the same with NOPs in their place).
+  constexpr int kLiteralMissCycles = 3 + 1;
   for (const emu::CycleModel model : {emu::CycleModel::Board, emu::CycleModel::Ideal}) {
     emu::Emulator e(image, model);
     ASSERT_TRUE(e.ok()) << e.error();
@@ -636,6 +640,10 @@ TEST(EmuCycleCosts, TheRefillDependsOnTheTargetAndAFlashMissCostsTheWaitStatesPe
     for (const Case& c : cases)
       EXPECT_NEAR(static_cast<int>(word(e, c.result)), model == emu::CycleModel::Board ? c.board : c.ideal, 1)
           << c.result << ": " << c.why << (model == emu::CycleModel::Board ? "" : ", ideal model");
+    const int literals = static_cast<int>(word(e, "literals_cold")) - static_cast<int>(word(e, "literals_warm"));
+    const int none = static_cast<int>(word(e, "no_literals_cold")) - static_cast<int>(word(e, "no_literals_warm"));
+    EXPECT_NEAR(literals - none, model == emu::CycleModel::Board ? 8 * kLiteralMissCycles : 0, 2)
+        << "eight literal loads from a cold data cache" << (model == emu::CycleModel::Board ? "" : ", ideal model");
   }
 }
 
@@ -672,6 +680,25 @@ TEST(EmuCycleCosts, APeripheralAccessCostsWhatItsBusAndPrescalerGiveAndWaitsForA
     const int stall = figure(3 * k + 2) - apb1;
     EXPECT_GE(stall, 2 * d - 2 - 1);
     EXPECT_LE(stall, 3 * d + 1);
+  }
+}
+
+// With FLASH_ACR.SLEEP_PD the flash is powered down while the core sleeps,
+// and every wake-up waits for it to power up again before the vector and
+// the handler can be fetched; without it the flash stays idle.
+TEST(EmuCycleCosts, AWakeUpWaitsForTheFlashToPowerUpWhenSleepPowerDownIsSet) {
+  REQUIRE_TEST_IMAGES();
+  for (const emu::CycleModel model : {emu::CycleModel::Board, emu::CycleModel::Ideal}) {
+    emu::Emulator e(load(testImage("sleep_flash")), model);
+    ASSERT_TRUE(e.ok()) << e.error();
+    e.runUntil(kSecond / 10);
+    ASSERT_EQ(word(e, "unexpected_exception"), 0u);
+    ASSERT_GT(word(e, "tick_count"), 100u);
+    const int idle = static_cast<int>(word(e, "latency_idle"));
+    const int poweredDown = static_cast<int>(word(e, "latency_powered_down"));
+    EXPECT_NEAR(poweredDown - idle,
+                model == emu::CycleModel::Board ? static_cast<int>(emu::kFlashPowerUpCost.nominal) : 0, 2)
+        << (model == emu::CycleModel::Board ? "board model" : "ideal model");
   }
 }
 

@@ -4,6 +4,7 @@
 // it checks with a cheap poll, so that no byte is sent into a disabled port.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ constexpr long kDefaultBoardClockPpm = 2500;
 // The host's bit rate as the board's clock counts it: a board clock fast by
 // N ppm sees every outside rate slow by as much.
 inline uint32_t hostBaudOnTheBoard(uint32_t hostBaud, long boardClockPpm) {
-  return static_cast<uint32_t>(static_cast<double>(hostBaud) / (1.0 + static_cast<double>(boardClockPpm) * 1e-6) + 0.5);
+  return static_cast<uint32_t>(std::lround(static_cast<double>(hostBaud) / (1.0 + static_cast<double>(boardClockPpm) * 1e-6)));
 }
 
 class SerialSource {

@@ -9,10 +9,15 @@
   .include "vectors.inc"
 
   .global refill_narrow, refill_wide_odd, flash_cold, flash_warm, unexpected_exception
+  .global literals_cold, literals_warm, no_literals_cold, no_literals_warm
   .equ refill_narrow,        0x20000000
   .equ refill_wide_odd,      0x20000004
   .equ flash_cold,           0x20000008
   .equ flash_warm,           0x2000000C
+  .equ literals_cold,        0x20000010
+  .equ literals_warm,        0x20000014
+  .equ no_literals_cold,     0x20000018
+  .equ no_literals_warm,     0x2000001C
   .equ unexpected_exception, 0x20000038
 
   .equ SYST_CSR,  0xE000E010
@@ -61,8 +66,55 @@ reset_handler:
   adds r4, #8
   bl flash_run
   bl flash_run
+  @ Eight literal loads from eight data-cache lines, cold then warm, and the
+  @ same code with 32-bit NOPs in their place.
+  bl literal_run
+  bl literal_run
+  bl no_literal_run
+  bl no_literal_run
 1:
   b 1b
+
+  .balign 32
+literal_run:
+  nop
+  ldr r1, [r0, #8]
+  b 1f
+  .balign 8
+1:
+  .irp n, 0, 1, 2, 3, 4, 5, 6, 7
+  ldr.w r5, literal\n
+  .endr
+  ldr r2, [r0, #8]
+  b 2f
+2:
+  subs r1, r1, r2
+  str r1, [r4], #4
+  bx lr
+
+  .balign 32
+no_literal_run:
+  nop
+  ldr r1, [r0, #8]
+  b 1f
+  .balign 8
+1:
+  .rept 8
+  nop.w
+  .endr
+  ldr r2, [r0, #8]
+  b 2f
+2:
+  subs r1, r1, r2
+  str r1, [r4], #4
+  bx lr
+
+  .balign 32
+  .irp n, 0, 1, 2, 3, 4, 5, 6, 7
+literal\n:
+  .word 0x5A5A0000 + \n
+  .space 28
+  .endr
 
   .balign 8
 flash_run:
