@@ -57,7 +57,6 @@ void DMA1_Channel3_IRQHandler(void) {
 
   ch->CCR &= ~(DMA_CCR_TCIE | DMA_CCR_TEIE);
   dma->IFCR = (DMA_ISR_TCIF1 << flagShift);
-  spi->CR2 &= ~SPI_CR2_ERRIE;
   // The SPI keeps shifting out what its FIFO holds; only the requests stop.
   spi->CR2 &= ~SPI_CR2_TXDMAEN;
   // The receive side is never read and overruns during every row; reading
@@ -76,7 +75,9 @@ void DMA1_Channel3_IRQHandler(void) {
     curlinep += VID_ROW_BYTES;
   }
 
-  spi->CR2 &= ~SPI_CR2_LDMATX;
+  // LDMATX was cleared by the full start with SPE still clear and is never
+  // set; ERRIE, set there, stays set (the SPI1 interrupt line is disabled, so
+  // nothing listens to it). Neither is written while SPE is set.
   // CNDTR and CMAR take new values only while the channel is disabled.
   ch->CCR &= ~DMA_CCR_EN;
   dma->IFCR = (DMA_ISR_GIF1 << flagShift);
@@ -89,17 +90,22 @@ void DMA1_Channel3_IRQHandler(void) {
   }
   // Enabled while TXDMAEN is clear: no byte moves before the next line event.
   ch->CCR |= DMA_CCR_EN;
-  spi->CR2 |= SPI_CR2_ERRIE;
+  // A store to a peripheral right before the exception return can make the
+  // core take the next exception wrongly (Cortex-M4 erratum 838869): the
+  // barrier lets the store complete first.
+  __DSB();
 }
 
 void myHAL_SPI_Transmit_DMA(SPI_HandleTypeDef* hspi, uint8_t* pData, uint16_t Size) {
   hspi->Instance->CR1 |= SPI_CR1_BIDIOE;
   hspi->Instance->CR2 &= ~SPI_CR2_LDMATX;
   myHAL_DMA_Start_IT2(hspi->hdmatx, (uintptr_t)pData, (uintptr_t)&hspi->Instance->DR, Size);
+  // CR2's settings are made while SPE is clear; from then on only TXDMAEN
+  // changes (nothing listens to ERRIE: the SPI1 interrupt line is disabled).
+  hspi->Instance->CR2 |= SPI_CR2_ERRIE;
   if ((hspi->Instance->CR1 & SPI_CR1_SPE) != SPI_CR1_SPE) {
     hspi->Instance->CR1 |= SPI_CR1_SPE;
   }
-  hspi->Instance->CR2 |= SPI_CR2_ERRIE;
   hspi->Instance->CR2 |= SPI_CR2_TXDMAEN;
 }
 

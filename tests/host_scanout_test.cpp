@@ -205,4 +205,31 @@ TEST(HostScanout, MainLoopRunsOnlyWhileTheWindowIsClosed) {
   for (size_t f = 2; f + 1 < yieldsPerFrame.size(); ++f) EXPECT_GT(yieldsPerFrame[f], 1000u) << "frame " << f;
 }
 
+// Once the full start has set SPE, SPI1 CR2 is written only to start and
+// stop a row's requests (TXDMAEN): the other fields are set up with SPE
+// clear, as the reference manual asks, and the error interrupt enable that
+// nothing listens to (the SPI1 line is disabled) is not switched per row.
+TEST(HostScanout, WhileTheShifterIsEnabledItsControlRegisterTwoOnlySwitchesTheRowRequests) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  vgaterm_host::HostSystem& sys = r.system;
+  const uint32_t cr2Addr = sim::blocks::kSpi1.addr("CR2");
+  uint32_t last = 0;
+  int writesWithSpe = 0, wrong = 0;
+  sys.setAccessHook([&](uint32_t addr, uint64_t value, bool write) {
+    if (!write || addr != cr2Addr) return;
+    const uint32_t v = static_cast<uint32_t>(value);
+    if (sys.peek(&SPI1->CR1) & SPI_CR1_SPE) {
+      ++writesWithSpe;
+      if ((v ^ last) != SPI_CR2_TXDMAEN && wrong++ < 5)
+        ADD_FAILURE() << "CR2 0x" << std::hex << last << " written as 0x" << v << " with SPE set";
+    }
+    last = v;
+  });
+  sys.run(3 * kFrameCycles);
+  EXPECT_GT(writesWithSpe, 2 * 480) << "two per row: TXDMAEN on at the line event, off when the row completes";
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(sys.peek(&SPI1->CR2) & SPI_CR2_ERRIE) << "the full start's setting stays";
+}
+
 }  // namespace
