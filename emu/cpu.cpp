@@ -43,7 +43,9 @@ void codeActionCb(uc_engine*, uint64_t addr, uint32_t, void* user) {
 }
 void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
 bool ramStoreCb(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t value, void* user) {
-  self(user)->onRamStore(static_cast<uint32_t>(addr), static_cast<unsigned>(size), static_cast<uint64_t>(value));
+  uint32_t a = static_cast<uint32_t>(addr);
+  if (inSram2Code(a)) a = sram2CodeToRam(a);  // the same bytes as at its RAM address
+  self(user)->onRamStore(a, static_cast<unsigned>(size), static_cast<uint64_t>(value));
   return true;
 }
 bool invalidCb(uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, void* user) {
@@ -94,6 +96,9 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   // installed before the invalid-access hook, which would otherwise see them first.
   hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(ramStoreCb), this, kRamBase,
                                  kRamBase + kRamSize - 1) == UC_ERR_OK;
+  hooks_.push_back(h);
+  hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(ramStoreCb), this,
+                                 kSram2CodeBase, kSram2CodeBase + kSram2Size - 1) == UC_ERR_OK;
   hooks_.push_back(h);
   hooked = hooked && uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(intrCb), this, 1, 0) == UC_ERR_OK;
   hooks_.push_back(h);
@@ -373,6 +378,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   }
   const BlockInfo* cached = costs_.cached(addr, size);
   if (!cached && inRam(addr)) ramCode_ = true;
+  if (!cached && inSram2Code(addr)) sram2Code_ = true;
   const BlockInfo& b = cached ? *cached : costs_.decode(addr, size, mem_.hostPtr(addr, size));
   uint32_t lead = 0;
   if (boardModel_) {
@@ -639,8 +645,14 @@ void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
     for (unsigned i = 0; i < size && i < sizeof value; ++i)
       if (inRam(addr + i)) ram_[off + i] = static_cast<uint8_t>(value >> (8 * i));
   }
-  // Code translated from RAM (never the firmware's) must see the new bytes.
+  // Code translated from RAM (never the firmware's) must see the new bytes,
+  // and so must code run from SRAM2's code-region address (the firmware's
+  // video handlers: written once, by the reset path, before they run).
   if (ramCode_) uc_ctl_remove_cache(uc_, addr, addr + size);
+  if (sram2Code_ && addr >= kSram2Base) {
+    const uint32_t code = addr - kSram2Base + kSram2CodeBase;
+    uc_ctl_remove_cache(uc_, code, code + size);
+  }
   if (!watches_.empty()) checkWatch(addr, size, true);
 }
 

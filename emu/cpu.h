@@ -304,7 +304,8 @@ class Cpu : public sim::DmaPortTiming {
   std::string lockup_;
   std::string unmodelled_;
 
-  bool ramCode_ = false;  // a block has run from RAM
+  bool ramCode_ = false;    // a block has run from RAM
+  bool sram2Code_ = false;  // a block has run from SRAM2's code-region address
 
   std::vector<size_t> hooks_;
   std::set<uint32_t> wfiHooked_;

@@ -138,9 +138,16 @@ bool Cpu::debugWrite(uint32_t addr, const uint8_t* data, size_t n) {
   // Flash is written by programming a new image, not by the debugger.
   for (size_t i = 0; i < n; ++i)
     if (inFlash(addr + i) || addr + i < kFlashSize) return false;
+  if (inSram2Code(addr, n)) {
+    // The code-region address of SRAM2: the same bytes as at its RAM address.
+    std::memcpy(mem_.ram() + (sram2CodeToRam(addr) - kRamBase), data, n);
+    uc_ctl_remove_cache(uc_, addr, addr + static_cast<uint32_t>(n));
+    return true;
+  }
   if (inRam(addr, n)) {
     std::memcpy(mem_.ram() + (addr - kRamBase), data, n);
     if (ramCode_) uc_ctl_remove_cache(uc_, addr, addr + static_cast<uint32_t>(n));
+    if (sram2Code_ && addr + n > kSram2Base) uc_ctl_remove_cache(uc_, kSram2CodeBase, kSram2CodeBase + kSram2Size);
     return true;
   }
   for (size_t i = 0; i < n; ++i)

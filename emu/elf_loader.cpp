@@ -170,7 +170,7 @@ bool loadElfBytes(const std::vector<uint8_t>& f, const std::string& name, ElfIma
     // segment that runs from RAM with its load address in RAM is put there
     // directly (the reset path finds it in place).
     if (inFlash(ph.p_paddr, ph.p_filesz ? ph.p_filesz : 1)) {
-      if (!inFlash(ph.p_vaddr, ph.p_memsz) && !inRam(ph.p_vaddr, ph.p_memsz))
+      if (!inFlash(ph.p_vaddr, ph.p_memsz) && !inRam(ph.p_vaddr, ph.p_memsz) && !inSram2Code(ph.p_vaddr, ph.p_memsz))
         return fail("segment " + std::to_string(i) + " at " + hex(ph.p_vaddr) + " is outside flash and RAM");
       std::memcpy(out.flash.data() + (ph.p_paddr - kFlashBase), src, ph.p_filesz);
     } else if (inRam(ph.p_paddr, ph.p_memsz) && inRam(ph.p_vaddr, ph.p_memsz)) {

@@ -131,11 +131,14 @@ std::map<int, std::string> Emulator::handlerNames() const {
   std::map<int, std::string> names;
   for (const auto& [exc, d] : stats_.handlerCycles()) {
     uint32_t vtor = board_.irq.vtor, handler = 0;
-    const uint32_t at = vtor + 4u * static_cast<uint32_t>(exc);
+    uint32_t at = vtor + 4u * static_cast<uint32_t>(exc);
+    if (at + 4 <= kFlashSize) at += kFlashBase;  // booted from flash, address 0 shows it
+    if (inSram2Code(at, 4)) at = sram2CodeToRam(at);
+    // A table in RAM (the firmware copies its table to SRAM2) as it is now.
     if (inFlash(at, 4))
       std::memcpy(&handler, image_.flash.data() + (at - kFlashBase), 4);
-    else if (at + 4 <= kFlashSize)
-      std::memcpy(&handler, image_.flash.data() + at, 4);
+    else if (inRam(at, 4))
+      std::memcpy(&handler, mem_.ram() + (at - kRamBase), 4);
     names[exc] = image_.functionAt(handler);
     // An image without symbols: the vector's name on the chip.
     if (names[exc].empty()) names[exc] = vectorName(exc);

@@ -15,6 +15,7 @@ Memory::Memory(const std::vector<uint8_t>& flashImage, const std::vector<uint8_t
 
 uint8_t* Memory::otherPtr(uint32_t addr, uint32_t n) {
   if (inFlash(addr, n)) return flash_.data() + (addr - kFlashBase);
+  if (inSram2Code(addr, n)) return ram_.data() + (sram2CodeToRam(addr) - kRamBase);
   // Booted from main flash, the chip shows flash at address 0 as well.
   if (uint64_t{addr} + n <= kFlashSize) return flash_.data() + addr;
   return nullptr;
@@ -28,6 +29,7 @@ bool Memory::read32(uint32_t addr, uint32_t& value) {
 }
 
 bool Memory::write32(uint32_t addr, uint32_t value) {
+  if (inSram2Code(addr, 4)) addr = sram2CodeToRam(addr);
   if (!inRam(addr, 4)) return false;
   std::memcpy(ram_.data() + (addr - kRamBase), &value, 4);
   return true;
@@ -43,9 +45,13 @@ bool Memory::mapInto(uc_struct* uc) {
   return uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()) == UC_ERR_OK &&
          uc_mem_map_ptr(uc, 0, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()) == UC_ERR_OK &&
          uc_mem_map_ptr(uc, kRamBase, kRamSize, UC_PROT_ALL, ram_.data()) == UC_ERR_OK &&
+         // SRAM2 once more, the same bytes, at its code-region address.
+         uc_mem_map_ptr(uc, kSram2CodeBase, kSram2Size, UC_PROT_ALL, ram_.data() + (kSram2Base - kRamBase)) ==
+             UC_ERR_OK &&
          // Only uc_mem_protect marks the region read-only for the translator,
          // which then drops the store itself after the hook has done it.
-         uc_mem_protect(uc, kRamBase, kRamSize, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK;
+         uc_mem_protect(uc, kRamBase, kRamSize, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK &&
+         uc_mem_protect(uc, kSram2CodeBase, kSram2Size, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK;
 }
 
 bool DmaView::load8(uint64_t addr, uint8_t& value) {
