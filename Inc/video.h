@@ -57,6 +57,9 @@ void vidClearScreen(void);
 void vidDrawFrame(void);
 void vidDrawGrid(void);
 void vidInit(void);
+// At the video start, right after TIM1 starts: puts the tick's two phases
+// of the line where no video handler runs.
+void vidPlaceTick(void);
 
 // Register-level starts of the pixel stream: no locks, states or callbacks,
 // so that the first row goes out with the least delay after the line event.

@@ -75,6 +75,7 @@ int main(void) {
   htim1.Instance->DIER |= TIM_DIER_CC2IE;
   htim2.Instance->DIER |= TIM_DIER_CC2IE;
   HAL_TIM_OC_Start(&htim1, TIM_CHANNEL_1);
+  vidPlaceTick();
 
   HAL_Delay(10);
   initTerminal();

@@ -40,11 +40,20 @@ void PendSV_Handler(void) {}
 
 void SysTick_Handler(void) { HAL_IncTick(); }
 
-// Line event (TIM1 channel 2 compare at count 84).
-void TIM1_CC_IRQHandler(void) { HAL_TIM_IRQHandler(&htim1); }
+// The video handlers and what they call run from SRAM2 (VGATERM_SRAM2_CODE):
+// their length must not depend on what the thread left in the flash caches.
 
-// Frame event (TIM2 channel 2 compare at line 35).
-void TIM2_IRQHandler(void) { HAL_TIM_IRQHandler(&htim2); }
+// Line event (TIM1 channel 2 compare at count 84).
+VGATERM_SRAM2_CODE void TIM1_CC_IRQHandler(void) {
+  HAL_TIM_IRQHandler(&htim1);
+  // The dispatch ends with stores (the handle's channel, SPI1 CR2): none
+  // may be in the write buffer at the exception return (Cortex-M4 erratum
+  // 838869).
+  __DSB();
+}
+
+// Frame event (TIM2 channel 2 compare at line 35): TIM2_IRQHandler is in
+// video.cpp, beside the window it opens.
 
 // Receive rings: transfer complete once per 256 bytes; only the flag needs
 // clearing, the rings do not depend on these interrupts.

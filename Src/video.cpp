@@ -6,9 +6,25 @@
 // complete the row-complete event. Each row is armed in the channel when the
 // previous one completes and released by the line event with one write of
 // SPI1 CR2.TXDMAEN, so every row starts at the same point of its scan line.
+//
+// A row starts at the same point only when nothing else runs at its line
+// event: no handler shares the video's pre-emption level, so one that runs
+// then delays the row. Two other sources of interrupts exist. The receive
+// channels (DMA1 channels 5 and 6) interrupt whenever 256 bytes have come,
+// at any phase of the line: their lines are held from the first line event
+// of the blanking until the window closes, and the handler that closes it
+// releases them, so a pending one is taken right then, before the thread
+// resumes. (The rings do not depend on these interrupts: a flag that stays
+// set for a frame loses nothing.) The tick comes at two fixed phases of the
+// line, placed at the video start where no video handler runs.
 #include "video.h"
 
 #include "main.h"
+#include "stm32l4xx_it.h"
+
+// The two receive channels' lines, both in the first enable word.
+static_assert(DMA1_Channel5_IRQn < 32 && DMA1_Channel6_IRQn < 32, "serial lines in ISER[0]/ICER[0]");
+#define VID_SERIAL_LINES ((1UL << DMA1_Channel5_IRQn) | (1UL << DMA1_Channel6_IRQn))
 
 uint8_t* framep = &fb[0][0];
 uint8_t* curlinep = &fb[0][0];
@@ -22,11 +38,44 @@ void vidInit(void) {
   curlinep = framep;
 }
 
-void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef* htim) {
+// SysTick's period (50,400 cycles) is exactly 31.5 lines, and both it and
+// TIM1 count HCLK: its interrupt keeps, for good, the two phases of the line
+// (half a line apart) that its count had against TIM1 when it last
+// restarted. A write of VAL restarts it; the interrupt comes LOAD + 1 cycles,
+// 31.5 lines, later. Restarting it at TIM1 count VID_TICK_RESTART_COUNT puts
+// its phases at that count and 400 counts on, both in the stretch of the
+// line where no video handler runs: after the line event's handler has
+// ended and before the row completes.
+#define VID_TICK_RESTART_COUNT 224U
+
+void vidPlaceTick(void) {
+  TIM_TypeDef* tim = htim1.Instance;
+  // The count passes the mark once per line: wait until it is below it,
+  // then for the first reading at or above it.
+  while (tim->CNT >= VID_TICK_RESTART_COUNT) {
+  }
+  while (tim->CNT < VID_TICK_RESTART_COUNT) {
+  }
+  SysTick->VAL = 0U;
+}
+
+// The frame event's work: from here to the 480th row the core sleeps
+// between handlers, so the thread cannot delay a line event.
+static inline void vidOpenWindow(void) {
+  vflag = 1;
+  HAL_PWR_EnableSleepOnExit();
+}
+
+VGATERM_SRAM2_CODE void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef* htim) {
   static uint8_t firstcall = 1;
 
   if (htim == &htim1) {
     if (vflag == 0) {
+      // Blanking: a receive interrupt now could still be running at the
+      // frame event. The barrier makes the hold take effect before this
+      // handler returns, so a line that pends meanwhile is not tail-chained.
+      NVIC->ICER[0] = VID_SERIAL_LINES;
+      __DSB();
       return;
     }
     if (firstcall == 1) {
@@ -39,17 +88,30 @@ void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef* htim) {
       hspi1.Instance->CR2 |= SPI_CR2_TXDMAEN;
     }
   } else if (htim == &htim2) {
-    vflag = 1;
-    // From here to the 480th row the core sleeps between handlers, so the
-    // thread cannot delay a line event.
-    HAL_PWR_EnableSleepOnExit();
+    vidOpenWindow();
   }
+}
+
+// Frame event (TIM2 channel 2 compare at line 35). Channel 2's compare is
+// TIM2's one enabled interrupt source (CC2IE alone, channel 2 an output), so
+// the handler clears its flag and opens the window itself rather than
+// through the timer dispatch: the window's first line event comes 168
+// cycles after this one, and the shorter this path, the more of the chip's
+// unknown costs (bus bridges, wait states, stacking) fit before it. The
+// flag is cleared first: the write reaches TIM2 across the APB1 bridge
+// while the rest runs.
+VGATERM_SRAM2_CODE void TIM2_IRQHandler(void) {
+  TIM2->SR = ~TIM_SR_CC2IF;
+  vidOpenWindow();
+  // Nothing may be left in the write buffer at the exception return
+  // (Cortex-M4 erratum 838869), and the flag must be clear by then.
+  __DSB();
 }
 
 // Row complete: the row's last byte is in the SPI FIFO (or the transfer failed,
 // which is handled alike). Arms the next row so that the line event only has
 // to release it.
-void DMA1_Channel3_IRQHandler(void) {
+VGATERM_SRAM2_CODE void DMA1_Channel3_IRQHandler(void) {
   DMA_Channel_TypeDef* ch = hdma_spi1_tx.Instance;
   DMA_TypeDef* dma = hdma_spi1_tx.DmaBaseAddress;
   uint32_t flagShift = hdma_spi1_tx.ChannelIndex & 0x1CU;
@@ -71,6 +133,9 @@ void DMA1_Channel3_IRQHandler(void) {
     vline = 0;
     curlinep = framep;
     HAL_PWR_DisableSleepOnExit();
+    // Receive interrupts held during the window are taken now, tail-chained
+    // to this handler, before the thread resumes.
+    NVIC->ISER[0] = VID_SERIAL_LINES;
   } else {
     curlinep += VID_ROW_BYTES;
   }

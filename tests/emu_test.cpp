@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -517,17 +518,11 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
   REQUIRE_FIRMWARE();
   Workdir w;
   w.write("in.txt", "report\r\n");
-  // The first row goes out through the full start, later than all others,
-  // which all leave at the same delay; on the board's timing (the default)
-  // the second row is late as well, once, behind the first row-complete
-  // handler, which runs from a cold flash cache.
-  const struct {
-    const char* options;
-    unsigned long lateRows;
-  } models[] = {{"", 2}, {" --cycle-model ideal", 1}};
-  for (const auto& model : models) {
-    SCOPED_TRACE(model.options);
-    const Result r = w.run(toolrun::emulator(), std::string("--input in.txt --report") + model.options);
+  // The first row after reset goes out through the full start, later than
+  // all others, which all leave at the same delay, on either cycle model.
+  for (const char* model : {"", " --cycle-model ideal"}) {
+    SCOPED_TRACE(model);
+    const Result r = w.run(toolrun::emulator(), std::string("--input in.txt --report") + model);
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* handler : {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"})
       EXPECT_NE(r.out.find(handler), std::string::npos) << handler << " in\n" << r.out;
@@ -541,7 +536,7 @@ TEST(EmuFirmware, ReportGivesHandlerCyclesRowDelayBlankingShareAndByteCounts) {
               4)
         << r.out;
     EXPECT_LT(lo, hi);
-    EXPECT_EQ(late, model.lateRows);
+    EXPECT_EQ(late, 1u) << "the first row after reset alone";
     EXPECT_GT(rows, 480u);
     EXPECT_NE(r.out.find("thread share of each vertical blanking interval: min "), std::string::npos) << r.out;
   }
@@ -717,7 +712,12 @@ constexpr int kUsbChannelException = 16 + 16;  // DMA1 channel 6
 
 }  // namespace
 
-TEST(EmuBoardModel, TheReportSaysWhichRowsStartLateAndByHowMuchAndTheFrameEventKeepsAMargin) {
+// The frame event's handler ends well before the window's first line event,
+// and every row of every window, the first included, starts at the same
+// point of its line: the video handlers run from SRAM2, so what the thread
+// left in the flash caches changes nothing. The one late row is the first
+// after reset (the full start).
+TEST(EmuBoardModel, EveryRowButTheFirstAfterResetStartsAtTheSameDelayAndTheFrameEventKeepsAMargin) {
   REQUIRE_FIRMWARE();
   EmuRun e({}, {}, emu::CycleModel::Board);
   ASSERT_EQ(e.emu->runUntil(kSecond), emu::StopReason::TimeLimit);
@@ -725,27 +725,16 @@ TEST(EmuBoardModel, TheReportSaysWhichRowsStartLateAndByHowMuchAndTheFrameEventK
   const emu::RunStats& s = e.emu->stats();
   int64_t margin = 0;
   ASSERT_TRUE(s.frameEventMargin(margin));
-  EXPECT_GT(margin, 0) << "the frame event's handler ends before the window's first line event";
-  // On the monitor: rows 1..479 start together; the first row of the window
-  // starts later by what the report's histogram says (its release path was
-  // evicted from the instruction cache by the thread in the blanking).
+  EXPECT_GE(margin, 60) << "cycles from the frame event's handler's end to the window's first line event";
+  // On the monitor, in the last frame: every row starts together.
   const std::vector<int64_t> first = e.monitor.rowFirstPixelCycles();
-  for (size_t r = 2; r < first.size(); ++r) ASSERT_EQ(first[r], first[1]) << "row " << r;
-  const int64_t lateClocks = (first[0] - first[1]) / 2;
-  const auto byClocks = s.lateRowsByClocks();
+  ASSERT_EQ(first.size(), 480u);
+  for (size_t r = 1; r < first.size(); ++r) ASSERT_EQ(first[r], first[0]) << "row " << r;
+  // And in the report, over the whole run.
   const auto byCause = s.lateRowsByCause();
-  const uint64_t frames = s.pixelDelay().count() / 480;
-  if (lateClocks == 0) {
-    // Only the full start, and rows whose line event found a handler still
-    // running: none late while the core slept.
-    EXPECT_EQ(byCause.count(emu::RunStats::kAsleep), 0u) << "the line event woke the core in time";
-    EXPECT_EQ(byCause.count(emu::RunStats::kThread), 0u) << "the thread never runs in the window";
-  } else {
-    ASSERT_TRUE(byClocks.count(static_cast<uint64_t>(lateClocks))) << lateClocks << " pixel clocks";
-    EXPECT_GE(byClocks.at(static_cast<uint64_t>(lateClocks)), frames - 2);
-    EXPECT_GE(byCause.at(emu::RunStats::kAsleep), frames - 2) << "nothing else ran: the line event woke the core";
-  }
-  EXPECT_EQ(byCause.at(emu::RunStats::kFirstRow), 1u);
+  EXPECT_EQ(byCause, (std::map<int, uint64_t>{{emu::RunStats::kFirstRow, 1}}));
+  EXPECT_GT(s.pixelDelay().count(), 30u * 480u);
+  // The thread's code runs from flash through its caches all the same.
   EXPECT_GT(e.emu->cpu().flash().icacheMisses(), 0u);
   EXPECT_GT(e.emu->cpu().flash().stallCycles(), 0u);
 }
@@ -798,19 +787,21 @@ TEST(EmuBoardModel, AFormFeedCostsWhatWasDrawnNotTheWholeScreen) {
   EXPECT_LT(blackScreen, 50) << blackScreen << " cycles";
 }
 
-TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRateAndFarOffGivesFramingErrors) {
+// A host whose clock is not the board's makes the USB channel's
+// transfer-complete interrupt come at a phase that drifts against the line:
+// it delays no row, because it is taken only once the window has closed;
+// and each lap of the ring still gets its handler. A host far off gives
+// framing errors (a stop bit read low), and the run goes on.
+TEST(EmuBoardModel, AHostOffTheBoardsRateDelaysNoRowAndFarOffGivesFramingErrors) {
   REQUIRE_FIRMWARE();
   struct Case {
     const char* name;
     uint32_t baud;
-    bool rowsDelayed;    // by the USB channel's transfer-complete handler
-    bool framingErrors;  // a stop bit read low (the run goes on)
+    bool framingErrors;
   };
   const Case cases[] = {
-      {"in step", 115200, false, false},
-      {"0.5 % slow", 114624, true, false},
-      {"0.5 % fast", 115776, true, false},
-      {"6 % slow", 108288, false, true},
+      {"in step", 115200, false},   {"0.5 % slow", 114624, false}, {"0.5 % fast", 115776, false},
+      {"1 % slow", 114048, false},  {"1 % fast", 116352, false},   {"6 % slow", 108288, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -818,24 +809,18 @@ TEST(EmuBoardModel, AHostSlightlyOffTheBoardsRateDelaysRowsAtTheSerialChannelsRa
     ASSERT_EQ(e.emu->runUntil(3 * kSecond), emu::StopReason::TimeLimit);
     EXPECT_FALSE(e.emu->cpu().hardFaulted());
     const emu::RunStats& s = e.emu->stats();
-    const auto byCause = s.lateRowsByCause();
-    const uint64_t delayed = byCause.count(kUsbChannelException) ? byCause.at(kUsbChannelException) : 0;
     uint32_t isr = 0;
     ASSERT_TRUE(e.emu->board().bus.read(sim::blocks::kUsart2.addr("ISR"), 4, isr));
     EXPECT_EQ((isr & 2u) != 0, c.framingErrors) << "USART2 ISR FE, ISR = " << hex(isr);
     if (c.framingErrors) continue;
-    if (!c.rowsDelayed) {
-      EXPECT_EQ(delayed, 0u);
-      continue;
-    }
-    // The channel's handler comes once per 256 bytes at a phase that drifts
-    // against the line: it delays the next row when the line event comes
-    // while it runs, so about (its cycles / a line's 1600) of the time in the
-    // window.
-    const emu::Distribution& h = s.handlerCycles().at(kUsbChannelException);
-    const double expected = h.count() * (h.median() + emu::kExceptionEntryCycles) / 1600.0 * 480.0 / 525.0;
-    EXPECT_GT(delayed, expected / 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
-    EXPECT_LT(delayed, expected * 2) << delayed << " of " << h.count() << " handler runs, " << expected << " expected";
+    EXPECT_EQ(s.lateRowsByCause(), (std::map<int, uint64_t>{{emu::RunStats::kFirstRow, 1}}));
+    e.emu->stats().sampleRing();
+    const uint64_t laps = s.bytesStored() / 256;
+    ASSERT_GT(laps, 50u);
+    ASSERT_TRUE(s.handlerCycles().count(kUsbChannelException));
+    const uint64_t runs = s.handlerCycles().at(kUsbChannelException).count();
+    EXPECT_LE(runs, laps);
+    EXPECT_GE(runs + 1, laps) << "a lap's handler waits at most until the window closes";
   }
 }
 

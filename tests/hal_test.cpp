@@ -11,6 +11,7 @@
 #include "host_system.h"
 #include "main.h"
 #include "serial_source.h"
+#include "stm32l432_blocks.h"
 #include "stm32l4xx_hal.h"
 #include "video.h"
 
@@ -657,7 +658,9 @@ TEST_F(Hal, TimerDispatchExaminesOnlyChannel2UpdateAndTrigger) {
 
 // The program's timer callback: only the two video timers' handles count,
 // and a line event while the window is closed (the vertical blanking, and
-// every line before the first frame event) leaves the shifter alone.
+// every line before the first frame event) leaves the shifter alone: it
+// only holds the two receive channels' interrupt lines, so that none of
+// their handlers can still be running when the frame event comes.
 TEST_F(Hal, VideoCallbackTouchesNoRegisterForAnotherTimerOrWithTheWindowClosed) {
   MX_DMA_Init();
   MX_SPI1_Init();
@@ -667,9 +670,14 @@ TEST_F(Hal, VideoCallbackTouchesNoRegisterForAnotherTimerOrWithTheWindowClosed) 
   TIM_HandleTypeDef other = {};
   other.Instance = TIM2;  // the handle, not the instance, tells the timers apart
   HAL_TIM_OC_DelayElapsedCallback(&other);
-  HAL_TIM_OC_DelayElapsedCallback(&htim1);
   EXPECT_TRUE(touched.empty()) << touched.size() << " accesses, the first at 0x" << std::hex
                                << (touched.empty() ? 0u : touched[0]);
+  ASSERT_TRUE(board.irq.enabled[DMA1_Channel5_IRQn] && board.irq.enabled[DMA1_Channel6_IRQn]);
+  HAL_TIM_OC_DelayElapsedCallback(&htim1);
+  const uint32_t icer0 = sim::blocks::kNvic.base + 0x080u;  // ICER0: write 1 to disable a line
+  for (uint32_t a : touched) EXPECT_EQ(a, icer0) << "accessed 0x" << std::hex << a;
+  EXPECT_FALSE(board.irq.enabled[DMA1_Channel5_IRQn] || board.irq.enabled[DMA1_Channel6_IRQn]);
+  EXPECT_TRUE(board.irq.enabled[DMA1_Channel3_IRQn]) << "the row complete's line is left alone";
   EXPECT_FALSE(board.irq.sleepOnExit());
 }
 

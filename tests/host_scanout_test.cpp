@@ -7,6 +7,7 @@
 
 #include "expected_screen.h"
 #include "host_run.h"
+#include "serial_source.h"
 #include "stm32l4xx_hal.h"
 #include "video.h"
 #include "stm32l432_blocks.h"
@@ -203,6 +204,44 @@ TEST(HostScanout, MainLoopRunsOnlyWhileTheWindowIsClosed) {
   // for a long time: 45 lines of 32 us at 18 cycles per pass.
   ASSERT_GE(yieldsPerFrame.size(), 9u);
   for (size_t f = 2; f + 1 < yieldsPerFrame.size(); ++f) EXPECT_GT(yieldsPerFrame[f], 1000u) << "frame " << f;
+}
+
+// The receive channels interrupt once per 256 bytes at whatever moment the
+// 256th byte lands. Their handlers run only where no video event can be
+// waiting for them: right after the row-complete handler that closes the
+// window (tail-chained, before the thread resumes), never in the window and
+// never later in the blanking, where one could still run at the frame event.
+// Every lap of each ring still gets its handler, whose flag it clears.
+TEST(HostScanout, ReceiveInterruptsRunRightAfterTheWindowClosesAndNowhereElse) {
+  HOSTRUN_REQUIRE_FRESH_PROCESS();
+  HostRun r;
+  vgaterm_host::HostSystem& sys = r.system;
+  std::vector<uint8_t> usb(256 * 9), cmos(256 * 5);
+  for (size_t i = 0; i < usb.size(); ++i) usb[i] = static_cast<uint8_t>('a' + i % 26);
+  for (size_t i = 0; i < cmos.size(); ++i) cmos[i] = static_cast<uint8_t>('A' + i % 26);
+  sim::SerialSource usbLine(r.board().sched, r.board().usart2, usb);
+  sim::SerialSource cmosLine(r.board().sched, r.board().usart1, cmos);
+  int rows = 0, previous = 0, misplaced = 0, usbRuns = 0, cmosRuns = 0;
+  bool afterClose = false;
+  sys.setThreadHook([&] { afterClose = false; });
+  sys.setAfterHandler([&](int e) {
+    if (e == hostrun::kDmaChannel5 || e == hostrun::kDmaChannel6) {
+      (e == hostrun::kDmaChannel6 ? usbRuns : cmosRuns)++;
+      if (!afterClose && misplaced++ < 5)
+        ADD_FAILURE() << "exception " << e << " ran after exception " << previous << ", " << rows
+                      << " rows into the window";
+    } else {
+      afterClose = e == hostrun::kDmaChannel3 && ++rows == 480;
+      if (rows == 480) rows = 0;
+    }
+    previous = e;
+  });
+  sys.run(2 * hostrun::kSecond);
+  ASSERT_TRUE(usbLine.drained() && cmosLine.drained());
+  EXPECT_EQ(usbRuns, 9);
+  EXPECT_EQ(cmosRuns, 5);
+  EXPECT_EQ(misplaced, 0);
+  EXPECT_EQ(sys.peek(&DMA1->ISR) & (DMA_ISR_TCIF5 | DMA_ISR_TCIF6), 0u) << "every transfer-complete flag cleared";
 }
 
 // Once the full start has set SPE, SPI1 CR2 is written only to start and

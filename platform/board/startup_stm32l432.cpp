@@ -16,6 +16,11 @@ extern uint32_t _sdata[];
 extern uint32_t _edata[];
 extern uint32_t _sbss[];
 extern uint32_t _ebss[];
+extern uint32_t _sivideo_code[];  // flash image of .video_code
+extern uint32_t _svideo_code[];   // where it runs: SRAM2 at 0x10000000
+extern uint32_t _evideo_code[];
+extern uint32_t _ssram2_vectors[];  // room for a copy of the vector table in SRAM2
+extern uint32_t _esram2_vectors[];
 
 void __libc_init_array(void);
 void Default_Handler(void);
@@ -96,6 +101,19 @@ extern "C" __attribute__((optimize("no-tree-loop-distribute-patterns"))) void Re
   for (uint32_t* dst = _sbss; dst < _ebss;) {
     *dst++ = 0U;
   }
+  // The video handlers' code, before any interrupt can reach it.
+  src = _sivideo_code;
+  for (uint32_t* dst = _svideo_code; dst < _evideo_code;) {
+    *dst++ = *src++;
+  }
+  // From here on exceptions take their vectors from the copy in SRAM2.
+  const uint32_t* vector = reinterpret_cast<const uint32_t*>(&vectorTable);
+  for (uint32_t* dst = _ssram2_vectors; dst < _esram2_vectors;) {
+    *dst++ = *vector++;
+  }
+  SCB->VTOR = reinterpret_cast<uintptr_t>(_ssram2_vectors);
+  __DSB();
+  __ISB();
 
   __libc_init_array();
   main();

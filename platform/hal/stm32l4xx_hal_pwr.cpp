@@ -24,9 +24,10 @@ void HAL_PWR_EnterSLEEPMode(uint32_t Regulator, uint8_t SLEEPEntry) {
 }
 
 // While set, the processor sleeps again on return from the last active
-// handler instead of resuming thread code.
-void HAL_PWR_EnableSleepOnExit(void) { SET_BIT(SCB->SCR, SCB_SCR_SLEEPONEXIT_Msk); }
+// handler instead of resuming thread code. Both are called by the video
+// handlers and run from SRAM2 with them on the board.
+VGATERM_SRAM2_CODE void HAL_PWR_EnableSleepOnExit(void) { SET_BIT(SCB->SCR, SCB_SCR_SLEEPONEXIT_Msk); }
 
-void HAL_PWR_DisableSleepOnExit(void) { CLEAR_BIT(SCB->SCR, SCB_SCR_SLEEPONEXIT_Msk); }
+VGATERM_SRAM2_CODE void HAL_PWR_DisableSleepOnExit(void) { CLEAR_BIT(SCB->SCR, SCB_SCR_SLEEPONEXIT_Msk); }
 
 }  // extern "C"

@@ -237,7 +237,8 @@ HAL_StatusTypeDef HAL_TIM_OC_Start(TIM_HandleTypeDef* htim, uint32_t Channel) {
 // compare (the line and frame events), then update and trigger; channel 2 is
 // tested first because it is the one that is ever enabled, and every cycle
 // here delays the start of a scan line's pixels.
-void HAL_TIM_IRQHandler(TIM_HandleTypeDef* htim) {
+// Runs from SRAM2 on the board: it is the video events' dispatch.
+VGATERM_SRAM2_CODE void HAL_TIM_IRQHandler(TIM_HandleTypeDef* htim) {
   TIM_TypeDef* tim = htim->Instance;
   const uint32_t flags = tim->SR;
   const uint32_t sources = tim->DIER;
@@ -267,7 +268,7 @@ __weak void HAL_TIM_Base_MspInit(TIM_HandleTypeDef* htim) { UNUSED(htim); }
 __weak void HAL_TIM_PWM_MspInit(TIM_HandleTypeDef* htim) { UNUSED(htim); }
 __weak void HAL_TIM_OC_MspInit(TIM_HandleTypeDef* htim) { UNUSED(htim); }
 __weak void HAL_TIM_OC_DelayElapsedCallback(TIM_HandleTypeDef* htim) { UNUSED(htim); }
-__weak void HAL_TIM_PWM_PulseFinishedCallback(TIM_HandleTypeDef* htim) { UNUSED(htim); }
+__weak VGATERM_SRAM2_CODE void HAL_TIM_PWM_PulseFinishedCallback(TIM_HandleTypeDef* htim) { UNUSED(htim); }
 __weak void HAL_TIM_IC_CaptureCallback(TIM_HandleTypeDef* htim) { UNUSED(htim); }
 __weak void HAL_TIM_PeriodElapsedCallback(TIM_HandleTypeDef* htim) { UNUSED(htim); }
 __weak void HAL_TIM_TriggerCallback(TIM_HandleTypeDef* htim) { UNUSED(htim); }

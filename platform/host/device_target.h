@@ -65,6 +65,10 @@ class HostReg32 {
 typedef HostReg32 reg32_t;
 #endif
 
+// Code the board runs from SRAM2 (see the board's device_target.h): on the
+// host, ordinary code.
+#define VGATERM_SRAM2_CODE
+
 static inline void __WFI(void) { vgaterm_host_wfi(); }
 static inline void __WFE(void) { vgaterm_host_wfe(); }
 static inline void __SEV(void) { vgaterm_host_sev(); }

@@ -95,13 +95,21 @@ inline void expectBootedState(sim::Board& board) {
                {TIM2_IRQn, 0x10},
                {DMA1_Channel5_IRQn, 0x20},
                {DMA1_Channel6_IRQn, 0x20}};
+  // The receive lines are held from the blanking's first line event until
+  // the window closes, and enabled from then to the next line event: both
+  // the one way or both the other, whenever the board is looked at.
   int enabledLines = 0;
   for (int n = 0; n < InterruptController::kDeviceIrqs; ++n) enabledLines += irq.enabled[n];
-  EXPECT_EQ(enabledLines, 5) << "only the video and receive lines are enabled";
+  const bool receiveHeld = !irq.enabled[DMA1_Channel5_IRQn];
+  EXPECT_EQ(irq.enabled[DMA1_Channel6_IRQn], !receiveHeld) << "the two receive lines are held together";
+  EXPECT_EQ(enabledLines, receiveHeld ? 3 : 5) << "only the video and receive lines are enabled";
   for (const auto& l : lines) {
-    EXPECT_TRUE(irq.enabled[l.irqn]) << l.irqn;
+    const bool receive = l.irqn == DMA1_Channel5_IRQn || l.irqn == DMA1_Channel6_IRQn;
+    EXPECT_TRUE(receive || irq.enabled[l.irqn]) << l.irqn;
     EXPECT_EQ(irq.priority(16 + l.irqn), l.priority) << l.irqn;
   }
+  // As when the window closes.
+  irq.enabled[DMA1_Channel5_IRQn] = irq.enabled[DMA1_Channel6_IRQn] = true;
   EXPECT_EQ(irq.priority(InterruptController::kSysTick), 0x00);
   // The order they are taken in when all are pending, pended in reverse.
   while (irq.takeable() != InterruptController::kNone) {
