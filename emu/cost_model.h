@@ -98,6 +98,7 @@
 
 #include "cost_spread.h"
 #include "flash_cache.h"
+#include "memory_map.h"
 
 namespace emu {
 
@@ -170,10 +171,7 @@ struct ChipCosts {
 };
 
 // SRAM2: its alias in the code region (fetched over I-Code and D-Code) and
-// its place at the top of the SRAM.
-constexpr uint32_t kSram2CodeBase = 0x10000000u;
-constexpr uint32_t kSram2Base = 0x2000C000u;
-constexpr uint32_t kSram2Size = 16u * 1024u;
+// its place at the top of the SRAM (the addresses are in memory_map.h).
 inline bool inSram2(uint32_t addr) { return addr - kSram2CodeBase < kSram2Size || addr - kSram2Base < kSram2Size; }
 
 // Which bus an address is reached through: the core's private bus (SysTick,

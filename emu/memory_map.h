@@ -1,8 +1,8 @@
 // The STM32L432 address map as the emulated processor sees it: flash and
-// SRAM are host buffers mapped into Unicorn (SRAM2 twice: after SRAM1 and
-// at its code-region address) (so that DMA reaches the same
-// bytes without a call into the engine), the peripheral region and the
-// private peripheral bus are MMIO windows whose accesses go to sim::Bus.
+// SRAM are host buffers mapped into Unicorn (so that DMA reaches the same
+// bytes without a call into the engine; SRAM2 twice, after SRAM1 and at its
+// code-region address), the peripheral region and the private peripheral
+// bus are MMIO windows whose accesses go to sim::Bus.
 #pragma once
 
 #include <cstdint>
