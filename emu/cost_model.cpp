@@ -256,6 +256,7 @@ const BlockInfo& CostModel::decode(uint32_t addr, uint32_t size, const uint8_t* 
         if (d.literal && inFlash(d.literalAddr, 4))
           info->literals.push_back(LiteralLoad{static_cast<uint16_t>(cycles), d.literalAddr});
         if (d.literal && inSram2(d.literalAddr) && info->sram2Literals < UINT8_MAX) ++info->sram2Literals;
+        if (insn[i].id == ARM_INS_DSB) info->barrierPrefix = static_cast<int32_t>(cycles);
         info->endsIndirect = d.indirect;
       }
       prev = d;

@@ -67,7 +67,7 @@
 //     stacking or unstacking) waits until it
 //     has drained                                 the rest         TRM, RM 2.1
 //     (loads and stores of SRAM by instructions are not seen by the model
-//     and do not wait)
+//     and do not wait); a DSB waits until it has drained            TRM
 //   literal load that has to read the memory the
 //     code is fetched from (flash: a data-cache
 //     miss; SRAM2 through the code alias): the
@@ -232,6 +232,7 @@ struct BlockInfo {
   std::vector<MemOp> memOps;          // in program order
   std::vector<LiteralLoad> literals;  // board model only
   uint8_t sram2Literals = 0;          // literal loads from SRAM2 (code run from there), board model only
+  int32_t barrierPrefix = -1;         // cycles before the block's last DSB, or -1; board model only
   mutable FlashMemo flash;            // board model only
   mutable std::vector<LearnedAccess> learned;
 

@@ -270,6 +270,15 @@ sim::Cycles Cpu::waitForWriteBuffer(uint32_t addr, sim::Cycles at) {
   return at + toTimeBase(stall);
 }
 
+// A DSB in the block that has just run held the core until the write
+// buffer had drained: what follows it starts that much later.
+void Cpu::settleBarrier() {
+  if (!barrierDue_) return;
+  barrierDue_ = false;
+  const sim::Cycles at = blockT_ + toTimeBase(blockLead_ + static_cast<uint32_t>(cur_->barrierPrefix) + blockBus_);
+  if (busFreeAt_ > at) charge(cpuCyclesFor(busFreeAt_ - at));
+}
+
 // The exception's stacking or unstacking at t_ needs the system bus too. A
 // write that the block taken apart by the exception made after t_ (see
 // takeInsideLastBlock) does not count.
@@ -334,6 +343,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   // After a stop the engine still announces the next block, which it then
   // leaves unexecuted.
   if (stopRequested_) return;
+  settleBarrier();
   // A block that does not follow on from the previous one was reached by a
   // taken branch: the pipeline refills.
   const bool branched = addr != prevEnd_;
@@ -397,6 +407,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   blockT_ = t_;
   blockLead_ = lead;
   blockBus_ = 0;
+  barrierDue_ = boardModel_ && b.barrierPrefix >= 0;
   memCursor_ = 0;
   memUsed_ = 0;
   accessOrdinal_ = 0;
@@ -840,6 +851,7 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
     hardFault(returnPc, "exception return in thread mode");
     return;
   }
+  settleBarrier();
   const int exc = excStack_.back();
   if (stats_) stats_->handlerDone(exc, cpuCycles_ - handlerStart_);
   excStack_.pop_back();

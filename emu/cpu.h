@@ -190,6 +190,7 @@ class Cpu : public sim::DmaPortTiming {
   uint32_t cpuCyclesFor(sim::Cycles timeBase) const;
   sim::Cycles waitForWriteBuffer(uint32_t addr, sim::Cycles at);
   uint32_t stackingWait() const;
+  void settleBarrier();
   void maybeFlushCaches();
   void readFlashAcr();
   uint32_t vectorFetchStall(int exc);
@@ -260,6 +261,7 @@ class Cpu : public sim::DmaPortTiming {
   sim::Cycles blockT_ = 0;
   uint32_t blockLead_ = 0;     // stall cycles charged at the block's start (refill excluded)
   uint32_t blockBus_ = 0;      // bus latency of its peripheral reads so far
+  bool barrierDue_ = false;    // the block holds a DSB whose wait is not charged yet
   bool prevIndirect_ = false;  // the previous block ended in a branch to a computed target
   uint32_t prevEnd_ = 0;       // fall-through address of the previous block
   size_t memCursor_ = 0;       // the block's memory instruction that made the last access

@@ -243,9 +243,14 @@ TEST(EmuReportJson, ACostSpreadSeedGivesTheSameRunAndWorstCostsEveryHandlerMore)
       << "a seed against the nominal chip";
   const json& nominal = runs[0].report["handlers"];
   const json& worst = runs[4].report["handlers"];
-  for (const char* h : {"SysTick_Handler", "TIM1_CC_IRQHandler", "TIM2_IRQHandler", "DMA1_Channel3_IRQHandler"}) {
+  // A handler that reads a peripheral or runs from flash (where the worst
+  // chip's caches are flushed at every exception) costs more; the frame
+  // event's runs from SRAM2 and reads nothing, and costs the same.
+  for (const char* h : {"SysTick_Handler", "TIM1_CC_IRQHandler", "DMA1_Channel3_IRQHandler"}) {
     ASSERT_TRUE(nominal.contains(h) && worst.contains(h)) << h;
     EXPECT_GT(worst[h]["min"], nominal[h]["min"]) << h;
   }
+  ASSERT_TRUE(nominal.contains("TIM2_IRQHandler") && worst.contains("TIM2_IRQHandler"));
+  EXPECT_GE(worst["TIM2_IRQHandler"]["min"], nominal["TIM2_IRQHandler"]["min"]);
   EXPECT_GT(runs[4].report["row_start_min_pclk"], runs[0].report["row_start_min_pclk"]) << "a slower DMA start";
 }
