@@ -131,6 +131,11 @@ const vgatermPage = (() => {
 
   // Keys as a serial terminal program sends them.
   function keyBytes(e) {
+    const character = e.key.length === 1 && e.key.charCodeAt(0) <= 0xFF;
+    // AltGr, which some systems report as Ctrl and Alt together, makes the
+    // layout's third characters (@, [, { on many European keyboards).
+    const altGraph = e.getModifierState('AltGraph') || (e.ctrlKey && e.altKey);
+    if (altGraph) return character ? [e.key.charCodeAt(0)] : null;
     if (e.altKey || e.metaKey) return null;
     if (e.ctrlKey) {
       if (/^[a-zA-Z]$/.test(e.key)) return [e.key.toUpperCase().charCodeAt(0) & 0x1F];
@@ -142,8 +147,7 @@ const vgatermPage = (() => {
       case 'Backspace': return [0x08];
       case 'Escape': return [0x1B];
     }
-    if (e.key.length === 1 && e.key.charCodeAt(0) <= 0xFF) return [e.key.charCodeAt(0)];
-    return null;
+    return character ? [e.key.charCodeAt(0)] : null;
   }
   canvas.addEventListener('keydown', (e) => {
     const bytes = keyBytes(e);

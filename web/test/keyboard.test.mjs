@@ -21,10 +21,11 @@ after(async () => {
 
 // A key that a keyboard layout has of its own (é on a French keyboard),
 // as the browser receives it from such a keyboard.
-async function pressLayoutKey(page, ch) {
+// `modifiers`: the protocol's bits, Alt 1 and Ctrl 2 (AltGr as Windows reports it).
+async function pressLayoutKey(page, ch, modifiers = 0) {
   const cdp = await page.createCDPSession();
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch, modifiers });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, modifiers });
   await cdp.detach();
 }
 
@@ -45,11 +46,13 @@ it('keys typed on the screen arrive as the bytes a serial terminal sends', async
       [() => page.keyboard.press('Enter'), '\r'],
       [() => page.keyboard.press('Tab'), '\t'],
       [() => pressLayoutKey(page, '\xE9'), '\xE9'],
+      [() => pressLayoutKey(page, '@', 3), '@'],       // AltGr and a key: the character it makes
       [() => page.keyboard.press('Escape'), '\x1B'],
       [() => page.keyboard.press('Backspace'), '\x08'],
       [() => chord(page, 'Control', 'g'), '\x07'],
       [() => chord(page, 'Control', 'J'), '\n'],
       [() => page.keyboard.press('Shift'), ''],        // a modifier alone sends nothing
+      [() => chord(page, 'Alt', 'x'), ''],             // Alt and a key: the browser's, not the port's
       [() => pressLayoutKey(page, '\u20AC'), ''],      // no byte for a key outside ISO 8859-1
       [() => page.keyboard.type('end'), 'end'],
     ];

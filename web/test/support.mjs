@@ -30,6 +30,8 @@ export function findChromium() {
 export async function launchBrowser() {
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync',
+                // Small /dev/shm in containers: shared memory from /tmp instead.
+                '--disable-dev-shm-usage',
                 '--user-data-dir=' + mkdtempSync(join(tmpdir(), 'vgaterm-chromium-'))];
   // Chromium refuses to run as root inside its sandbox.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -121,7 +123,13 @@ export async function screenGrey(page) {
 // Once the bytes sent are all handed to the terminal, a little more emulated
 // time lets the monitor complete frames that show them.
 export async function settle(page, bytesSent) {
-  await waitInPage(page, (n) => window.vgaterm.bytesHanded >= n, bytesSent, `${bytesSent} bytes are handed over`);
+  try {
+    await waitInPage(page, (n) => window.vgaterm.bytesHanded >= n, bytesSent, `${bytesSent} bytes are handed over`,
+                     15000);
+  } catch (e) {
+    const v = await page.evaluate(() => ({ received: window.vgaterm.bytesReceived, handed: window.vgaterm.bytesHanded }));
+    throw new Error(`${e.message} (${v.received} received, ${v.handed} handed)`);
+  }
   const t = await page.evaluate(() => window.vgaterm.emulatedSeconds);
   await waitInPage(page, (t0) => window.vgaterm.emulatedSeconds > t0 + 0.1, t, 'emulated time passes 0.1 s more');
 }
