@@ -125,7 +125,7 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
       {"--seconds -1", "negative"},
       {"--seconds=-0.5", "negative"},
       {"--seconds 1e400", "bad number of seconds"},
-      {"--seconds 1e9", "too large"},
+      {"--seconds 1e9", "too large: '1e9' (at most 10000000)"},
       {"--seconds nan", "bad number of seconds"},
       {"--seconds inf", "bad number of seconds"},
       {"--seconds two", "bad number of seconds"},
@@ -151,6 +151,7 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
       {"--vcd out.vcd --vcd-frames 99999999999999999999", "bad number of waveform frames"},
       {"--vcd out.vcd --vcd-frames nan", "bad number of waveform frames"},
       {"--vcd out.vcd --vcd-frames many", "bad number of waveform frames"},
+      {"--seconds 1 --seconds=2", "option --seconds given more than once"},
   };
   if (isEmu()) {
     cases.push_back({"--inject-fault-at -1", "negative"});
@@ -167,6 +168,7 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
     cases.push_back({"--board-clock-ppm 1e9", "--board-clock-ppm takes a whole number"});
     cases.push_back({"--boot-jitter-cycles -1", "--boot-jitter-cycles takes a whole number"});
     cases.push_back({"--seed x", "--seed takes a whole number"});
+    cases.push_back({"--seed 5", "--seed needs --boot-jitter-cycles"});
     cases.push_back({"--tick-phase 1600", "--tick-phase takes a whole number from 0 to 1599"});
     cases.push_back({"--tick-phase -1", "--tick-phase takes a whole number from 0 to 1599"});
     cases.push_back({"--tick-phase half", "--tick-phase takes a whole number from 0 to 1599"});

@@ -60,16 +60,19 @@ TEST(CommandLine, EachArgumentMeansWhatItSaysAndARefusalIsOneLine) {
     std::vector<std::string> files, things;
     bool flag;
   } cases[] = {
-      {{"--file", "a", "--file=b"}, false, Result::Ok, "", {"a", "b"}, {}, false},
+      {{"--file", "a", "--file=b"}, false, Result::Error, "option --file given more than once", {}, {}, false},
       {{"--file", "--flag"}, false, Result::Ok, "", {"--flag"}, {}, false},  // the next argument is the value
       {{"--file", ""}, false, Result::Error, "empty file name", {}, {}, false},
       {{"--file="}, false, Result::Error, "empty file name", {}, {}, false},
       {{"--file=", "x"}, false, Result::Error, "empty file name", {}, {}, false},
       {{"--file"}, false, Result::Error, "option --file needs a value", {}, {}, false},
-      {{"--file", "bad", "--file", "a"}, false, Result::Error, "bad file 'bad'", {}, {}, false},
+      {{"--file", "bad", "--file", "a"}, false, Result::Error, "option --file given more than once", {}, {}, false},
+      {{"--file", "bad"}, false, Result::Error, "bad file 'bad'", {}, {}, false},
       {{"--flag"}, false, Result::Ok, "", {}, {}, true},
       {{"--out="}, false, Result::Error, "empty file name for --out", {}, {}, false},
-      {{"--count", "-5", "--count=99"}, false, Result::Ok, "", {}, {}, false},
+      {{"--count", "-5"}, false, Result::Ok, "", {}, {}, false},
+      {{"--count=99"}, false, Result::Ok, "", {}, {}, false},
+      {{"--count", "-5", "--count=99"}, false, Result::Error, "option --count given more than once", {}, {}, false},
       {{"--count", "100"},
        false,
        Result::Error,

@@ -90,7 +90,7 @@ TEST(LiveWindowTitle, StatusTitleShowsEmulatedTimeAndBytes) {
   } cases[] = {
       {0, 0, "vgaterm - 0.000 s emulated - 0 bytes received"},
       {622'188'000, 1234, "vgaterm - 12.345 s emulated - 1234 bytes received"},
-      {50'399, 1, "vgaterm - 0.000 s emulated - 1 bytes received"},  // not yet 1 ms
+      {50'399, 1, "vgaterm - 0.000 s emulated - 1 byte received"},  // not yet 1 ms
       {50'400ull * 3'600'000, 10'000'000'000ull, "vgaterm - 3600.000 s emulated - 10000000000 bytes received"},
   };
   for (const auto& c : cases) EXPECT_EQ(LiveWindow::statusTitle(c.cycles, c.bytes), c.title);

@@ -52,7 +52,9 @@ TEST_P(ToolsHelp, VersionNamesTheProgramAndForTheEmulatorTheImagesBuild) {
     emu::ElfImage image;
     std::string error;
     ASSERT_TRUE(emu::loadElf(testpaths::firmwareElf(), image, error)) << error;
-    expected += "firmware build-id: " + (image.buildId.empty() ? std::string("unknown") : image.buildId) + "\n";
+    // The board link writes the note: 20 bytes of SHA-1.
+    EXPECT_EQ(image.buildId.size(), 40u) << image.buildId;
+    expected += "firmware build-id: " + image.buildId + "\n";
   }
   EXPECT_EQ(r.out, expected);
 }

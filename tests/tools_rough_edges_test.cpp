@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -57,6 +59,12 @@ TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
       {"--frames over another run's frames", oldFrames, "--frames frames", "", 2, "frames of another run", false},
       {"--frames under a missing folder", none, "--frames a/b/frames", "", 0, "", true},
       {"--window with no display", none, "--window", noDisplay, 2, "--window needs a display", false},
+      {"--window with a display that does not answer", none, "--window",
+       "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9876", 2, "no window can be shown (x11)", false},
+      {"--window with an empty video driver", none, "--window", "env SDL_VIDEODRIVER=", 2,
+       "SDL_VIDEODRIVER is set but empty", false},
+      {"--window with a video driver that fails", none, "--window", "env SDL_VIDEODRIVER=nosuchdriver", 2,
+       "no window can be shown (nosuchdriver)", false},
       {"--png of a run too short for a frame", none, "--png out.png", "", 7, "before the monitor saw a complete frame",
        true},
       {"--text-out onto the input", plainFile, "--input plain-file --text-out plain-file", "", 2,
@@ -170,6 +178,44 @@ TEST_P(ToolsRoughEdges, OutputsGoWhereTheirNamesLead) {
   }
 }
 
+// A run ended by a signal writes its files and exits as a shell reports a
+// process the signal ended: 128 + its number.
+TEST_P(ToolsRoughEdges, ASignalEndsTheRunWithItsStatus) {
+  std::string why;
+  if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(sig);
+    toolrun::Workdir dir;
+    toolrun::Child child(dir, GetParam(), {"--pty", "--fb-out", "out.bin"});
+    std::string path;
+    ASSERT_TRUE(child.readLine(path)) << child.err();
+    child.signal(sig);
+    EXPECT_EQ(child.wait(), status) << child.err();
+    EXPECT_EQ(child.err(), "");
+    EXPECT_TRUE(toolrun::exists(dir.file("out.bin")));
+  }
+}
+
+// A run shorter than its input says how much of it was never sent.
+TEST_P(ToolsRoughEdges, ARunShorterThanItsInputSaysWhatWasNotSent) {
+  std::string why;
+  if (!toolrun::available(GetParam(), why)) GTEST_SKIP() << why;
+  toolrun::Workdir dir;
+  dir.write("in.txt", std::string(2030, 'x'));
+  // 0.1 s after the video starts: at 115200 baud, some 1,150 bytes are on the line by then.
+  const double seconds = GetParam().videoStart + 0.1;
+  const toolrun::Result r = dir.run(GetParam(), "--input in.txt --seconds " + std::to_string(seconds));
+  EXPECT_EQ(r.status, 0);
+  unsigned unsent = 0;
+  ASSERT_EQ(std::sscanf(r.err.c_str(), "%*s the run ended after --seconds with %u of the 2030 input bytes not sent\n",
+                        &unsent),
+            1)
+      << r.err;
+  EXPECT_GT(unsent, 0u);
+  EXPECT_LT(unsent, 2030u);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 // Code points of a UTF-8 line (the decoder of the test, not the tool's).
 std::vector<uint32_t> codePoints(const std::string& s) {
   std::vector<uint32_t> out;
@@ -218,10 +264,15 @@ TEST_P(ToolsRoughEdges, ProgressOnATerminalOnly) {
   EXPECT_EQ(piped.err, "") << "nothing on a file";
   // script(1) runs the command on a new terminal and copies what it shows.
   const std::string cmd = "cd " + toolrun::quote(dir.path()) + " && script -qec " +
-                          toolrun::quote(GetParam().command + " --seconds 1") + " /dev/null </dev/null >tty.txt 2>&1";
+                          toolrun::quote(GetParam().command + " --seconds 3") + " /dev/null </dev/null >tty.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string shown = toolrun::slurp(dir.file("tty.txt"));
-  EXPECT_EQ(shown.rfind("\r0.000 s emulated", 0), 0u) << shown;
+  // With the run's end known: the total too, and once the speed is known
+  // the time left.
+  EXPECT_EQ(shown.rfind("\r0.000 of 3.000 s emulated", 0), 0u) << shown;
+  if (std::count(shown.begin(), shown.end(), '\r') > 2) {  // more than the first line and its removal
+    EXPECT_NE(shown.find(" s left, "), std::string::npos) << shown;
+  }
   EXPECT_NE(shown.find("bytes received\033[K"), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line, written over: " << shown;
   ASSERT_GE(shown.size(), 4u);

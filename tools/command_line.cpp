@@ -17,9 +17,11 @@ struct Refused {
   std::string reason;
 };
 
-CLI::callback_t takeEach(TakeValue take) {
-  return [take = std::move(take)](const CLI::results_t& values) {
+// `once`: an option given twice is refused (which of the two was meant?).
+CLI::callback_t takeEach(TakeValue take, std::string once = "") {
+  return [take = std::move(take), once](const CLI::results_t& values) {
     std::string error;
+    if (!once.empty() && values.size() > 1) throw Refused{"option " + once + " given more than once"};
     for (const std::string& v : values)
       if (!take(v, error)) throw Refused{error};
     return true;
@@ -65,7 +67,7 @@ CommandLine::~CommandLine() = default;
 
 void CommandLine::option(const std::string& name, const std::string& valueName, const std::string& help,
                          TakeValue take) {
-  app_->add_option(name, takeEach(std::move(take)), help)
+  app_->add_option(name, takeEach(std::move(take), name), help)
       ->type_name(valueName)
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

@@ -35,8 +35,7 @@ class CommandLine {
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
-  // "--name VALUE" or "--name=VALUE". `take` sees every occurrence, in
-  // order: the last one given holds, each one is checked.
+  // "--name VALUE" or "--name=VALUE", once: given twice, it is refused.
   void option(const std::string& name, const std::string& valueName, const std::string& help, TakeValue take);
   // An option whose value is a file name, refused when empty ("empty file
   // name for --name").

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "live_window.h"
 #include "output_file.h"
 
 namespace tools {
@@ -152,13 +153,9 @@ bool checkOutputs(const RunOptions& o, const std::vector<NamedFile>& moreOutputs
         return false;
       }
   if (!o.framesDir.empty() && !checkFramesFolder(o.framesDir, error)) return false;
-  // A window needs somewhere to be shown: without a display SDL would open
-  // an invisible one. A video driver chosen on purpose (SDL_VIDEODRIVER) is
-  // taken as it is.
-  if (o.window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-    error = "--window needs a display: DISPLAY is not set (run under xvfb-run for a virtual one)";
-    return false;
-  }
+  // A window needs somewhere to be shown: otherwise SDL would run an
+  // invisible one.
+  if (o.window && !LiveWindow::canShow(error)) return false;
   return true;
 }
 

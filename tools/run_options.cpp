@@ -1,5 +1,8 @@
 #include "run_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +26,7 @@ bool parseSeconds(const std::string& text, double& seconds, std::string& error) 
     return false;
   }
   if (v > 1e7) {
-    error = "number of seconds too large: '" + text + "'";
+    error = "number of seconds too large: '" + text + "' (at most 10000000)";
     return false;
   }
   seconds = v;
@@ -150,22 +153,26 @@ const char* runOptionsNotes() {
 
 bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   const bool useStdin = path == "-";
-  FILE* f = useStdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // read(2), not stdio: on a terminal one Ctrl-D at the start of a line is
+  // the end, as for cat.
+  const int fd = useStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
   bytes.clear();
   uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  const bool failed = std::ferror(f) != 0;
-  const int savedErrno = errno;
-  if (!useStdin) std::fclose(f);
-  if (failed) {
-    error = "cannot read " + (useStdin ? std::string("standard input") : path) + ": " + std::strerror(savedErrno);
-    return false;
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + (useStdin ? std::string("standard input") : path) + ": " + std::strerror(errno);
+      if (!useStdin) close(fd);
+      return false;
+    }
+    bytes.insert(bytes.end(), buf, buf + n);
   }
+  if (!useStdin) close(fd);
   return true;
 }
 

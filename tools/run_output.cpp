@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "board.h"
+#include "counted.h"
 #include "frame_dumper.h"
 #include "live_window.h"
 #include "output_file.h"
@@ -65,9 +67,9 @@ bool writeFramebuffer(const std::string& path, const uint8_t* fb, std::string& e
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t caughtSignal = 0;
 
-extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+extern "C" void onStopSignal(int sig) { caughtSignal = sig; }
 
 // The first SIGINT or SIGTERM asks the run to end; the handler then resets
 // itself, so that a second one ends a run that does not stop.
@@ -219,15 +221,18 @@ sim::Cycles RunSession::plannedEnd() const {
 sim::Cycles RunSession::sliceCycles() const { return paced_ ? kPaceCycles : sim::kCyclesPerSecond / 10; }
 
 bool RunSession::stopRequested() {
-  if (stopSignal != 0) interrupted_ = true;
+  if (caughtSignal != 0) interrupted_ = true;
   if (window_ && window_->pollQuit()) interrupted_ = true;
   return interrupted_;
 }
 
 bool RunSession::idle() { return stopRequested(); }
 
-// "12.345 s emulated, 3.1 times real time, 1234 bytes received", four times
-// a second (the wall clock decides only when the line is written).
+int RunSession::stopSignal() const { return interrupted_ ? static_cast<int>(caughtSignal) : 0; }
+
+// "12.345 of 30.000 s emulated, 3.1 times real time, 6 s left, 1234 bytes
+// received", four times a second (the wall clock decides only when the line
+// is written). The total and the time left are there when the end is known.
 void RunSession::showProgress(sim::Cycles now) {
   const auto wall = std::chrono::steady_clock::now();
   if (wall < nextProgress_) return;
@@ -235,10 +240,19 @@ void RunSession::showProgress(sim::Cycles now) {
   const double wallSeconds = std::chrono::duration<double>(wall - progressFrom_).count();
   const double emulated = static_cast<double>(now) / sim::kCyclesPerSecond;
   const double ran = static_cast<double>(now - progressBase_) / sim::kCyclesPerSecond;
-  char speed[32] = "";
-  if (wallSeconds > 0.05) std::snprintf(speed, sizeof speed, ", %.1f times real time", ran / wallSeconds);
-  std::fprintf(stderr, "\r%.3f s emulated%s, %llu bytes received\033[K", emulated, speed,
-               static_cast<unsigned long long>(bytesReceived()));
+  const sim::Cycles end = plannedEnd();
+  char total[32] = "", speed[80] = "";
+  if (end != sim::kNever)
+    std::snprintf(total, sizeof total, " of %.3f", static_cast<double>(end) / sim::kCyclesPerSecond);
+  if (wallSeconds > 0.05 && ran > 0) {
+    const double rate = ran / wallSeconds;
+    int n = std::snprintf(speed, sizeof speed, ", %.1f times real time", rate);
+    if (end != sim::kNever && end > now)
+      std::snprintf(speed + n, sizeof speed - static_cast<size_t>(n), ", %.0f s left",
+                    std::ceil(static_cast<double>(end - now) / sim::kCyclesPerSecond / rate));
+  }
+  std::fprintf(stderr, "\r%.3f%s s emulated%s, %s received\033[K", emulated, total, speed,
+               sim::counted(bytesReceived(), "byte").c_str());
   std::fflush(stderr);
   progressShown_ = true;
 }
@@ -252,7 +266,7 @@ void RunSession::endProgress() {
 
 bool RunSession::checkpoint(sim::Cycles now) {
   if (progress_) showProgress(now);
-  if (interrupted_ || stopSignal != 0) return stopRequested();
+  if (interrupted_ || caughtSignal != 0) return stopRequested();
   if (now >= nextPace_) {
     nextPace_ = now + kPaceCycles;
     if (paced_) pace(now);
@@ -270,7 +284,7 @@ void RunSession::pace(sim::Cycles now) {
     const int64_t wallUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wallFrom_).count();
     const int64_t lead = emulatedUs - wallUs;
     if (lead < -kMaxLagUs) wallFrom_ += std::chrono::microseconds(-lead - kMaxLagUs);
-    if (lead <= 0 || stopSignal != 0) return;
+    if (lead <= 0 || caughtSignal != 0) return;
     // Bytes already waiting in the pseudo-terminal would wake a wait at
     // once: let the run take them a little ahead of time, then sleep.
     const bool waiting = pty_ && pty_->waitForInput(0);
@@ -286,6 +300,16 @@ void RunSession::pace(sim::Cycles now) {
 
 bool RunSession::inputCapped() const {
   return !options_.hasSeconds && !options_.runsUntilStopped() && !interrupted_ && usb_ && !usb_->drained();
+}
+
+std::string RunSession::unsentInput() const {
+  if (!usb_ || usb_->drained() || interrupted_) return "";
+  const size_t unsent = usb_->size() - usb_->bytesSent();
+  const std::string of = " of the " + sim::counted(usb_->size(), "input byte");
+  if (inputCapped()) return "the serial port never took " + std::to_string(unsent) + of;
+  if (options_.hasSeconds)
+    return "the run ended after --seconds with " + std::to_string(unsent) + of + " not sent";
+  return "";
 }
 
 std::vector<std::string> RunSession::finish() {

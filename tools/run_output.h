@@ -125,8 +125,14 @@ class RunSession {
   std::vector<std::string> finish();
 
   bool interrupted() const { return interrupted_; }
+  // The signal (SIGINT, SIGTERM) that ended the run, or 0; the runner exits
+  // with 128 + it once its files are written, as a shell reports it.
+  int stopSignal() const;
   // A batch run without --seconds that stopped with USB bytes still unsent.
   bool inputCapped() const;
+  // One line on the input bytes the run ended before sending (the port
+  // never took them, or --seconds ran out first), or "" when all were sent.
+  std::string unsentInput() const;
   uint64_t bytesReceived() const;
 
  private:

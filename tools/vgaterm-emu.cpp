@@ -63,6 +63,7 @@ struct EmuArgs {
   long boardClockPpm = sim::kDefaultBoardClockPpm;
   uint64_t bootJitterCycles = 0;
   uint64_t seed = 1;
+  bool hasSeed = false;
   long tickPhase = -1;  // -1: where the firmware puts it
   emu::CostSpread costSpread;
 };
@@ -142,8 +143,14 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                    "a random extra 0..N cycles in the clock start-up (the PLL's\nlock), drawn from --seed, as boots "
                    "differ",
                    0, 50'400'000, args.bootJitterCycles);
-  line.wholeNumber("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run", 0,
-                   0x7FFFFFFFFFFFFFFFLL, args.seed);
+  line.option("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run",
+              [&args](const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!tools::parseWholeNumber("--seed", v, 0, 0x7FFFFFFFFFFFFFFFLL, n, error)) return false;
+                args.seed = static_cast<uint64_t>(n);
+                args.hasSeed = true;
+                return true;
+              });
   line.wholeNumber("--tick-phase", "CYCLES",
                    "sweeps: SysTick's interrupt falls CYCLES cycles after a TIM1\nupdate (a line's start), whatever "
                    "the firmware sets: placed\nonce both run and again after each firmware write that\nmoves the "
@@ -246,9 +253,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
     }
   }
   session.endProgress();
-  if (session.inputCapped())
-    std::fprintf(stderr, "vgaterm-emu: the serial port never took %zu of the %zu input bytes\n",
-                 serial.size() - serial.bytesSent(), serial.size());
+  if (const std::string unsent = session.unsentInput(); !unsent.empty()) tools::fail(kName, unsent, 0);
 
   int status = 0;
   const std::string why = emulator->stopMessage(stop);
@@ -297,6 +302,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   screen.glyphsLatin = latin.data();
   const int screenStatus = tools::writeScreenFiles(kName, options, screen);
   if (status == 0) status = screenStatus;  // a failed output does not hide why the run stopped
+  if (status == 0 && session.stopSignal() != 0) status = 128 + session.stopSignal();
   return status;
 }
 
@@ -320,6 +326,10 @@ int main(int argc, char** argv) {
   program.check = [&args](std::string& error) {
     if (args.gdbWait && args.gdbPort < 0) {
       error = "--gdb-wait needs --gdb";
+      return false;
+    }
+    if (args.hasSeed && args.bootJitterCycles == 0) {
+      error = "--seed needs --boot-jitter-cycles: nothing else is drawn from it";
       return false;
     }
     if (!args.costSpread.nominal() && args.cycleModel != emu::CycleModel::Board) {

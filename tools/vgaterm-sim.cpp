@@ -45,9 +45,7 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
     return false;
   });
   session.endProgress();
-  if (session.inputCapped())
-    std::fprintf(stderr, "vgaterm-sim: the serial port never took %zu of the %zu input bytes\n",
-                 serial.size() - serial.bytesSent(), serial.size());
+  if (const std::string unsent = session.unsentInput(); !unsent.empty()) tools::fail(kName, unsent, 0);
 
   int status = 0;
   for (const std::string& e : session.finish()) status = tools::fail(kName, e, 1);
@@ -60,6 +58,7 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
   screen.glyphsLatin = reinterpret_cast<const uint8_t*>(&font8x8_ext_latin[0][0]);
   const int screenStatus = tools::writeScreenFiles(kName, options, screen);
   if (status == 0) status = screenStatus;  // a failed output does not hide why the run stopped
+  if (status == 0 && session.stopSignal() != 0) status = 128 + session.stopSignal();
   return status;
 }
 

@@ -68,6 +68,12 @@ SECTIONS
     . = ALIGN(4);
   } >FLASH :flash
 
+  /* The linker's build-id note, which names this build (vgaterm-emu --version). */
+  .note.gnu.build-id :
+  {
+    KEEP(*(.note.gnu.build-id))
+  } >FLASH :flash
+
   .ARM.extab :
   {
     *(.ARM.extab* .gnu.linkonce.armextab.*)

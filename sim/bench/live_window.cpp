@@ -1,14 +1,39 @@
 #include "live_window.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "counted.h"
 #include "png_writer.h"
 
 namespace {
 constexpr int kPictureW = 640, kPictureH = 480;
+}
+
+bool LiveWindow::canShow(std::string& why) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && !*chosen) {
+    why = "--window: SDL_VIDEODRIVER is set but empty (unset it, or name a video driver such as x11)";
+    return false;
+  }
+  if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    why = "--window needs a display: DISPLAY is not set (run under xvfb-run for a virtual one)";
+    return false;
+  }
+  // The display named, tried alone: SDL's own search would fall back to
+  // drivers that show nothing on a desktop (offscreen, the console's
+  // framebuffer).
+  const char* driver = chosen ? chosen : std::getenv("DISPLAY") ? "x11" : "wayland";
+  if (SDL_VideoInit(driver) != 0) {
+    why = std::string("--window: no window can be shown (") + driver + "): " + SDL_GetError();
+    return false;
+  }
+  SDL_VideoQuit();
+  return true;
 }
 
 LiveWindow::LiveWindow(int scale, const std::string& title) {
@@ -101,9 +126,9 @@ void LiveWindow::setTitle(const std::string& title) {
 std::string LiveWindow::statusTitle(sim::Cycles emulated, uint64_t bytesReceived) {
   const uint64_t ms = emulated / (sim::kCyclesPerSecond / 1000);
   char buf[96];
-  std::snprintf(buf, sizeof buf, "vgaterm - %llu.%03llu s emulated - %llu bytes received",
+  std::snprintf(buf, sizeof buf, "vgaterm - %llu.%03llu s emulated - %s received",
                 static_cast<unsigned long long>(ms / 1000), static_cast<unsigned long long>(ms % 1000),
-                static_cast<unsigned long long>(bytesReceived));
+                sim::counted(bytesReceived, "byte").c_str());
   return buf;
 }
 

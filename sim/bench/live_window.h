@@ -44,6 +44,11 @@ class LiveWindow {
   std::string title() const;
   // "vgaterm - 12.345 s emulated - 1234 bytes received"
   static std::string statusTitle(sim::Cycles emulated, uint64_t bytesReceived);
+  // Whether a window can be shown here: a display that answers (X11 or
+  // Wayland), or the video driver SDL_VIDEODRIVER names. False with the
+  // reason in one line otherwise (no display, one that does not answer, an
+  // empty or failing driver, a driver that would show nothing).
+  static bool canShow(std::string& why);
 
   // Handles the window's events; true once the window has been closed, or
   // Ctrl-C pressed in it or sent to the process (SDL turns SIGINT into a
