@@ -94,7 +94,7 @@ TEST_P(ToolsPty, TypedBytesReachTheMonitorAndASignalEndsTheRunWithThePicture) {
   ASSERT_TRUE(shown) << "no frame showed the typed text\n" << child.err();
 
   child.signal(stopSignal);
-  EXPECT_EQ(child.wait(), 0) << child.err();
+  EXPECT_EQ(child.wait(), 128 + stopSignal) << child.err();  // as a shell reports the signal's end
   EXPECT_EQ(child.err(), "");
   std::string extra;
   EXPECT_FALSE(child.readLine(extra, 1000)) << "only the path goes to standard output, not '" << extra << "'";
