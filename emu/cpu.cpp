@@ -241,15 +241,17 @@ void Cpu::setCostSpread(const CostSpread& spread) {
 // The bus cycles of a peripheral access at `at` (a read's wait for its data,
 // a write's drain from the write buffer).
 uint32_t Cpu::busAccessCycles(uint32_t addr, sim::Cycles at) const {
+  // The APB clocks are HCLK divided: their edges fall on HCLK cycles.
+  const uint64_t hclkCycle = fullSpeed_ || hclk_ == 0 ? at : at * hclk_ / sim::kCyclesPerSecond;
   switch (busOf(addr)) {
     case BusKind::Core:
       return 0;
     case BusKind::Ahb:
       return chip_.ahbAccess;
     case BusKind::Apb1:
-      return chip_.apbAccess(apbDivider_[0], at);
+      return chip_.apbAccess(apbDivider_[0], hclkCycle);
     case BusKind::Apb2:
-      return chip_.apbAccess(apbDivider_[1], at);
+      return chip_.apbAccess(apbDivider_[1], hclkCycle);
   }
   return 0;
 }

@@ -659,7 +659,8 @@ TEST(EmuCycleCosts, APeripheralAccessCostsWhatItsBusAndPrescalerGiveAndWaitsForA
     EXPECT_TRUE(e.memory().read32(results + 4 * k, v));
     return static_cast<int>(v);
   };
-  // Read at the 4 MHz reset clock: the counter's figures may round by one.
+  // Eight accesses per figure, read at the 4 MHz reset clock: each figure
+  // may round by one.
   const int apb2 = figure(1);
   const int dividers[] = {1, 2, 4};
   for (int k = 0; k < 3; ++k) {
@@ -668,13 +669,13 @@ TEST(EmuCycleCosts, APeripheralAccessCostsWhatItsBusAndPrescalerGiveAndWaitsForA
     EXPECT_NEAR(figure(3 * k + 1), apb2, 1) << "APB2 keeps its prescaler of 1";
     // Two APB1 clocks of d cycles each, and 0..d-1 for the clock's edge.
     const int apb1 = figure(3 * k);
-    EXPECT_GE(apb1 - apb2, 2 * (d - 1) - 1);
-    EXPECT_LE(apb1 - apb2, 3 * (d - 1) + 1);
-    // The write drains in what a read takes; the read after it waits for
-    // that, less the store's own cycle.
-    const int stall = figure(3 * k + 2) - apb1;
-    EXPECT_GE(stall, 2 * d - 2 - 1);
-    EXPECT_LE(stall, 3 * d + 1);
+    EXPECT_GE(apb1 - apb2, 8 * 2 * (d - 1) - 1);
+    EXPECT_LE(apb1 - apb2, 8 * 3 * (d - 1) + 1);
+    // Each write drains in what a read takes; the read after it waits for
+    // that, beyond the store's own cycle.
+    const int writes = figure(3 * k + 2) - apb1;
+    EXPECT_GE(writes, 8 * 2 * d - 1);
+    EXPECT_LE(writes, 8 * 3 * d + 1);
   }
 }
 

@@ -1,8 +1,9 @@
 @ What a peripheral access costs on each bus: between two reads of the
-@ SysTick counter (the processor clock) lie a read of TIM2 (APB1), a read
-@ of TIM1 (APB2), or a write of TIM2 followed at once by a read of it; each
-@ with the APB1 prescaler (RCC CFGR PPRE1) at /1, /2 and /4. Each figure is
-@ the counter's fall from the first read to the second.
+@ SysTick counter (the processor clock) lie eight reads of TIM2 (APB1),
+@ eight reads of TIM1 (APB2), or eight writes of TIM2 each followed at once
+@ by a read of it; each with the APB1 prescaler (RCC CFGR PPRE1) at /1, /2
+@ and /4. Each figure is the counter's fall from the first read to the
+@ second.
   .syntax unified
   .thumb
   .include "vectors.inc"
@@ -18,18 +19,24 @@
   str r1, [r6]
   isb
   ldr r1, [r0, #8]
+  .rept 8
   ldr r2, [r4]             @ TIM2 CNT
+  .endr
   ldr r3, [r0, #8]
   subs r1, r1, r3
   str r1, [r7], #4
   ldr r1, [r0, #8]
+  .rept 8
   ldr r2, [r5]             @ TIM1 CNT
+  .endr
   ldr r3, [r0, #8]
   subs r1, r1, r3
   str r1, [r7], #4
   ldr r1, [r0, #8]
+  .rept 8
   str r2, [r4, #0x18]      @ TIM2 CCR3, then at once
   ldr r2, [r4]             @ TIM2 CNT
+  .endr
   ldr r3, [r0, #8]
   subs r1, r1, r3
   str r1, [r7], #4
