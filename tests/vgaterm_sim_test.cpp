@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "expected_screen.h"
 #include "tool_run.h"
 
@@ -108,6 +110,29 @@ TEST(VgatermSim, BadCommandLinesFailWithOneLineAndWriteNothing) {
     EXPECT_FALSE(exists(dir.file("out.png")));
     EXPECT_FALSE(exists(dir.file("fb.bin")));
   }
+}
+
+// The options both programs take: the second port's input, the host's bit
+// rate and the report with the figures the simulator has.
+TEST(VgatermSim, ReportsTheBytesOfBothPortsAsTheLineAndThePortCountThem) {
+  Workdir dir;
+  dir.write("usb.txt", "Hello");
+  dir.write("cmos.txt", "abc");
+  const Result r = dir.run(kSim, "--input usb.txt --cmos-input cmos.txt --report --report-json run.json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("USART2: 5 bytes received, 5 taken by the port\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("USART1: 3 bytes received, 3 taken by the port\n"), std::string::npos) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(slurp(dir.file("run.json")));
+  EXPECT_EQ(j["bytes_received"], 5);
+  EXPECT_EQ(j["bytes_taken"], 5);
+  EXPECT_EQ(j["cmos_bytes_received"], 3);
+  EXPECT_EQ(j["cmos_bytes_taken"], 3);
+  // A host at twice the rate: the receiver, at 115200 baud, finds fewer frames than were sent.
+  const Result fast = dir.run(kSim, "--input usb.txt --host-baud 230400 --report-json fast.json");
+  ASSERT_EQ(fast.status, 0) << fast.err;
+  const nlohmann::json f = nlohmann::json::parse(slurp(dir.file("fast.json")));
+  EXPECT_EQ(f["bytes_received"], 5);
+  EXPECT_LT(f["bytes_taken"], 5);
 }
 
 TEST(VgatermSim, HelpPrintsTheUsage) {

@@ -121,8 +121,11 @@ bool checkOutputs(const RunOptions& o, const std::vector<NamedFile>& moreOutputs
   for (const auto& [option, path] : own)
     if (!path->empty()) outputs.push_back({option, *path});
   if (o.pty) outputs.push_back({"--pty (its path)", "-"});
+  if (!o.reportJson.empty()) outputs.push_back({"--report-json", o.reportJson});
+  if (o.report) outputs.push_back({"--report", "-"});
   outputs.insert(outputs.end(), moreOutputs.begin(), moreOutputs.end());
   std::vector<NamedFile> inputs = moreInputs;
+  if (!o.cmosInput.empty()) inputs.insert(inputs.begin(), {"--cmos-input", o.cmosInput});
   if (o.hasInput) inputs.insert(inputs.begin(), {"--input", o.input});
 
   for (size_t i = 0; i < outputs.size(); ++i) {

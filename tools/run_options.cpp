@@ -121,6 +121,24 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
             "write the screen as text: 60 lines of 78 characters in UTF-8,\neach cell read back from its glyph "
             "(space: empty, U+FFFD: no glyph)",
             o.textOut);
+  line.option("--cmos-input", "FILE|-", "bytes for the logic-level serial port (USART1) at 115200 baud",
+              [&o](const std::string& v, std::string& error) {
+                if (v.empty()) {
+                  error = "empty file name for --cmos-input";
+                  return false;
+                }
+                o.cmosInput = v;
+                return true;
+              });
+  line.wholeNumber("--host-baud", "RATE",
+                   "the bit rate the host really sends at (default 115200); the\nboard receives with its own divisor",
+                   1200, 1000000, o.hostBaud);
+  line.flag("--report",
+            "print the run's figures: the serial byte counts (the port's own\nand, in vgaterm-emu, the ring's), and "
+            "in vgaterm-emu the cycles\nper handler, the line event to pixel delay, the thread's share\nand load "
+            "of the blanking",
+            o.report);
+  line.file("--report-json", "OUT.json", "write the same figures as one JSON object", o.reportJson);
   line.option("--tick-start", "N",
               "test option: the value of the firmware's millisecond tick (uwTick)\nwhen the platform starts it, "
               "0..4294967295 (default 0)",

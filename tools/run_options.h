@@ -34,6 +34,10 @@ struct RunOptions {
   bool hasVcdFrames = false;
   std::string framesDir;  // empty: no per-frame pictures
   std::string textOut;    // empty: no screen text
+  std::string cmosInput;  // bytes for USART1 (the logic-level port); empty: none
+  bool report = false;     // the run's figures on standard output
+  std::string reportJson;  // the same as JSON; empty: none
+  uint32_t hostBaud = 115200;  // the rate the host really sends at
 
   // vgaterm-emu --gdb: without --seconds, the run lasts until the debugger
   // (or Ctrl-C) ends it.

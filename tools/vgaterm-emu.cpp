@@ -51,15 +51,11 @@ constexpr int kDefaultGdbPort = 3333;
 
 struct EmuArgs {
   std::string firmware;
-  std::string cmosInput;
-  bool report = false;
-  std::string reportJson;  // empty: none
   bool injectFault = false;
   double injectFaultAt = 0;  // emulated seconds
   int gdbPort = -1;          // -1: no debugger
   bool gdbWait = false;
   emu::CycleModel cycleModel = emu::CycleModel::Board;
-  uint32_t hostBaud = sim::SerialSource::kDefaultBaud;
   long boardClockPpm = sim::kDefaultBoardClockPpm;
   uint64_t bootJitterCycles = 0;
   uint64_t seed = 1;
@@ -96,7 +92,9 @@ bool parsePort(const std::string& text, int& port, std::string& error) {
   return true;
 }
 
-uint32_t hostBaudOnTheBoard(const EmuArgs& args) { return sim::hostBaudOnTheBoard(args.hostBaud, args.boardClockPpm); }
+uint32_t hostBaudOnTheBoard(const EmuArgs& args, const tools::RunOptions& options) {
+  return sim::hostBaudOnTheBoard(options.hostBaud, args.boardClockPpm);
+}
 
 void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
   // An image whose name starts with '-' is given as ./-name.
@@ -109,16 +107,6 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                   args.firmware = v;
                   return true;
                 });
-  line.option("--cmos-input", "FILE", "bytes for the logic-level serial port (USART1) at 115200 baud",
-              [&args](const std::string& v, std::string&) {
-                args.cmosInput = v;
-                return true;
-              });
-  line.flag("--report",
-            "print cycles per handler, the line event to pixel delay, the\nthread's share and load of the blanking "
-            "and the serial byte counts",
-            args.report);
-  line.file("--report-json", "OUT.json", "write the same figures as one JSON object", args.reportJson);
   line.option("--cycle-model", "board|ideal",
               "the processor's cycle costs: the board's (the manual's figures,\nflash wait states and caches, bus "
               "latency; the default) or the ideal ones (no wait states, as\nbefore, for comparison)",
@@ -130,9 +118,6 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                 error = "option --cycle-model takes board or ideal, not '" + v + "'";
                 return false;
               });
-  line.wholeNumber("--host-baud", "RATE",
-                   "the bit rate the host really sends at (default 115200); the\nboard receives with its own divisor",
-                   1200, 1000000, args.hostBaud);
   line.wholeNumber("--board-clock-ppm", "N",
                    "the board's clock error in parts per million (the free-running\nMSI): every rate on the board, "
                    "VGA timing included, scales\n(default " +
@@ -196,7 +181,8 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   std::string error;
   options.debugger = args.gdbPort >= 0;
   std::vector<uint8_t> cmos;
-  if (!args.cmosInput.empty() && !tools::readInput(args.cmosInput, cmos, error)) return tools::fail(kName, error, 2);
+  if (!options.cmosInput.empty() && !tools::readInput(options.cmosInput, cmos, error))
+    return tools::fail(kName, error, 2);
 
   emu::ElfImage image;
   if (!emu::loadFirmware(args.firmware, image, error)) return tools::fail(kName, error, 2);
@@ -214,7 +200,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   sim::Board& board = emulator->board();
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
-  const uint32_t baud = hostBaudOnTheBoard(args);
+  const uint32_t baud = hostBaudOnTheBoard(args, options);
   sim::SerialSource serial(board.sched, board.usart2, std::move(input), 0, baud);
   sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), 0, baud);
 
@@ -275,14 +261,14 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
     tools::fail(kName, e, 1);
     if (status == 0) status = 1;
   }
-  if (args.report || !args.reportJson.empty()) {
+  if (options.report || !options.reportJson.empty()) {
     const emu::ReportInput figures = emulator->reportInput(session.bytesReceived(), stop);
     std::ostringstream text, json;
-    if (args.report) emu::writeReport(text, figures);
-    if (!args.reportJson.empty()) emu::writeReportJson(json, figures);
-    if ((args.report && !sim::writeOutputFile("-", text.str().data(), text.str().size(), error)) ||
-        (!args.reportJson.empty() &&
-         !sim::writeOutputFile(args.reportJson, json.str().data(), json.str().size(), error))) {
+    if (options.report) emu::writeReport(text, figures);
+    if (!options.reportJson.empty()) emu::writeReportJson(json, figures);
+    if ((options.report && !sim::writeOutputFile("-", text.str().data(), text.str().size(), error)) ||
+        (!options.reportJson.empty() &&
+         !sim::writeOutputFile(options.reportJson, json.str().data(), json.str().size(), error))) {
       tools::fail(kName, error, 1);
       if (status == 0) status = 1;
     }
@@ -343,17 +329,7 @@ int main(int argc, char** argv) {
   program.versionDetails = [&args](std::string& lines, std::string& error) {
     return firmwareIdentity(args, lines, error);
   };
-  program.outputFiles = [&args] {
-    std::vector<tools::NamedFile> files;
-    if (!args.reportJson.empty()) files.push_back({"--report-json", args.reportJson});
-    if (args.report) files.push_back({"--report", "-"});
-    return files;
-  };
-  program.inputFiles = [&args] {
-    std::vector<tools::NamedFile> files{{"the firmware image", args.firmware}};
-    if (!args.cmosInput.empty()) files.push_back({"--cmos-input", args.cmosInput});
-    return files;
-  };
+  program.inputFiles = [&args] { return std::vector<tools::NamedFile>{{"the firmware image", args.firmware}}; };
   program.run = [&args](const tools::RunOptions& options, std::vector<uint8_t> input) {
     return emulate(args, options, std::move(input));
   };

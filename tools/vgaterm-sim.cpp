@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "counted.h"
 #include "host_system.h"
+#include "output_file.h"
 #include "program_main.h"
 #include "run_output.h"
 #include "serial_source.h"
@@ -22,6 +26,38 @@ namespace {
 
 constexpr const char* kName = "vgaterm-sim";
 
+// The figures the simulator has: the emulated time and each serial port's
+// bytes, as the line sent them and as the port took them (the processor's
+// cycles are vgaterm-emu's).
+bool writeReports(const tools::RunOptions& options, sim::Cycles now, sim::Board& board, uint64_t usbSent,
+                  uint64_t cmosSent, std::string& error) {
+  const double seconds = static_cast<double>(now) / sim::kCyclesPerSecond;
+  const uint64_t usbTaken = board.usart2.framesReceived(), cmosTaken = board.usart1.framesReceived();
+  if (options.report) {
+    char line[200];
+    std::string text;
+    std::snprintf(line, sizeof line, "emulated time: %.3f s\n", seconds);
+    text += line;
+    std::snprintf(line, sizeof line, "USART2: %s received, %llu taken by the port\n",
+                  sim::counted(usbSent, "byte").c_str(), static_cast<unsigned long long>(usbTaken));
+    text += line;
+    std::snprintf(line, sizeof line, "USART1: %s received, %llu taken by the port\n",
+                  sim::counted(cmosSent, "byte").c_str(), static_cast<unsigned long long>(cmosTaken));
+    text += line;
+    if (!sim::writeOutputFile("-", text.data(), text.size(), error)) return false;
+  }
+  if (!options.reportJson.empty()) {
+    const nlohmann::ordered_json j = {{"emulated_seconds", seconds},
+                                      {"bytes_received", usbSent},
+                                      {"bytes_taken", usbTaken},
+                                      {"cmos_bytes_received", cmosSent},
+                                      {"cmos_bytes_taken", cmosTaken}};
+    const std::string text = j.dump(2) + "\n";
+    if (!sim::writeOutputFile(options.reportJson, text.data(), text.size(), error)) return false;
+  }
+  return true;
+}
+
 int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
   std::string error;
   vgaterm_host::HostSystem system;
@@ -31,10 +67,15 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
   if (options.hasTickStart) uwTick = options.tickStart;
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
-  sim::SerialSource serial(board.sched, board.usart2, std::move(input));
+  std::vector<uint8_t> cmos;
+  if (!options.cmosInput.empty() && !tools::readInput(options.cmosInput, cmos, error))
+    return tools::fail(kName, error, 2);
+  sim::SerialSource serial(board.sched, board.usart2, std::move(input), 0, options.hostBaud);
+  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), 0, options.hostBaud);
 
   tools::RunSession session(options, board, monitor);
   session.usbInput(serial);
+  session.otherInput(serialCmos);
   if (!session.open(error)) return tools::fail(kName, error, 1);
   // The stop predicate is asked every 0.1 ms of simulated time, also while
   // the processor sleeps; the session's end may move (input received,
@@ -49,6 +90,11 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
 
   int status = 0;
   for (const std::string& e : session.finish()) status = tools::fail(kName, e, 1);
+  if ((options.report || !options.reportJson.empty()) &&
+      !writeReports(options, system.now(), board, session.bytesReceived(), serialCmos.bytesSent(), error)) {
+    tools::fail(kName, error, 1);
+    if (status == 0) status = 1;
+  }
   tools::ScreenFiles screen;
   screen.monitor = &monitor;
   screen.fb = &fb[0][0];

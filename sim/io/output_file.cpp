@@ -36,7 +36,13 @@ std::string followLinks(std::string path) {
     const ssize_t n = readlink(path.c_str(), buf.data(), PATH_MAX);
     if (n <= 0) return path;
     const std::string to(buf.data(), static_cast<size_t>(n));
-    path = to[0] == '/' ? to : folderOf(path) + "/" + to;
+    if (to[0] == '/') {
+      path = to;
+    } else {
+      path = folderOf(path);
+      path += '/';
+      path += to;
+    }
   }
   return path;
 }
@@ -156,7 +162,10 @@ std::string fileIdentity(const std::string& path) {
   if (stat(real.c_str(), &st) == 0)
     return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   char* folder = realpath(folderOf(real).c_str(), nullptr);
-  const std::string identity = "path " + std::string(folder ? folder : folderOf(real).c_str()) + "/" + nameOf(real);
+  std::string identity = "path ";
+  identity += folder ? std::string(folder) : folderOf(real);
+  identity += '/';
+  identity += nameOf(real);
   std::free(folder);
   return identity;
 }

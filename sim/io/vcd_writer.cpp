@@ -31,8 +31,8 @@ VcdWriter::VcdWriter(std::string path, unsigned frames, Cycles reorderWindow)
     fail("the frame count must be at least 1");
     return;
   }
-  std::string error;
-  if (!file_.open(path_, error)) fail(error);
+  std::string why;
+  if (!file_.open(path_, why)) fail(why);
 }
 
 VcdWriter::~VcdWriter() {
@@ -170,9 +170,9 @@ void VcdWriter::writeValue(Wire w, char v) {
 
 void VcdWriter::drainBuffer() {
   if (!file_.isOpen() || out_.empty()) return;
-  std::string error;
-  if (!file_.write(out_.data(), out_.size(), error)) {
-    fail(error);
+  std::string why;
+  if (!file_.write(out_.data(), out_.size(), why)) {
+    fail(why);
     return;
   }
   out_.clear();
@@ -181,9 +181,9 @@ void VcdWriter::drainBuffer() {
 void VcdWriter::complete() {
   drainBuffer();
   if (state_ == State::Failed) return;
-  std::string error;
-  if (!file_.commit(error)) {
-    fail(error);
+  std::string why;
+  if (!file_.commit(why)) {
+    fail(why);
     return;
   }
   state_ = State::Done;
