@@ -109,7 +109,7 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                 });
   line.option("--cycle-model", "board|ideal",
               "the processor's cycle costs: the board's (the manual's figures,\nflash wait states and caches, bus "
-              "latency; the default) or the ideal ones (no wait states, as\nbefore, for comparison)",
+              "latency; the default) or the ideal ones (every instruction at\nthe manual's figure, no wait states, for comparison)",
               [&args](const std::string& v, std::string& error) {
                 if (v == "board" || v == "ideal") {
                   args.cycleModel = v == "board" ? emu::CycleModel::Board : emu::CycleModel::Ideal;
