@@ -5,8 +5,8 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { compareGrey, launchBrowser, openTerminal, pageDir, screenGrey, serve, settle,
-         simulatorGrey } from './support.mjs';
+import { compareGrey, launchBrowser, openTerminal, pageDir, screenGrey, serve, settle, simulatorGrey,
+         waitInPage } from './support.mjs';
 
 const cases = [
   { name: 'a line of text and a carriage return', text: 'Hello, world\r' },
@@ -49,6 +49,19 @@ describe('the page draws what vgaterm-sim draws', () => {
       }
     });
   }
+
+  it('after a minute without input the banner has typed itself, as in vgaterm-sim at the same time', async () => {
+    // The banner starts 60 s after reset and is complete before 62 s.
+    const page = await openTerminal(browser, server.url + 'index.html?fast');
+    try {
+      await waitInPage(page, () => window.vgaterm.emulatedSeconds > 64, null, '64 s have been emulated', 60000);
+      const { differing, where } = compareGrey(await screenGrey(page),
+                                               simulatorGrey(new Uint8Array(0), work, ['--seconds', '64']));
+      assert.equal(differing, 0, `${differing} of ${640 * 480} pixels differ${where}`);
+    } finally {
+      await page.close();
+    }
+  });
 
   it('the picture before any input is the start-up screen, and a reset brings it back', async () => {
     const page = await openTerminal(browser, server.url + 'index.html?fast');

@@ -135,10 +135,11 @@ export async function settle(page, bytesSent) {
 }
 
 // vgaterm-sim's picture after the same bytes, from its PNG: the oracle.
-export function simulatorGrey(bytes, workDir) {
+// `extraArgs`: more of its options (--seconds).
+export function simulatorGrey(bytes, workDir, extraArgs = []) {
   if (!existsSync(simulator)) throw new Error(`${simulator} is missing: build the host preset first`);
   const png = join(workDir, 'sim.png');
-  const run = spawnSync(simulator, ['--input', '-', '--png', png], { input: Buffer.from(bytes) });
+  const run = spawnSync(simulator, ['--input', '-', '--png', png, ...extraArgs], { input: Buffer.from(bytes) });
   if (run.status !== 0) throw new Error(`vgaterm-sim failed (${run.status}): ${run.stderr}`);
   const image = PNG.sync.read(readFileSync(png));
   if (image.width !== kWidth || image.height !== kHeight) throw new Error(`PNG is ${image.width}x${image.height}`);
