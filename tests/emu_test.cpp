@@ -801,8 +801,8 @@ TEST(EmuBoardModel, AHostOffTheBoardsRateDelaysNoRowAndFarOffGivesFramingErrors)
     bool framingErrors;
   };
   const Case cases[] = {
-      {"in step", 115200, false},   {"0.5 % slow", 114624, false}, {"0.5 % fast", 115776, false},
-      {"1 % slow", 114048, false},  {"1 % fast", 116352, false},   {"6 % slow", 108288, true},
+      {"in step", 115200, false},  {"0.5 % slow", 114624, false}, {"0.5 % fast", 115776, false},
+      {"1 % slow", 114048, false}, {"1 % fast", 116352, false},   {"6 % slow", 108288, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

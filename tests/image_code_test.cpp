@@ -23,13 +23,13 @@ const char* const kVideoHandlers[] = {"TIM1_CC_IRQHandler", "TIM2_IRQHandler", "
 struct Insn {
   uint32_t addr;
   std::string mnemonic, operands;
-  bool store = false;      // writes memory
-  bool returns = false;    // ends the function (POP or LDM with PC, BX LR)
-  bool tailCall = false;   // a branch out of the function
-  bool call = false;       // BL, BLX
-  bool jump = false;       // B, CBZ, CBNZ
-  bool barrier = false;    // DSB
-  uint32_t target = 0;     // of a direct branch or call, else 0
+  bool store = false;     // writes memory
+  bool returns = false;   // ends the function (POP or LDM with PC, BX LR)
+  bool tailCall = false;  // a branch out of the function
+  bool call = false;      // BL, BLX
+  bool jump = false;      // B, CBZ, CBNZ
+  bool barrier = false;   // DSB
+  uint32_t target = 0;    // of a direct branch or call, else 0
 };
 
 class ImageCode : public ::testing::Test {
@@ -78,18 +78,31 @@ class ImageCode : public ::testing::Test {
       for (uint8_t k = 0; k < arm.op_count; ++k)
         if (arm.operands[k].type == ARM_OP_REG && arm.operands[k].reg == ARM_REG_PC) writesPc = true;
       switch (c.id) {
-        case ARM_INS_STR: case ARM_INS_STRB: case ARM_INS_STRH: case ARM_INS_STRD: case ARM_INS_STREX:
-        case ARM_INS_STREXB: case ARM_INS_STREXH: case ARM_INS_STM: case ARM_INS_STMDB: case ARM_INS_PUSH:
-        case ARM_INS_VSTR: case ARM_INS_VPUSH: case ARM_INS_VSTMIA: case ARM_INS_VSTMDB:
+        case ARM_INS_STR:
+        case ARM_INS_STRB:
+        case ARM_INS_STRH:
+        case ARM_INS_STRD:
+        case ARM_INS_STREX:
+        case ARM_INS_STREXB:
+        case ARM_INS_STREXH:
+        case ARM_INS_STM:
+        case ARM_INS_STMDB:
+        case ARM_INS_PUSH:
+        case ARM_INS_VSTR:
+        case ARM_INS_VPUSH:
+        case ARM_INS_VSTMIA:
+        case ARM_INS_VSTMDB:
           d.store = true;
           break;
-        case ARM_INS_POP: case ARM_INS_LDM:
+        case ARM_INS_POP:
+        case ARM_INS_LDM:
           d.returns = writesPc;
           break;
         case ARM_INS_BX:
           d.returns = arm.op_count == 1 && arm.operands[0].reg == ARM_REG_LR;
           break;
-        case ARM_INS_BL: case ARM_INS_BLX:
+        case ARM_INS_BL:
+        case ARM_INS_BLX:
           d.call = true;
           break;
         default:
@@ -141,11 +154,11 @@ TEST_F(ImageCode, EachVideoHandlerReturnsOnlyAfterABarrierThatFollowsItsLastStor
       while (b > 0 && !code[b - 1].barrier && !code[b - 1].store && !code[b - 1].call) --b;
       ASSERT_GT(b, 0u) << "no barrier before the return at 0x" << std::hex << code[r].addr;
       const Insn& before = code[b - 1];
-      EXPECT_TRUE(before.barrier) << "the return at 0x" << std::hex << code[r].addr << " follows 0x"
-                                        << before.addr << ": " << before.mnemonic << " " << before.operands;
+      EXPECT_TRUE(before.barrier) << "the return at 0x" << std::hex << code[r].addr << " follows 0x" << before.addr
+                                  << ": " << before.mnemonic << " " << before.operands;
       for (size_t k = b; k <= r; ++k)
-        EXPECT_EQ(targets.count(code[k].addr), 0u) << "a branch enters between the barrier and the return at 0x"
-                                                    << std::hex << code[k].addr;
+        EXPECT_EQ(targets.count(code[k].addr), 0u)
+            << "a branch enters between the barrier and the return at 0x" << std::hex << code[k].addr;
     }
     EXPECT_GT(returns, 0) << "the handler's end was not found";
   }
@@ -174,7 +187,8 @@ TEST_F(ImageCode, TheVideoHandlersAndWhatTheyCallRunFromSram2) {
       // A call into flash goes through a veneer beside the caller, which
       // branches on: the name of the function it reaches is in its own.
       const std::string veneer = "_veneer";
-      if (callee.size() > veneer.size() + 2 && callee.compare(callee.size() - veneer.size(), veneer.size(), veneer) == 0)
+      if (callee.size() > veneer.size() + 2 &&
+          callee.compare(callee.size() - veneer.size(), veneer.size(), veneer) == 0)
         callee = callee.substr(2, callee.size() - 2 - veneer.size());
       ASSERT_FALSE(callee.empty()) << name << " calls 0x" << std::hex << i.target;
       if (!mayStayInFlash.count(callee)) todo.push_back(callee);

@@ -45,7 +45,7 @@ struct HostRate {
   const char* name;
   double offset;  // of the host's rate from 115200 baud; the board's clock is the default's
 };
-const HostRate kRates[] = {{"Minus3Percent", -0.03},    {"Minus1Percent", -0.01}, {"MinusATenthPercent", -0.001},
+const HostRate kRates[] = {{"Minus3Percent", -0.03},     {"Minus1Percent", -0.01}, {"MinusATenthPercent", -0.001},
                            {"PlusATenthPercent", 0.001}, {"Plus1Percent", 0.01},   {"Plus3Percent", 0.03}};
 
 // One run: the image from reset with `bytes` sent back to back from when the
