@@ -1,7 +1,7 @@
 // Where the code lands is no part of the behaviour: the board image built
-// with its code moved by a few bytes (before the handlers, before the
-// low-level set-up) gives the same picture, the same screen, loses no byte
-// and keeps the same timing verdicts as the image itself.
+// with its code moved by a few bytes (the video handlers in SRAM2, the
+// thread's code in flash) gives the same picture, the same screen, loses no
+// byte and keeps the same steady timing as the image itself.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -111,17 +111,17 @@ TEST(CodePlacement, PaddedImagesGiveThePictureScreenBytesAndTimingVerdictsOfTheI
     EXPECT_EQ(r.at("bytes_handed").get<uint64_t>(), text.size());
     EXPECT_EQ(r.at("bytes_lost").get<uint64_t>(), 0u);
     EXPECT_FALSE(r.at("hard_fault").get<bool>());
-    // The frame event's handler ends before the window's first line event.
-    ASSERT_TRUE(r.at("frame_event_margin_min_cycles").is_number());
-    EXPECT_GT(r.at("frame_event_margin_min_cycles").get<int64_t>(), 0);
-    // Rows start on time but for the full start after reset and a row
-    // behind the first, cold, row-complete handler; a few start a few pixel
-    // clocks late when their line event wakes the core.
-    uint64_t farLate = 0;
-    for (const auto& [clocks, rows] : r.at("rows_late_by_pclk").items())
-      if (std::stoi(clocks) > 4) farLate += rows.get<uint64_t>();
-    EXPECT_LE(farLate, 2u) << r.at("rows_late_by_pclk").dump();
-    EXPECT_EQ(r.at("rows_late_by_cause").value("full start (first row after reset)", 0), 1)
+    // A steady picture wherever the code lands: no row late but the first
+    // after reset (the full start), every other row starting within two
+    // pixel clocks of the others, and the frame event's handler ending well
+    // before the window's first line event, by the same margin.
+    EXPECT_EQ(r.at("rows_late_by_cause"), (nlohmann::json{{"full start (first row after reset)", 1}}))
         << r.at("rows_late_by_cause").dump();
+    ASSERT_TRUE(r.at("row_start_spread_pclk").is_number());
+    EXPECT_LE(r.at("row_start_spread_pclk").get<int64_t>(), 2);
+    EXPECT_EQ(r.at("row_start_spread_pclk"), got[0].report.at("row_start_spread_pclk"));
+    ASSERT_TRUE(r.at("frame_event_margin_min_cycles").is_number());
+    EXPECT_GE(r.at("frame_event_margin_min_cycles").get<int64_t>(), 60);
+    EXPECT_EQ(r.at("frame_event_margin_min_cycles"), got[0].report.at("frame_event_margin_min_cycles"));
   }
 }
