@@ -277,6 +277,8 @@ sim::Cycles Cpu::waitForWriteBuffer(uint32_t addr, sim::Cycles at) {
 void Cpu::settleBarrier() {
   if (!barrierDue_) return;
   barrierDue_ = false;
+  // An exception entered inside the block (a fault) left it before its end.
+  if (!cur_) return;
   const sim::Cycles at = blockT_ + toTimeBase(blockLead_ + static_cast<uint32_t>(cur_->barrierPrefix) + blockBus_);
   if (busFreeAt_ > at) charge(cpuCyclesFor(busFreeAt_ - at));
 }

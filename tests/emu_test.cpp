@@ -249,7 +249,7 @@ TEST_F(EmuExceptions, WfiSleepsUntilTheNextInterruptAndTheClockStops) {
 
 TEST(EmuFaults, EachFaultEntersHardFaultAtItsInstructionWhileTimeGoesOn) {
   REQUIRE_TEST_IMAGES();
-  for (const char* name : {"fault_undefined", "fault_bad_read", "fault_bad_return"}) {
+  for (const char* name : {"fault_undefined", "fault_bad_read", "fault_bad_return", "fault_after_barrier"}) {
     SCOPED_TRACE(name);
     const emu::ElfImage image = load(testImage(name));
     emu::Emulator e(image);
