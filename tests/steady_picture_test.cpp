@@ -5,8 +5,8 @@
 // exception entry and return, flash caches flushed at random events) lie
 // anywhere within their ranges or all at the top. At the full line rate of
 // the catalogue's hardest streams, every run keeps each row but the first
-// after reset on time (but for DMA arbitration), starts all rows within 2
-// pixel clocks of each other,
+// after reset on time (but for DMA arbitration), starts all rows within
+// what DMA arbitration gives (kMostRowSpread, 4 pixel clocks) of each other,
 // ends the frame event's handler 60 cycles or more before the window's first
 // line event, hands every byte over and draws what the interpreter draws.
 // The figures are the emulator's report, read back from its JSON.
@@ -39,7 +39,18 @@ constexpr size_t kStreamBytes = 6000;  // half a second at the full rate: 23 lap
 constexpr int kTickPhases = 20;        // across the line (below)
 constexpr int kSeeds = 50;
 constexpr int64_t kLeastFrameMargin = 60;
-constexpr uint64_t kMostRowSpread = 2;
+// What DMA arbitration alone can give: a receive transfer from USART2 (on
+// APB1 at HCLK/2) that holds the DMA controller's one master port when a
+// row's request, through its synchronisation, asks for it delays the row
+// by what is left of the transfer, on the worst chip of the cost table
+// (the port's overhead and the APB1 access at their tops), in pixel clocks
+// of two cycles, rounded up.
+const uint64_t kMostRowSpread = [] {
+  emu::CostSpread worst = emu::CostSpread::worst();
+  const emu::ChipCosts chip = emu::ChipCosts::draw(worst);
+  const uint64_t cycles = chip.dmaPortOverhead + chip.apbAccess(2, 0) - sim::SpiModel::kDmaRequestCycles;
+  return (cycles + 1) / 2;
+}();
 
 struct HostRate {
   const char* name;

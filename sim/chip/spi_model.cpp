@@ -215,8 +215,11 @@ void SpiModel::startRun() {
   // follows one still leaving is taken as its FIFO empties.
   Cycles idleStart = now + (startCycles_ - kDmaTransferCycles);
   const bool followsOn = bitCycles_ && runEnd() > now;
-  // One transfer at a time on the controller's port, whatever the priorities.
-  portWait_ = !followsOn && dma_.portFreeAt() > idleStart ? dma_.portFreeAt() - idleStart : 0;
+  // One transfer at a time on the controller's port, whatever the priorities:
+  // the request, once through its synchronisation, waits for the transfer
+  // in progress, and the whole start with it.
+  const Cycles granted = now + std::min(kDmaRequestCycles, startCycles_ - kDmaTransferCycles);
+  portWait_ = !followsOn && dma_.portFreeAt() > granted ? dma_.portFreeAt() - granted : 0;
   idleStart += portWait_;
   const Cycles t0 = followsOn ? runEnd() : idleStart;
   if (bitCycles_) syncRx(t0);

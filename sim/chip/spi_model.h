@@ -14,8 +14,11 @@
 //   byte j >= 4 is taken kDmaTransferCycles after byte j-3 enters the shift
 //   register (the FIFO falls to two), that is at
 //   firstBit + 8 bit-times * (j - 3) + kDmaTransferCycles.
-// From idle the first transfer waits for the DMA controller's master port
-// when another channel's transfer holds it (DmaModel::portFreeAt).
+// From idle the request, once through its synchronisation
+// (kDmaRequestCycles), waits for the DMA controller's master port while
+// another channel's transfer holds it (DmaModel::portFreeAt); a request of
+// another channel that comes after TXDMAEN is taken to lose the
+// arbitration.
 // The DMA reads the bytes from memory at the start, keeps CNDTR live from
 // the timetable and raises TC when the last byte is taken. The run is handed
 // to VideoSignals::pixels when it ends (last byte taken, TXDMAEN or SPE
@@ -73,6 +76,10 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
   // 8 cycles). The model starts with kDmaTransferCycles; the emulator's board
   // model sets the chip's figure (its cost table).
   SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, DmaModel& dma, VideoSignals& video);
+
+  // Of that start, the request's synchronisation into the DMA controller,
+  // after which the arbiter grants it the port (est).
+  static constexpr Cycles kDmaRequestCycles = 2;
 
   // The delay from TXDMAEN on an idle SPI to the first bit.
   void setDmaStartCycles(Cycles c) { startCycles_ = c < kDmaTransferCycles ? kDmaTransferCycles : c; }
