@@ -140,13 +140,19 @@ TEST_F(SpiDmaTest, ARowsFirstTransferWaitsForTheTransferInProgressOnTheDmaPort) 
   dma.setPortTiming(&port);
   const uint64_t rx = kFb + 480 * kRowBytes;  // a receive ring after the framebuffer
   struct Case {
+    Cycles start;   // TXDMAEN to the first bit on an idle port
     Cycles before;  // the receive transfer began this long before TXDMAEN
     Cycles wait;
   };
-  const Case cases[] = {{20, 0}, {6, 0}, {5, 1}, {2, 4}, {0, 6}};
+  // With the board's start of 8 cycles the request asks for the port after
+  // its 2 cycles of synchronisation.
+  const Case cases[] = {{kGap, 20, 0}, {kGap, 6, 0}, {kGap, 5, 1}, {kGap, 2, 4},
+                        {kGap, 0, 6},  {8, 4, 0},    {8, 3, 1},    {8, 0, 4}};
   Cycles at = 10'000;
   for (const Case& c : cases) {
-    SCOPED_TRACE("receive transfer " + std::to_string(c.before) + " cycles before");
+    SCOPED_TRACE("start " + std::to_string(c.start) + ", receive transfer " + std::to_string(c.before) +
+                 " cycles before");
+    spi.setDmaStartCycles(c.start);
     configure();
     // Channel 6, request 2: peripheral (a byte of RAM here) to memory, low priority.
     w(ccr(6), 0);
@@ -162,13 +168,14 @@ TEST_F(SpiDmaTest, ARowsFirstTransferWaitsForTheTransferInProgressOnTheDmaPort) 
     fullStart(row(0));
     sched.runUntil(at + 3000);
     ASSERT_EQ(video.runs.size(), 1u);
-    EXPECT_EQ(video.runs[0].t, at + c.wait + kGap);
+    EXPECT_EQ(video.runs[0].t, at + c.start + c.wait);
     EXPECT_EQ(spi.lastStartPortWait(), c.wait);
     w(ccr(6), 0);
     clear(SPI_CR2, kTxdmaen);
     at += 10'000;
   }
   dma.setPortTiming(nullptr);
+  spi.setDmaStartCycles(kGap);
 }
 
 TEST_F(SpiDmaTest, CountDropsAsBytesAreTakenAndTransferCompleteEndsTheRow) {
