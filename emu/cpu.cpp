@@ -13,6 +13,8 @@ namespace emu {
 namespace {
 
 constexpr int kHardFault = 3;
+// What sleepUntilWake returns when the chip resets while the core sleeps.
+constexpr int kResetNow = -1000;
 constexpr int kSvCall = 11;
 constexpr uint32_t kXpsrAlignBit = 1u << 9;    // the frame was realigned to 8 bytes
 constexpr uint32_t kXpsrItBits = 0x0600FC00u;  // IT state: an interrupted IT block goes on after return
@@ -77,6 +79,7 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
     board_.dma1.setPortTiming(this);
   }
   readFlashAcr();
+  board_.onReset([this](const char* why, uint32_t flags) { requestReset(why, flags); });
   uc_engine* uc = nullptr;
   // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
   if (uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &uc) != UC_ERR_OK) {
@@ -363,12 +366,20 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
     // A debugger's single step holds interrupts off.
     const int exc = boardModel_ && !stepping_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
     if (stopRequested_) return;
+    if (resetDue_) {
+      systemReset();
+      return;
+    }
     if (exc != sim::InterruptController::kNone) {
       enterException(exc, addr);
       return;
     }
     fireDue(t_);
     if (stopRequested_) return;
+    if (resetDue_) {
+      systemReset();
+      return;
+    }
     if (faultDue_) {
       // The instruction at `addr` is the one whose bus access fails.
       faultDue_ = false;
@@ -450,7 +461,7 @@ int Cpu::takeInsideLastBlock() {
     const sim::Cycles at = instructionBoundary(s.nextDue(), cpuOffset);
     if (at >= t_) break;
     fireDue(at);
-    if (stopRequested_) return sim::InterruptController::kNone;
+    if (stopRequested_ || resetDue_) return sim::InterruptController::kNone;
     const int exc = takeableNow();
     if (exc == sim::InterruptController::kNone) continue;
     const uint32_t blockCpu = blockLead_ + cur_->cycles + blockBus_;
@@ -825,6 +836,46 @@ void Cpu::unmodelled(const std::string& what) {
   stopWith(StopReason::Unmodelled);
 }
 
+void Cpu::requestReset(const char* why, uint32_t flags) {
+  // Called from a model's event: the models cannot be rebuilt from inside
+  // one of them, so the reset waits for the next boundary.
+  resetDue_ = true;
+  resetWhy_ = why;
+  resetFlags_ = flags;
+  irqCheck_ = true;
+}
+
+void Cpu::systemReset() {
+  resetDue_ = false;
+  board_.reset(resetWhy_.c_str(), resetFlags_);
+  // What the processor model gave the new models' predecessors.
+  if (boardModel_) {
+    board_.spi1.setDmaStartCycles(chip_.dmaStart);
+    board_.dma1.setPortTiming(this);
+  }
+  // The core as out of reset: thread mode on the main stack, nothing masked,
+  // no exception active or pending, awake.
+  excStack_.clear();
+  owed_.clear();
+  pendingOwed_ = Owed{};
+  sleep_ = Sleep::Awake;
+  cur_ = nullptr;
+  prevIndirect_ = false;
+  primaskByDebugger_ = false;
+  faultDue_ = false;
+  frac_ = 0;
+  const uint32_t zero = 0, thumb = 1u << 24;
+  for (int r : {UC_ARM_REG_PRIMASK, UC_ARM_REG_FAULTMASK, UC_ARM_REG_BASEPRI, UC_ARM_REG_CONTROL})
+    uc_reg_write(uc_, r, &zero);
+  uc_reg_write(uc_, UC_ARM_REG_XPSR, &thumb);
+  setIpsr(0);
+  readFlashAcr();  // no wait states until the firmware sets them again
+  reset();
+  irqCheck_ = true;
+  if (stats_) stats_->boardReset();
+  if (afterReset_) afterReset_();
+}
+
 void Cpu::onInterrupt(uint32_t intno) {
   uint32_t pcNow = pc();
   if (intno == kIntrExceptionExit) {
@@ -892,7 +943,9 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
     onExitReturn_ = excReturn;
     const int wakeExc = sleepUntilWake();
     // Otherwise the run ends with the core asleep; the next run wakes it.
-    if (wakeExc != sim::InterruptController::kNone)
+    if (wakeExc == kResetNow)
+      systemReset();
+    else if (wakeExc != sim::InterruptController::kNone)
       wake(wakeExc);
     else
       park(0);
@@ -946,6 +999,7 @@ bool Cpu::unstack(uint32_t) {
 int Cpu::sleepUntilWake() {
   sim::Scheduler& s = board_.sched;
   for (;;) {
+    if (resetDue_) return kResetNow;
     const int exc = takeableNow();
     if (exc != sim::InterruptController::kNone) return exc;
     const sim::Cycles next = s.nextDue();
@@ -984,7 +1038,9 @@ void Cpu::onWfi(uint32_t addr) {
   const int exc = sleepUntilWake();
   // Otherwise the run ends with the core asleep; the next run wakes it and
   // stacks wfiResume_ as the return address.
-  if (exc != sim::InterruptController::kNone)
+  if (exc == kResetNow)
+    systemReset();
+  else if (exc != sim::InterruptController::kNone)
     wake(exc);
   else
     park(0);
@@ -1002,7 +1058,10 @@ StopReason Cpu::run(sim::Cycles until) {
     if (sleep_ != Sleep::Awake) {
       const int exc = sleepUntilWake();
       if (exc == sim::InterruptController::kNone) return StopReason::TimeLimit;
-      wake(exc);
+      if (exc == kResetNow)
+        systemReset();
+      else
+        wake(exc);
       if (stopRequested_) return stopReason_;
     }
     if (t_ >= end_) return StopReason::TimeLimit;

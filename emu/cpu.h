@@ -108,6 +108,13 @@ class Cpu : public sim::DmaPortTiming {
   // Reset: MSP from word 0 of the vector table at address 0 (flash, as
   // booted from main flash), PC from word 1.
   void reset();
+  // The chip resets itself (its watchdog): at the next instruction boundary
+  // every model returns to its power-on state, the core restarts at its
+  // reset vector, and the run goes on; time does not restart.
+  void requestReset(const char* why, uint32_t flags);
+  // Runs after each such reset: what a runner set up on the models is its
+  // to set up again.
+  void afterReset(std::function<void()> action) { afterReset_ = std::move(action); }
   // Runs until the time base reaches `until` (time-base cycles) or the run
   // has to stop; may be called again to go on.
   StopReason run(sim::Cycles until);
@@ -206,6 +213,7 @@ class Cpu : public sim::DmaPortTiming {
   bool unstack(uint32_t excReturn);
   void hardFault(uint32_t faultPc, const char* why);
   void unmodelled(const std::string& what);
+  void systemReset();
   int sleepUntilWake();
   void wake(int exc);
   void park(uint32_t resume);
@@ -328,6 +336,12 @@ class Cpu : public sim::DmaPortTiming {
   bool watchHit_ = false;           // halt at the next block boundary
   DebugEvent pendingWatch_;
   DebugEvent debugEvent_;
+
+  // A reset of the chip asked for, carried out at the next boundary.
+  bool resetDue_ = false;
+  std::string resetWhy_;
+  uint32_t resetFlags_ = 0;
+  std::function<void()> afterReset_;
 
   // Test aids.
   static void onFaultDue(void* ctx, sim::Cycles when);

@@ -48,6 +48,11 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
     if (const ElfSymbol* demo = image_.symbol("autoTyper"); demo && demo->function)
       cpu_.everyTimeAt(demo->value, [this] { stats_.demoRan(); });
   }
+  // A locked tick phase is an observer on the line timer and SysTick, whose
+  // models a reset of the chip rebuilds.
+  cpu_.afterReset([this] {
+    if (tickLock_) lockTickPhase(tickLock_->phase());
+  });
   cpu_.reset();
 }
 
@@ -164,6 +169,18 @@ ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
   in.flashStallCycles = cpu_.flash().stallCycles();
   for (const sim::Peripheral* p : board_.bus.peripherals())
     for (const sim::RefusedWrites& r : p->refusedWrites()) in.refused.push_back({p->name(), r.reg, r.count});
+  for (const sim::Board::Reset& r : board_.resets())
+    in.resets.push_back({static_cast<double>(r.at) / sim::kCyclesPerSecond, r.cause});
+  const sim::IwdgModel& iwdg = board_.iwdg;
+  in.watchdogRunning = iwdg.running();
+  in.watchdogTimeout = static_cast<double>(iwdg.timeoutCycles()) / sim::kCyclesPerSecond;
+  in.watchdogLongestGapEnd = static_cast<double>(iwdg.longestGapEnd()) / sim::kCyclesPerSecond;
+  in.watchdogLongestGap = static_cast<double>(iwdg.longestRefreshGap()) / sim::kCyclesPerSecond;
+  in.watchdogRefreshes = iwdg.refreshes();
+  for (const sim::UsartModel* u : {&board_.usart1, &board_.usart2}) {
+    const sim::UsartModel::LineCounts& c = u->lineCounts();
+    in.lines.push_back({u->name(), c.frames, c.receiverOff, c.overruns, c.framing, c.noise});
+  }
   return in;
 }
 

@@ -133,12 +133,13 @@ void RunStats::pixels(sim::Cycles t, const uint8_t*, size_t count, sim::Cycles c
   const uint64_t delay = (t - lineEventT_) / cyclesPerBit;
   // The very first row goes out through the full start, not the re-arm.
   int cause = causeAtLine_;
-  if (pixelDelay_.count() == 0)
+  if (firstRow_)
     cause = kFirstRow;
   else if (cause == kAsleep && board_.spi1.lastStartPortWait() > 0)
     cause = kDmaPort;
   ++rowsByDelayAndCause_[{delay, cause}];
-  if (pixelDelay_.count() > 0) laterRows_.add(delay);
+  if (!firstRow_) laterRows_.add(delay);
+  firstRow_ = false;
   pixelDelay_.add(delay);
 }
 
@@ -235,13 +236,31 @@ void RunStats::threadReadCount(sim::Cycles threadTime) {
   passRd_ = rd;
 }
 
+void RunStats::boardReset() {
+  sampleRing();
+  awaitRingClear_ = true;
+  firstRow_ = true;
+  running_ = kThread;
+  lineLevel_ = awaitingPixel_ = false;
+  marginPending_ = lineDuringFrame_ = false;
+  windowOpen_ = blankingStarted_ = false;
+  passOpen_ = passBusy_ = false;
+  loadCycles_ = 0;
+}
+
 void RunStats::sampleRing() {
   if (!readerAddr_) return;
   uint32_t start = 0, end = 0, rd = 0, count = 0;
   if (!mem_.read32(readerAddr_ + kRingStart, start) || !mem_.read32(readerAddr_ + kRingEnd, end) ||
       !mem_.read32(readerAddr_ + kRingRead, rd))
     return;
-  if (end <= start || rd < start || rd >= end) return;  // not set up yet
+  if (end <= start || rd < start || rd >= end) {
+    // Not set up (yet, or again after a reset): the next set-up starts anew.
+    if (awaitRingClear_) lastRd_ = 0;
+    awaitRingClear_ = false;
+    return;
+  }
+  if (awaitRingClear_) return;  // the reader state from before the reset
   const uint32_t size = end - start;
   if (lastRd_ == 0) {
     lastRd_ = start;
@@ -424,6 +443,30 @@ void writeReport(std::ostream& out, const ReportInput& in) {
                   sim::counted(in.bytesFed, "byte").c_str(), in.bytesTaken);
   }
   out << line;
+  for (const ReportInput::LineErrors& l : in.lines) {
+    std::snprintf(line, sizeof line,
+                  "%s line: %" PRIu64 " frames at the RX pin, %" PRIu64 " lost with the receiver off or the pin not "
+                  "routed, %" PRIu64 " overruns, %" PRIu64 " framing errors, %" PRIu64 " noise errors\n",
+                  l.usart.c_str(), l.frames, l.receiverOff, l.overruns, l.framing, l.noise);
+    out << line;
+  }
+  if (in.watchdogRunning) {
+    std::snprintf(line, sizeof line,
+                  "watchdog: timeout %.1f ms; %" PRIu64 " refreshes, at most %.2f ms apart (the longest gap ending at "
+                  "%.3f s)\n",
+                  in.watchdogTimeout * 1e3, in.watchdogRefreshes, in.watchdogLongestGap * 1e3, in.watchdogLongestGapEnd);
+  } else {
+    std::snprintf(line, sizeof line, "watchdog: not running\n");
+  }
+  out << line;
+  std::snprintf(line, sizeof line, "resets: %zu", in.resets.size());
+  out << line;
+  for (size_t i = 0; i < in.resets.size(); ++i) {
+    std::snprintf(line, sizeof line, "%s%s at %.3f s", i ? ", " : " (", in.resets[i].cause.c_str(),
+                  in.resets[i].seconds);
+    out << line;
+  }
+  out << (in.resets.empty() ? "\n" : ")\n");
   // A firmware that writes a register the chip holds fixed at that moment
   // (DMA CNDTR with the channel on, SPI CR1 with SPE set, ...) shows here.
   out << "refused register writes:";
@@ -494,6 +537,18 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   json refused = json::object();  // "DMA1 CNDTR3": count
   for (const ReportInput::Refused& r : in.refused) refused[r.block + " " + r.reg] = r.count;
   j["refused_writes"] = refused;
+  json lines = json::object();
+  for (const ReportInput::LineErrors& l : in.lines)
+    lines[l.usart] = json{{"frames", l.frames},     {"receiver_off", l.receiverOff}, {"overruns", l.overruns},
+                          {"framing", l.framing}, {"noise", l.noise}};
+  j["line_errors"] = lines;
+  json resets = json::array();
+  for (const ReportInput::Reset& r : in.resets) resets.push_back(json{{"seconds", r.seconds}, {"cause", r.cause}});
+  j["resets"] = resets;
+  j["watchdog_timeout_seconds"] = in.watchdogRunning ? json(in.watchdogTimeout) : json(nullptr);
+  j["watchdog_refreshes"] = in.watchdogRefreshes;
+  j["watchdog_longest_refresh_gap_seconds"] =
+      in.watchdogRunning && in.watchdogRefreshes ? json(in.watchdogLongestGap) : json(nullptr);
   json handlers = json::object();
   if (s) {
     for (const auto& [exc, d] : s->handlerCycles()) {

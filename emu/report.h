@@ -87,6 +87,10 @@ class RunStats : public sim::VideoSignals {
 
   // Brings the ring counts up to date (call before reading them).
   void sampleRing();
+  // The chip was reset: its core restarts in thread mode, the video with
+  // its first row, and the ring's reader state is the old one until the
+  // start-up code clears it and sets it up again.
+  void boardReset();
 
   const std::map<int, Distribution>& handlerCycles() const { return handlers_; }
   const Distribution& pixelDelay() const { return pixelDelay_; }  // in pixel clocks
@@ -209,6 +213,8 @@ class RunStats : public sim::VideoSignals {
   sim::Cycles maxLoadEnd_ = 0;
   bool readerPointer(uint32_t& rd) const;
 
+  bool awaitRingClear_ = false;  // after a reset: the reader state still holds the old ring
+  bool firstRow_ = true;         // the next row goes out through the full start
   uint32_t readerAddr_ = 0;
   uint32_t countReg_ = 0;
   uint32_t lastRd_ = 0;
@@ -238,6 +244,24 @@ struct ReportInput {
     uint64_t count;
   };
   std::vector<Refused> refused;
+  // Resets of the chip during the run (the watchdog's), with their cause.
+  struct Reset {
+    double seconds;
+    std::string cause;
+  };
+  std::vector<Reset> resets;
+  // Line errors of each USART (frames at the RX pin and what became of them).
+  struct LineErrors {
+    std::string usart;
+    uint64_t frames = 0, receiverOff = 0, overruns = 0, framing = 0, noise = 0;
+  };
+  std::vector<LineErrors> lines;
+  // The watchdog since the last reset: running, its timeout, the longest
+  // time from its start or a refresh to the next refresh and when that one
+  // came, in seconds.
+  bool watchdogRunning = false;
+  double watchdogTimeout = 0, watchdogLongestGap = 0, watchdogLongestGapEnd = 0;
+  uint64_t watchdogRefreshes = 0;
 };
 
 void writeReport(std::ostream& out, const ReportInput& in);

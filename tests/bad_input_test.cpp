@@ -168,7 +168,7 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
     cases.push_back({"--board-clock-ppm 1e9", "--board-clock-ppm takes a whole number"});
     cases.push_back({"--boot-jitter-cycles -1", "--boot-jitter-cycles takes a whole number"});
     cases.push_back({"--seed x", "--seed takes a whole number"});
-    cases.push_back({"--seed 5", "--seed needs --boot-jitter-cycles"});
+    cases.push_back({"--seed 5 --cmos-input in.txt", "--seed needs --boot-jitter-cycles or USART1's input left open"});
     cases.push_back({"--tick-phase 1600", "--tick-phase takes a whole number from 0 to 1599"});
     cases.push_back({"--tick-phase -1", "--tick-phase takes a whole number from 0 to 1599"});
     cases.push_back({"--tick-phase half", "--tick-phase takes a whole number from 0 to 1599"});

@@ -230,6 +230,7 @@ TEST_F(DeviceSvd, BaseAddressesMatch) {
       {"FLASH", periphAddress(FLASH_R_BASE)}, {"GPIOA", periphAddress(GPIOA_BASE)},
       {"GPIOB", periphAddress(GPIOB_BASE)},   {"GPIOC", periphAddress(GPIOC_BASE)},
       {"GPIOH", periphAddress(GPIOH_BASE)},   {"DBGMCU", ppbAddress(DBGMCU_BASE)},
+      {"IWDG", periphAddress(IWDG_BASE)},
   };
   for (const Case& c : cases) {
     const SvdPeripheral* p = svd().peripheral(c.svdName);
@@ -408,6 +409,10 @@ std::vector<BlockCase> blockCases() {
         REG(DBGMCU_TypeDef, APB1FZR2),
         {"APB2FZR", offsetof(DBGMCU_TypeDef, APB2FZ), "the firmware calls the SVD's APB2FZR APB2FZ"}},
        {}},
+      {"IWDG",
+       {REG(IWDG_TypeDef, KR), REG(IWDG_TypeDef, PR), REG(IWDG_TypeDef, RLR), REG(IWDG_TypeDef, SR),
+        REG(IWDG_TypeDef, WINR)},
+       {}},
       {"TIM1", tim1, {}},
       {"TIM2", tim2, {}},
       {"SPI1",
@@ -473,6 +478,7 @@ TEST(DeviceLayout, BlocksEndWhereTheHardwareBlocksEnd) {
       {"GPIO_TypeDef", sizeof(GPIO_TypeDef), 0x2C},
       {"SYSCFG_TypeDef", sizeof(SYSCFG_TypeDef), 0x28},
       {"DBGMCU_TypeDef", sizeof(DBGMCU_TypeDef), 0x14},
+      {"IWDG_TypeDef", sizeof(IWDG_TypeDef), 0x14},
       {"TIM_TypeDef", sizeof(TIM_TypeDef), 0x68},
       {"SPI_TypeDef", sizeof(SPI_TypeDef), 0x1C},
       {"DMA_TypeDef", sizeof(DMA_TypeDef), 0x08},
@@ -634,6 +640,11 @@ const SweepCase kSweep[] = {
     {"DBGMCU", "APB1FZR1", "DBGMCU_APB1FZR1"},
     {"DBGMCU", "APB1FZR2", "DBGMCU_APB1FZR2"},
     {"DBGMCU", "APB2FZR", "DBGMCU_APB2FZR"},
+    {"IWDG", "KR", "IWDG_KR"},
+    {"IWDG", "PR", "IWDG_PR"},
+    {"IWDG", "RLR", "IWDG_RLR"},
+    {"IWDG", "SR", "IWDG_SR"},
+    {"IWDG", "WINR", "IWDG_WINR"},
     {"TIM1", "CR1", "TIM_CR1"},
     {"TIM1", "CR2", "TIM_CR2"},
     {"TIM1", "SMCR", "TIM_SMCR"},

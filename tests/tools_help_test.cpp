@@ -31,7 +31,7 @@ TEST_P(ToolsHelp, HelpListsEveryOption) {
     EXPECT_EQ(r.out.rfind("usage: " + program() + " ", 0), 0u) << r.out;
     std::vector<std::string> options = {"--input",  "--seconds",    "--png",  "--fb-out",     "--h-position",
                                         "--pty",    "--window",     "--vcd",  "--vcd-frames", "--screenshot",
-                                        "--frames", "--tick-start", "--help", "--version"};
+                                        "--frames", "--tick-start", "--host-start", "--help", "--version"};
     if (program() == "vgaterm-emu") options.insert(options.end(), {"--cmos-input", "--report", "--inject-fault-at"});
     // Each at the start of a line of the list ("  --png OUT.png", "  -h,--help").
     for (const std::string& o : options)

@@ -17,7 +17,7 @@ constexpr uint32_t kUsart1 = sim::blocks::kUsart1.base, kUsart2 = sim::blocks::k
                    kDma = sim::blocks::kDma1.base;
 constexpr uint32_t CR1 = 0x00, CR3 = 0x08, BRR = 0x0C, ISR = 0x1C, ICR = 0x20, RDR = 0x24, TDR = 0x28;
 constexpr uint32_t kUe = 1u << 0, kRe = 1u << 2, kTe = 1u << 3, kRxneie = 1u << 5, kPeie = 1u << 8, kOver8 = 1u << 15;
-constexpr uint32_t kEie = 1u << 0, kDmar = 1u << 6, kDdre = 1u << 13;
+constexpr uint32_t kEie = 1u << 0, kDmar = 1u << 6, kOvrdis = 1u << 12, kDdre = 1u << 13;
 constexpr uint32_t kFe = 1u << 1, kOre = 1u << 3, kRxne = 1u << 5, kTc = 1u << 6, kTxe = 1u << 7, kTeack = 1u << 21,
                    kReack = 1u << 22;
 constexpr uint32_t ccr(int n) { return kDma + 0x08 + 0x14 * (n - 1); }
@@ -70,8 +70,9 @@ struct UsbRingAlone {
     mem.bus.attach(d);
     mem.bus.attach(u);
     wr(u, kUsart2 + BRR, 219);
-    wr(u, kUsart2 + CR1, kTe | kRe | kUe);
+    // CR3 first: its ONEBIT, OVRDIS and DDRE take writes only with UE clear.
     wr(u, kUsart2 + CR3, cr3);
+    wr(u, kUsart2 + CR1, kTe | kRe | kUe);
     wr(d, kDmaCselr, 2u << 20);
     wr(d, cndtr(6), 256);
     wr(d, cpar(6), kUsart2 + RDR);
@@ -215,6 +216,65 @@ TEST_F(UsartTest, UnreadDataIsKeptAndTheNextFrameIsLostWithOverrun) {
   EXPECT_FALSE(irq.level[38]);
   usart2.lineFrame('C', 115200);
   EXPECT_EQ(ur(kUsb, RDR), uint32_t('C'));
+}
+
+// A host that sends while nobody reads RDR (the receiver on, the DMA not
+// yet asked for): on this USART a set ORE keeps every later frame out of RDR
+// until ORECF, so the DMA, once enabled, takes the one byte in RDR and then
+// hears nothing. With OVRDIS the newest byte overwrites RDR and reception
+// goes on. The counts say what became of each frame.
+TEST_F(UsartTest, AnOverrunHoldsTheReceiverUntilOrecfUnlessOverrunDetectionIsOff) {
+  struct Case {
+    bool ovrdis;
+    const char* ring;  // what the DMA stored, in order
+    uint32_t cndtrBeforeClear;
+  } cases[] = {
+      {false, "AE", 255},  // B, C lost to the overrun, D lost while ORE was set
+      {true, "CDE", 254},  // B overwritten by C, which the DMA takes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ovrdis ? "OVRDIS" : "overrun detection on");
+    sim::Scheduler s;
+    fakes::RecordingIrqLines lines{s};
+    fakes::FakeMemory mem;
+    sim::DmaModel d{s, lines, mem};
+    sim::UsartModel u{sim::blocks::kUsart2, s, lines, clocks, d};
+    mem.bus.attach(d);
+    mem.bus.attach(u);
+    wr(u, kUsart2 + BRR, 219);
+    wr(u, kUsart2 + CR3, c.ovrdis ? kOvrdis : 0);
+    wr(u, kUsart2 + CR1, kTe | kRe | kUe);
+    for (char b : {'A', 'B', 'C'}) u.lineFrame(static_cast<uint8_t>(b), 115200);
+    EXPECT_EQ((rd(u, kUsart2 + ISR) & kOre) != 0, !c.ovrdis);
+    wr(d, kDmaCselr, 2u << 20);
+    wr(d, cndtr(6), 256);
+    wr(d, cpar(6), kUsart2 + RDR);
+    wr(d, cmar(6), kRingUsb);
+    wr(d, ccr(6), kMinc | kCirc | kEn);
+    wr(u, kUsart2 + CR3, rd(u, kUsart2 + CR3) | kDmar);
+    u.lineFrame('D', 115200);
+    EXPECT_EQ(rd(d, cndtr(6)), c.cndtrBeforeClear);
+    wr(u, kUsart2 + ICR, kOre);
+    u.lineFrame('E', 115200);
+    const std::string ring(c.ring);
+    EXPECT_EQ(std::string(mem.at(kRingUsb), mem.at(kRingUsb) + ring.size()), ring);
+    EXPECT_EQ(rd(d, cndtr(6)), 256 - ring.size());
+    const sim::UsartModel::LineCounts& n = u.lineCounts();
+    EXPECT_EQ(n.frames, 5u);
+    EXPECT_EQ(n.overruns, 5u - ring.size());
+    EXPECT_EQ(n.receiverOff, 0u);
+    EXPECT_EQ(n.framing + n.noise, 0u);
+  }
+}
+
+// The chip refuses a change of ONEBIT, OVRDIS or DDRE with UE set.
+TEST_F(UsartTest, OverrunDetectionIsSetOnlyWhileTheUsartIsDisabled) {
+  configure(kUsb);
+  uw(kUsb, CR3, kOvrdis | kDmar);
+  EXPECT_EQ(ur(kUsb, CR3), kDmar);
+  uw(kUsb, CR1, 0);
+  uw(kUsb, CR3, kOvrdis | kDmar);
+  EXPECT_EQ(ur(kUsb, CR3), kOvrdis | kDmar);
 }
 
 TEST_F(UsartTest, RxneInterruptFollowsUnreadData) {

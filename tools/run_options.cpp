@@ -139,6 +139,13 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
             "of the blanking",
             o.report);
   line.file("--report-json", "OUT.json", "write the same figures as one JSON object", o.reportJson);
+  line.option("--host-start", "S",
+              "when the host starts sending, in simulated seconds from reset\n(0: a host already sending at "
+              "power-on), whether or not the board\nlistens yet; bytes sent before its receiver is ready are lost "
+              "(default: the\nhost starts once the receiver is ready)",
+              [&o](const std::string& v, std::string& error) {
+                return parseSeconds(v, o.hostStart, error) && (o.hasHostStart = true);
+              });
   line.option("--tick-start", "N",
               "test option: the value of the firmware's millisecond tick (uwTick)\nwhen the platform starts it, "
               "0..4294967295 (default 0)",

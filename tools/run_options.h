@@ -25,6 +25,11 @@ struct RunOptions {
   // platform starts counting it, to run across the tick's 32-bit wrap.
   bool hasTickStart = false;
   uint32_t tickStart = 0;
+  // When the host starts sending, in simulated seconds from reset, whether
+  // or not the board listens yet; without it the host waits until the
+  // board's receiver is ready, so that the whole input arrives.
+  bool hasHostStart = false;
+  double hostStart = 0;
 
   bool pty = false;        // input from a new pseudo-terminal, until interrupted
   bool window = false;     // live window on the monitor

@@ -8,8 +8,8 @@
 // emulator failed, 2 bad arguments or a firmware file that is not a loadable
 // image, 3 the firmware accessed an address that no peripheral answers,
 // 4 the processor locked up (a fault while taking a fault), 5 the fault that
-// --inject-fault-at asked for was taken and the run ended in the firmware's
-// fault handler, 6 the image did what the chip allows and the emulator does
+// --inject-fault-at asked for was taken (the firmware's fault handler ran;
+// its watchdog may have reset the board since), 6 the image did what the chip allows and the emulator does
 // not follow (the process stack, floating-point exception frames), 7 --png
 // was asked for and the run ended before the monitor saw a complete frame.
 //
@@ -33,6 +33,7 @@
 #include "cost_spread.h"
 #include "emulator.h"
 #include "flash_image.h"
+#include "floating_line.h"
 #include "font8x8_basic.h"
 #include "font8x8_ext_latin.h"
 #include "gdb_server.h"
@@ -128,7 +129,9 @@ void declareEmuOptions(tools::CommandLine& line, EmuArgs& args) {
                    "a random extra 0..N cycles in the clock start-up (the PLL's\nlock), drawn from --seed, as boots "
                    "differ",
                    0, 50'400'000, args.bootJitterCycles);
-  line.option("--seed", "S", "the seed of --boot-jitter-cycles (default 1): the same seed, the same run",
+  line.option("--seed", "S",
+              "the seed of --boot-jitter-cycles and of the noise on USART1's\nopen input (without --cmos-input; "
+              "default 1): the same seed,\nthe same run",
               [&args](const std::string& v, std::string& error) {
                 long long n = 0;
                 if (!tools::parseWholeNumber("--seed", v, 0, 0x7FFFFFFFFFFFFFFFLL, n, error)) return false;
@@ -180,6 +183,12 @@ bool firmwareIdentity(const EmuArgs& args, std::string& lines, std::string& erro
 int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t> input) {
   std::string error;
   options.debugger = args.gdbPort >= 0;
+  // The seed draws the boot's jitter and the noise on an open USART1 input.
+  if (args.hasSeed && args.bootJitterCycles == 0 && !options.cmosInput.empty())
+    return tools::fail(kName,
+                       "--seed needs --boot-jitter-cycles or USART1's input left open (no --cmos-input): nothing "
+                       "else is drawn from it (try --help)",
+                       2);
   std::vector<uint8_t> cmos;
   if (!options.cmosInput.empty() && !tools::readInput(options.cmosInput, cmos, error))
     return tools::fail(kName, error, 2);
@@ -201,8 +210,16 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
   const uint32_t baud = hostBaudOnTheBoard(args, options);
-  sim::SerialSource serial(board.sched, board.usart2, std::move(input), 0, baud);
-  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), 0, baud);
+  const sim::Cycles hostStart = options.hasHostStart ? tools::secondsToCycles(options.hostStart) : 0;
+  const auto rule = options.hasHostStart ? sim::SerialSource::Start::At : sim::SerialSource::Start::WhenReceiverReady;
+  sim::SerialSource serial(board.sched, board.usart2, std::move(input), hostStart, baud, rule);
+  // Without --cmos-input nothing is wired to USART1's RX pin: it floats
+  // unless the firmware pulls it.
+  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), hostStart, baud, rule);
+  std::unique_ptr<sim::FloatingLine> openCmosPin;
+  if (options.cmosInput.empty())
+    openCmosPin = std::make_unique<sim::FloatingLine>(board.sched, board.gpioA, sim::kUsart1RxPin, board.usart1,
+                                                      args.seed);
 
   // The port first: one that is taken ends the run before it starts.
   emu::gdb::Server gdb;
@@ -303,19 +320,15 @@ int main(int argc, char** argv) {
   program.footer =
       "exit status: 0 done, 1 an output file could not be written, 2 bad arguments, not a\n"
       "  firmware image or an output path that cannot be written, 3 an access no peripheral\n"
-      "  answers, 4 processor lockup, 5 the injected fault was taken (the run ended in the\n"
-      "  firmware's fault handler), 6 the image did what the chip allows and the emulator does\n"
-      "  not follow (process stack, FP frames), 7 --png and the run ended before the monitor saw\n"
-      "  a complete frame (nothing written); with --gdb, 2 also when the debugger's connection\n"
-      "  breaks the protocol\n";
+      "  answers, 4 processor lockup, 5 the injected fault was taken (the firmware's fault\n"
+      "  handler ran; its watchdog may have reset the board since), 6 the image did what the\n"
+      "  chip allows and the emulator does not follow (process stack, FP frames), 7 --png and\n"
+      "  the run ended before the monitor saw a complete frame (nothing written); with --gdb,\n"
+      "  2 also when the debugger's connection breaks the protocol\n";
   program.declare = [&args](tools::CommandLine& line) { declareEmuOptions(line, args); };
   program.check = [&args](std::string& error) {
     if (args.gdbWait && args.gdbPort < 0) {
       error = "--gdb-wait needs --gdb";
-      return false;
-    }
-    if (args.hasSeed && args.bootJitterCycles == 0) {
-      error = "--seed needs --boot-jitter-cycles: nothing else is drawn from it";
       return false;
     }
     if (!args.costSpread.nominal() && args.cycleModel != emu::CycleModel::Board) {

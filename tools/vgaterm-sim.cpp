@@ -7,12 +7,14 @@
 // 2 bad arguments or an output path that cannot be written, 7 --png was
 // asked for and the run ended before the monitor saw a complete frame.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "counted.h"
+#include "floating_line.h"
 #include "host_system.h"
 #include "output_file.h"
 #include "program_main.h"
@@ -70,8 +72,15 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
   std::vector<uint8_t> cmos;
   if (!options.cmosInput.empty() && !tools::readInput(options.cmosInput, cmos, error))
     return tools::fail(kName, error, 2);
-  sim::SerialSource serial(board.sched, board.usart2, std::move(input), 0, options.hostBaud);
-  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), 0, options.hostBaud);
+  const sim::Cycles hostStart = options.hasHostStart ? tools::secondsToCycles(options.hostStart) : 0;
+  const auto rule = options.hasHostStart ? sim::SerialSource::Start::At : sim::SerialSource::Start::WhenReceiverReady;
+  sim::SerialSource serial(board.sched, board.usart2, std::move(input), hostStart, options.hostBaud, rule);
+  sim::SerialSource serialCmos(board.sched, board.usart1, std::move(cmos), hostStart, options.hostBaud, rule);
+  // Without --cmos-input nothing is wired to USART1's RX pin: it floats
+  // unless the firmware pulls it.
+  std::unique_ptr<sim::FloatingLine> openCmosPin;
+  if (options.cmosInput.empty())
+    openCmosPin = std::make_unique<sim::FloatingLine>(board.sched, board.gpioA, sim::kUsart1RxPin, board.usart1, 1);
 
   tools::RunSession session(options, board, monitor);
   session.usbInput(serial);
@@ -86,6 +95,11 @@ int simulate(const tools::RunOptions& options, std::vector<uint8_t> input) {
     return false;
   });
   session.endProgress();
+  // The firmware runs as this program's own code: a reset of the chip
+  // cannot restart it, so the run went on without one.
+  for (const sim::Board::Reset& r : board.resets())
+    std::fprintf(stderr, "vgaterm-sim: at %.3f s the board would have been reset: %s\n",
+                 static_cast<double>(r.at) / sim::kCyclesPerSecond, r.cause.c_str());
   if (const std::string unsent = session.unsentInput(); !unsent.empty()) tools::fail(kName, unsent, 0);
 
   int status = 0;

@@ -265,6 +265,16 @@ typedef struct {
   reg32_t APB2FZ;       // 0x10 same for APB2 (the SVD calls it APB2FZR)
 } DBGMCU_TypeDef;
 
+// Independent watchdog: a 12-bit down-counter on the LSI (about 32 kHz), on
+// APB1 but without a clock-enable bit; once started only a reset stops it.
+typedef struct {
+  reg32_t KR;           // 0x00 key register: start, refresh, unlock PR/RLR/WINR
+  reg32_t PR;           // 0x04 prescaler: LSI / 4 << PR
+  reg32_t RLR;          // 0x08 reload value, loaded into the counter at every refresh
+  reg32_t SR;           // 0x0C PVU, RVU, WVU: a write of PR, RLR, WINR still on its way to the LSI domain
+  reg32_t WINR;         // 0x10 window: a refresh while the counter is above it resets
+} IWDG_TypeDef;
+
 // One layout for the advanced timer (TIM1) and the general-purpose ones
 // (TIM2); registers a timer lacks read as zero there.
 typedef struct {
@@ -355,6 +365,7 @@ typedef struct {
 
 #define TIM2_BASE             (APB1PERIPH_BASE + 0x0000UL)
 #define USART2_BASE           (APB1PERIPH_BASE + 0x4400UL)
+#define IWDG_BASE             (APB1PERIPH_BASE + 0x3000UL)
 #define PWR_BASE              (APB1PERIPH_BASE + 0x7000UL)
 
 #define SYSCFG_BASE           (APB2PERIPH_BASE + 0x0000UL)
@@ -400,6 +411,7 @@ typedef struct {
 #define USART1                ((USART_TypeDef *) USART1_BASE)
 #define USART2                ((USART_TypeDef *) USART2_BASE)
 #define SPI1                  ((SPI_TypeDef *) SPI1_BASE)
+#define IWDG                  ((IWDG_TypeDef *) IWDG_BASE)
 #define PWR                   ((PWR_TypeDef *) PWR_BASE)
 #define SYSCFG                ((SYSCFG_TypeDef *) SYSCFG_BASE)
 #define RCC                   ((RCC_TypeDef *) RCC_BASE)
@@ -2379,6 +2391,36 @@ typedef struct {
 #define DBGMCU_APB2FZ_DBG_TIM16_STOP_Pos         17U
 #define DBGMCU_APB2FZ_DBG_TIM16_STOP_Msk         (0x1U << DBGMCU_APB2FZ_DBG_TIM16_STOP_Pos)
 #define DBGMCU_APB2FZ_DBG_TIM16_STOP             DBGMCU_APB2FZ_DBG_TIM16_STOP_Msk
+
+// ---------------------------------------------------------------------------
+// Independent watchdog: bit fields
+// ---------------------------------------------------------------------------
+// KR
+#define IWDG_KR_KEY_Pos                          0U
+#define IWDG_KR_KEY_Msk                          (0xFFFFU << IWDG_KR_KEY_Pos)
+#define IWDG_KR_KEY                              IWDG_KR_KEY_Msk
+// PR
+#define IWDG_PR_PR_Pos                           0U
+#define IWDG_PR_PR_Msk                           (0x7U << IWDG_PR_PR_Pos)
+#define IWDG_PR_PR                               IWDG_PR_PR_Msk
+// RLR
+#define IWDG_RLR_RL_Pos                          0U
+#define IWDG_RLR_RL_Msk                          (0xFFFU << IWDG_RLR_RL_Pos)
+#define IWDG_RLR_RL                              IWDG_RLR_RL_Msk
+// SR
+#define IWDG_SR_PVU_Pos                          0U
+#define IWDG_SR_PVU_Msk                          (0x1U << IWDG_SR_PVU_Pos)
+#define IWDG_SR_PVU                              IWDG_SR_PVU_Msk
+#define IWDG_SR_RVU_Pos                          1U
+#define IWDG_SR_RVU_Msk                          (0x1U << IWDG_SR_RVU_Pos)
+#define IWDG_SR_RVU                              IWDG_SR_RVU_Msk
+#define IWDG_SR_WVU_Pos                          2U
+#define IWDG_SR_WVU_Msk                          (0x1U << IWDG_SR_WVU_Pos)
+#define IWDG_SR_WVU                              IWDG_SR_WVU_Msk
+// WINR
+#define IWDG_WINR_WIN_Pos                        0U
+#define IWDG_WINR_WIN_Msk                        (0xFFFU << IWDG_WINR_WIN_Pos)
+#define IWDG_WINR_WIN                            IWDG_WINR_WIN_Msk
 
 // ---------------------------------------------------------------------------
 // Timers: bit fields

@@ -7,13 +7,13 @@
 namespace sim {
 
 SerialSource::SerialSource(Scheduler& sched, UsartModel& usart, std::vector<uint8_t> bytes, Cycles startAt,
-                           uint32_t baud)
+                           uint32_t baud, Start start)
     : SerialSource(
           sched, [&usart] { return usart.receiverReady(); }, [&usart, baud](uint8_t b) { usart.lineFrame(b, baud); },
-          std::move(bytes), startAt, baud) {}
+          std::move(bytes), startAt, baud, start) {}
 
 SerialSource::SerialSource(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver,
-                           std::vector<uint8_t> bytes, Cycles startAt, uint32_t baud)
+                           std::vector<uint8_t> bytes, Cycles startAt, uint32_t baud, Start start)
     : sched_(sched),
       ready_(std::move(ready)),
       deliver_(std::move(deliver)),
@@ -21,7 +21,11 @@ SerialSource::SerialSource(Scheduler& sched, std::function<bool()> ready, std::f
       baud_(baud),
       frameCycles_(periodsToCycles(kBitsPerFrame, baud)),
       drainedAt_(startAt) {
-  if (!bytes_.empty()) sched_.schedule(poll_, startAt);
+  if (bytes_.empty()) return;
+  if (start == Start::At)
+    sched_.schedule(frame_, startAt + frameCycles_);
+  else
+    sched_.schedule(poll_, startAt);
 }
 
 SerialSource::~SerialSource() {

@@ -1,7 +1,10 @@
 // A serial line into a USART receiver: sends a byte sequence at the pace of
 // the line, one 8N1 frame (10 bits) after another, as a host on the other
-// end of the cable would. It starts once the receiver is switched on, which
-// it checks with a cheap poll, so that no byte is sent into a disabled port.
+// end of the cable would. By default it starts once the receiver is switched
+// on, which it checks with a cheap poll, so that no byte is sent into a
+// disabled port; a host that is already sending when the board starts
+// (Start::At) sends from its start time on whatever the board does, and
+// what the port does not take is lost there.
 #pragma once
 
 #include <cmath>
@@ -34,15 +37,20 @@ class SerialSource {
   static constexpr uint32_t kDefaultBaud = 115200;
   static constexpr unsigned kBitsPerFrame = 10;     // start, 8 data, stop
   static constexpr Cycles kReadyPollCycles = 5040;  // 0.1 ms
+  enum class Start {
+    WhenReceiverReady,  // at or after the start time, once the receiver listens
+    At,                 // at the start time, listening or not
+  };
 
   // Feeds `usart`; the first frame ends one frame time after the receiver is
-  // first seen ready at or after `startAt`.
+  // first seen ready at or after `startAt` (Start::At: after `startAt`).
   SerialSource(Scheduler& sched, UsartModel& usart, std::vector<uint8_t> bytes, Cycles startAt = 0,
-               uint32_t baud = kDefaultBaud);
+               uint32_t baud = kDefaultBaud, Start start = Start::WhenReceiverReady);
   // The same against any receiver: `ready` tells whether it listens,
   // `deliver` hands it one complete frame.
   SerialSource(Scheduler& sched, std::function<bool()> ready, std::function<void(uint8_t)> deliver,
-               std::vector<uint8_t> bytes, Cycles startAt = 0, uint32_t baud = kDefaultBaud);
+               std::vector<uint8_t> bytes, Cycles startAt = 0, uint32_t baud = kDefaultBaud,
+               Start start = Start::WhenReceiverReady);
   ~SerialSource();
   SerialSource(const SerialSource&) = delete;
   SerialSource& operator=(const SerialSource&) = delete;

@@ -2,7 +2,15 @@
 // peripheral model, wired as the chip wires them (TIM1 TRGO -> TIM2 ITR0,
 // SPI1 TX and USART RX requests -> DMA1, timer outputs -> the VGA pins).
 // The host binding and the emulator each own one and drive it.
+//
+// A reset of the chip (the watchdog's) puts every model back in its
+// power-on state, while time, the bus map and what listens to the wires
+// stay: a runner that can restart its processor says so with onReset().
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "address_space.h"
 #include "board_pins.h"
@@ -12,6 +20,7 @@
 #include "flash_model.h"
 #include "gpio_model.h"
 #include "interrupt_controller.h"
+#include "iwdg_model.h"
 #include "nvic_model.h"
 #include "pwr_model.h"
 #include "rcc_model.h"
@@ -30,6 +39,23 @@ class Board {
  public:
   // dmaView: how DMA1 reaches memory and registers (the runner's address map).
   explicit Board(AddressSpace& dmaView);
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  // A reset the chip made, and why ("independent watchdog (timeout)").
+  struct Reset {
+    Cycles at;
+    std::string cause;
+  };
+  const std::vector<Reset>& resets() const { return resets_; }
+  // `restart` runs when a model resets the chip: it calls reset() at a
+  // moment when its processor can restart (the emulator's next instruction
+  // boundary). Without it a reset request is only recorded.
+  // `flags` are the RCC CSR reset flags the cause sets.
+  void onReset(std::function<void(const char* why, uint32_t flags)> restart) { restart_ = std::move(restart); }
+  // Every model back to its power-on state (the reset flags in RCC CSR keep
+  // what they held, with `flags` added); their pending events are dropped.
+  void reset(const char* why, uint32_t flags);
 
   Scheduler sched;
   Bus bus;
@@ -50,6 +76,14 @@ class Board {
   SpiModel spi1;
   TimModel tim1, tim2;
   UsartModel usart1, usart2;
+  IwdgModel iwdg;
+
+ private:
+  // What the constructor and every reset do after the models exist.
+  void wireUp();
+  AddressSpace& dmaView_;
+  std::vector<Reset> resets_;
+  std::function<void(const char*, uint32_t)> restart_;
 };
 
 }  // namespace sim

@@ -29,6 +29,17 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   // The PLL's lock time, which on a chip varies from boot to boot (the
   // emulator's --boot-jitter-cycles adds to kPllLock).
   void setPllLockCycles(Cycles c) { pllLock_ = c; }
+  Cycles pllLockCycles() const { return pllLock_; }
+  // The reset flags of CSR (bits 24-31: what reset the chip). They survive a
+  // reset of the chip until software clears them with RMVF.
+  static constexpr uint32_t kCsrOffset = blocks::kRcc.addr("CSR") - blocks::kRcc.base;
+  static constexpr uint32_t kResetFlagsMask = 0xFF000000u;
+  static constexpr uint32_t kIwdgResetFlag = 1u << 29;  // IWDGRSTF
+  static constexpr uint32_t kPinResetFlag = 1u << 26;   // PINRSTF: the chip's own reset drives NRST low too
+  uint32_t resetFlags() const { return reg(kCsrOffset) & kResetFlagsMask; }
+  void setResetFlags(uint32_t flags) {
+    reg(kCsrOffset) = (reg(kCsrOffset) & ~kResetFlagsMask) | (flags & kResetFlagsMask);
+  }
 
   // ClockTree
   uint32_t sysclkHz() const override;

@@ -20,6 +20,14 @@ void Scheduler::cancel(Event& e) {
   if (e.armed()) removeAt(e.heapIndex);
 }
 
+void Scheduler::cancelWithin(const void* begin, const void* end) {
+  const auto lo = reinterpret_cast<uintptr_t>(begin), hi = reinterpret_cast<uintptr_t>(end);
+  std::vector<Event*> inside;
+  for (Event* e : heap_)
+    if (reinterpret_cast<uintptr_t>(e) >= lo && reinterpret_cast<uintptr_t>(e) < hi) inside.push_back(e);
+  for (Event* e : inside) cancel(*e);
+}
+
 bool Scheduler::fireNext(Cycles limit) {
   if (next_ > limit) return false;
   Event* e = heap_.front();

@@ -43,6 +43,9 @@ class Scheduler {
   void schedule(Event& e, Cycles when);
   uint64_t pastRequests() const { return pastRequests_; }
   void cancel(Event& e);
+  // Cancels every armed event whose Event object lies in [begin, end): the
+  // events of the models inside one object (a board being reset).
+  void cancelWithin(const void* begin, const void* end);
 
   // Moment of the earliest armed event, or kNever. Asked at every yield
   // point, so it is kept up to date rather than looked up.

@@ -174,6 +174,24 @@ inline constexpr RegisterRow kDbgmcuRegs[] = {
 inline constexpr PeripheralInfo kDbgmcu{"DBGMCU",    0xE0042000u,        0x400u,  {0, 0}, nullptr, 0,
                                         kDbgmcuRegs, count(kDbgmcuRegs), nullptr, 0};
 
+// ------------------------------------------------------------------ IWDG
+// On APB1 without an enable bit: it runs on the LSI, which starting it
+// switches on. PR, RLR and WINR take writes only after the unlock key.
+namespace iwdg {
+constexpr uint32_t kKr = 0x00, kPr = 0x04, kRlr = 0x08, kSr = 0x0C, kWinr = 0x10;
+constexpr uint32_t kKeyUnlock = 0x5555, kKeyRefresh = 0xAAAA, kKeyStart = 0xCCCC;
+constexpr uint32_t kLsiHz = 32000;  // the LSI's typical rate
+}  // namespace iwdg
+inline constexpr RegisterRow kIwdgRegs[] = {
+    {"KR", iwdg::kKr, 0, 0, Lanes::Zeros},  // write-only keys
+    {"PR", iwdg::kPr, 0, 0x7},              // LSI / 4
+    {"RLR", iwdg::kRlr, 0xFFF, 0xFFF},
+    {"SR", iwdg::kSr, 0, 0},  // read-only: PVU, RVU, WVU
+    {"WINR", iwdg::kWinr, 0xFFF, 0xFFF},
+};
+inline constexpr PeripheralInfo kIwdg{"IWDG",    0x40003000u,       0x400u,  {0, 0}, nullptr, 0, kIwdgRegs,
+                                      count(kIwdgRegs), nullptr, 0};
+
 // ------------------------------------------------------------------ DMA1
 namespace dma {
 constexpr uint32_t kChannels = 7;
@@ -334,9 +352,12 @@ constexpr uint32_t kUe = 1u << 0;
 // (M0/M1, PCE, PS, OVER8, WAKE, DEAT/DEDT) and the baud rate.
 constexpr uint32_t kCr1Framing =
     (1u << 28) | (1u << 12) | (1u << 10) | (1u << 9) | (1u << 15) | (1u << 11) | (0x1Fu << 21) | (0x1Fu << 16);
+// Written only while UE is clear in CR3: ONEBIT, OVRDIS, DDRE.
+constexpr uint32_t kCr3 = 0x08;
+constexpr uint32_t kCr3Fixed = (1u << 11) | (1u << 12) | (1u << 13);
 }  // namespace usart
 inline constexpr RegisterRow kUsartRegs[] = {
-    {"CR1", usart::kCr1, 0, 0x1FFFFFFF},   {"CR2", 0x04, 0, 0xFFFFFF70}, {"CR3", 0x08, 0, 0x017FFFFF},
+    {"CR1", usart::kCr1, 0, 0x1FFFFFFF},   {"CR2", 0x04, 0, 0xFFFFFF70}, {"CR3", usart::kCr3, 0, 0x017FFFFF},
     {"BRR", usart::kBrr, 0, 0xFFFF},       {"GTPR", 0x10, 0, 0xFFFF},    {"RTOR", 0x14, 0, 0xFFFFFFFF},
     {"RQR", 0x18, 0, 0, Lanes::Zeros},  // write-only triggers
     {"ISR", 0x1C, 0x000000C0, 0},       // TXE, TC; read-only
@@ -347,6 +368,7 @@ inline constexpr RegisterRow kUsartRegs[] = {
 inline constexpr WriteRule kUsartRules[] = {
     {usart::kCr1, usart::kCr1Framing, usart::kCr1, usart::kUe},
     {usart::kBrr, kWholeRegister, usart::kCr1, usart::kUe},
+    {usart::kCr3, usart::kCr3Fixed, usart::kCr1, usart::kUe},
 };
 inline constexpr IrqLine kUsart1Irqs[] = {{"USART1", 37}};
 inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
@@ -367,7 +389,7 @@ inline constexpr PeripheralInfo kNvic{"NVIC", 0xE000E100u, 0xE04u, {0, 0}, nullp
 inline constexpr PeripheralInfo kScb{"SCB", 0xE000ED00u, 0x90u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
 
 // Every block the board models, in address order of the buses.
-inline constexpr const PeripheralInfo* kAll[] = {&kTim2,   &kUsart2, &kPwr,     &kSyscfg, &kTim1,  &kSpi1,
+inline constexpr const PeripheralInfo* kAll[] = {&kTim2,   &kIwdg,   &kUsart2, &kPwr,     &kSyscfg, &kTim1,  &kSpi1,
                                                  &kUsart1, &kDma1,   &kRcc,     &kFlash,  &kGpioA, &kGpioB,
                                                  &kGpioC,  &kGpioH,  &kSysTick, &kNvic,   &kScb,   &kDbgmcu};
 

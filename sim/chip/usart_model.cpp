@@ -205,10 +205,12 @@ double UsartModel::rxBaud() const {
 uint32_t UsartModel::baud() const { return static_cast<uint32_t>(std::lround(rxBaud())); }
 
 void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
-  if (rxConnected_ && !rxConnected_()) return;
-  if (!(reg(kCr1) & kUe) || !(reg(kCr1) & kRe) || lineBaud == 0) return;
+  ++counts_.frames;
   const double rx = rxBaud();
-  if (rx <= 0) return;
+  if ((rxConnected_ && !rxConnected_()) || !(reg(kCr1) & kUe) || !(reg(kCr1) & kRe) || lineBaud == 0 || rx <= 0) {
+    ++counts_.receiverOff;
+    return;
+  }
   // The sample points depend only on the two rates and the sampling mode:
   // worked out again only when one of them changes.
   const double ratio = lineBaud / rx;
@@ -229,10 +231,19 @@ void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
   }
   const Sampled s = sampleFrame(byte, points_);
   if (!s.start) return;
-  ++framesReceived_;
+  ++counts_.received;
+  if (s.framingError) ++counts_.framing;
+  if (s.noise) ++counts_.noise;
+  const bool overrunDetection = !(cr3_ & kOvrdis);
+  if (ore_ && overrunDetection) {
+    // An overrun holds the receiver: nothing reaches RDR until ORECF.
+    ++counts_.overruns;
+    return;
+  }
   if (rxne_) {
     // RDR still unread: the new frame is lost (or overwrites with OVRDIS).
-    if (!(cr3_ & kOvrdis)) {
+    ++counts_.overruns;
+    if (overrunDetection) {
       ore_ = true;
     } else {
       rdr_ = s.data;

@@ -19,8 +19,16 @@
 //
 // Received data goes to RDR with RXNE; with DMAR the channel takes it at
 // once through request() (its read of RDR clears RXNE). Without a taker and
-// with RXNE still set, the next frame is lost with ORE (unless OVRDIS).
-// With DDRE an error flag masks the DMA request until it is cleared.
+// with RXNE still set, the next frame is lost with ORE; and while ORE is set
+// the receiver moves no further frame into RDR, so no RXNE and no DMA
+// request follow until software writes ORECF (the chip's overrun rule). With
+// OVRDIS there is no ORE: a new frame overwrites the unread one. With DDRE an
+// error flag masks the DMA request until it is cleared.
+//
+// The model counts what became of the frames at the RX pin (lineCounts()),
+// for the runners' reports: lost with the receiver off or the pin not
+// routed, lost to an overrun (ORE set or RDR overwritten), and those sampled
+// with a framing error or noise.
 //
 // Nothing is transmitted: TDR writes with UE and TE are counted and leave at
 // once (TXE and TC stay set). TEACK and REACK follow TE and RE while UE is
@@ -66,7 +74,19 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   uint64_t bytesTransmitted() const { return transmitted_; }
   // Frames whose start bit the receiver saw (taken into RDR or lost to an
   // overrun): what the port took off the line.
-  uint64_t framesReceived() const { return framesReceived_; }
+  uint64_t framesReceived() const { return counts_.received; }
+
+  struct LineCounts {
+    uint64_t frames = 0;       // whole frames that reached the RX pin
+    uint64_t received = 0;     // of those, the ones whose start bit the receiver saw
+    uint64_t receiverOff = 0;  // of those, lost: receiver off, pin not routed, no bit rate
+    uint64_t overruns = 0;     // lost because RDR was unread or ORE was set
+    uint64_t framing = 0;      // sampled with the stop bit low
+    uint64_t noise = 0;        // sampled with disagreeing samples
+  };
+  const LineCounts& lineCounts() const { return counts_; }
+  // A chip reset rebuilds the model; the run's counts go on.
+  void carryLineCounts(const LineCounts& counts) { counts_ = counts; }
 
   int dmaChannel() const { return channel_; }
   int irqNumber() const { return irqn_; }
@@ -107,7 +127,7 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   bool tc_ = true, txe_ = true;
   bool line_ = false;
   uint64_t transmitted_ = 0;
-  uint64_t framesReceived_ = 0;
+  LineCounts counts_;
   SamplePoints points_;
 };
 

@@ -1,0 +1,103 @@
+#include "iwdg_model.h"
+
+#include "register_block_impl.h"
+
+namespace sim {
+
+namespace {
+using namespace blocks::iwdg;
+constexpr uint32_t kPvu = 1u << 0, kRvu = 1u << 1, kWvu = 1u << 2;
+}  // namespace
+
+IwdgModel::IwdgModel(Scheduler& sched) : RegisterBlock(blocks::kIwdg), sched_(sched) {}
+
+IwdgModel::~IwdgModel() { sched_.cancel(timeout_); }
+
+uint32_t IwdgModel::counter() const {
+  if (!running_) return reloadValue_;
+  const Cycles ticks = (sched_.now() - reloadedAt_) / tickCycles();
+  return ticks >= reloadValue_ ? 0 : reloadValue_ - static_cast<uint32_t>(ticks);
+}
+
+uint32_t IwdgModel::readReg(uint32_t offset, uint32_t) {
+  const Cycles now = sched_.now();
+  switch (offset) {
+    case kPr:
+    case kRlr:
+    case kWinr:
+      return reg(offset);
+    case kSr:
+      return (now < prLands_ ? kPvu : 0) | (now < rlrLands_ ? kRvu : 0) | (now < winrLands_ ? kWvu : 0);
+    default:
+      return 0;  // KR is write-only
+  }
+}
+
+void IwdgModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  const Cycles lands = sched_.now() + kUpdateLsiPeriods * kLsiPeriod;
+  switch (offset) {
+    case kKr: {
+      const uint32_t key = v & 0xFFFFu;
+      unlocked_ = key == kKeyUnlock;
+      if (key == kKeyStart && !running_) {
+        running_ = true;
+        reload();
+      } else if (key == kKeyRefresh && running_) {
+        // A refresh before the counter has come down to the window resets.
+        if (counter() > (reg(kWinr) & 0xFFFu))
+          expire("independent watchdog (refresh outside the window)");
+        else {
+          const Cycles gap = sched_.now() - reloadedAt_;
+          ++refreshes_;
+          if (gap > longestGap_) {
+            longestGap_ = gap;
+            longestGapEnd_ = sched_.now();
+          }
+          reload();
+        }
+      }
+      break;
+    }
+    case kPr:
+      if (!unlocked_) break;
+      reg(kPr) = v & 0x7u;
+      prLands_ = lands;
+      break;
+    case kRlr:
+      if (!unlocked_) break;
+      reg(kRlr) = v & 0xFFFu;
+      rlrLands_ = lands;
+      break;
+    case kWinr:
+      if (!unlocked_) break;
+      reg(kWinr) = v & 0xFFFu;
+      winrLands_ = lands;
+      break;
+    default:
+      break;
+  }
+}
+
+void IwdgModel::reload() {
+  // A value still on its way to the LSI domain is not yet the counter's.
+  const Cycles now = sched_.now();
+  if (now >= prLands_) prescaler_ = reg(kPr);
+  if (now >= rlrLands_) reloadValue_ = reg(kRlr);
+  reloadedAt_ = now;
+  sched_.schedule(timeout_, now + timeoutCycles());
+}
+
+void IwdgModel::expire(const char* why) {
+  sched_.cancel(timeout_);
+  running_ = false;  // until the reset, which rebuilds the model
+  if (reset_) reset_(why);
+}
+
+void IwdgModel::onTimeout(void* ctx, Cycles) {
+  static_cast<IwdgModel*>(ctx)->expire("independent watchdog (timeout)");
+}
+
+template class RegisterBlock<IwdgModel>;
+
+}  // namespace sim
