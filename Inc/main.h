@@ -36,6 +36,7 @@ extern UART_HandleTypeDef huart1;
 extern UART_HandleTypeDef huart2;
 extern DMA_HandleTypeDef hdma_usart1_rx;
 extern DMA_HandleTypeDef hdma_usart2_rx;
+extern IWDG_HandleTypeDef hiwdg;
 
 // Idle demo: ISO 8859-1 banner, CR line ends.
 extern const char string[DEMO_TEXT_SIZE];
@@ -48,6 +49,7 @@ void MX_TIM1_Init(void);
 void MX_TIM2_Init(void);
 void MX_USART1_UART_Init(void);
 void MX_USART2_UART_Init(void);
+void MX_IWDG_Init(void);
 
 void HAL_TIM_MspPostInit(TIM_HandleTypeDef* htim);
 void Error_Handler(void);

@@ -14,6 +14,7 @@ UART_HandleTypeDef huart1;
 UART_HandleTypeDef huart2;
 DMA_HandleTypeDef hdma_usart1_rx;
 DMA_HandleTypeDef hdma_usart2_rx;
+IWDG_HandleTypeDef hiwdg;
 
 static void MX_GPIO_Init(void);
 
@@ -21,6 +22,15 @@ static void MX_GPIO_Init(void);
 // in the milliseconds whose tick is a multiple of 128.
 #define IDLE_TIMEOUT_MS 60000
 #define DEMO_GATE_MASK  0x7F
+
+// The watchdog's timeout: LSI / 32 counts milliseconds (at the LSI's
+// typical 32 kHz; 31 to 33 kHz over parts and temperature), 250 of them.
+// The main loop refreshes it on every pass, and its passes are never
+// further apart than a visible window and one blanking interval (about
+// 16 ms, start-up included), so only a program that has stopped (a fault
+// handler's loop, a handler that never returns) lets it run out.
+#define WATCHDOG_PRESCALER IWDG_PRESCALER_32
+#define WATCHDOG_RELOAD    249
 
 // Sixteen lines, each ended by a single CR (the interpreter's CR includes the
 // line feed). ISO 8859-1: 0xE9 is e acute, 0xE7 c cedilla.
@@ -65,11 +75,16 @@ int main(void) {
   MX_TIM2_Init();
   MX_USART1_UART_Init();
   MX_USART2_UART_Init();
+  // Late, once every peripheral is set up: from the first pass on the main
+  // loop refreshes it.
+  MX_IWDG_Init();
 
   // Video start. TIM2 is enabled first but counts TIM1 updates only, so it
-  // holds line 0 until TIM1 starts; the line TIM1 begins is line 0.
+  // holds line 0 until TIM1 starts; the line TIM1 begins is line 0. While a
+  // debugger halts the core the video timers stand, and so does the
+  // watchdog, which would otherwise reset the board under the debugger.
   DBGMCU->APB2FZ |= DBGMCU_APB2FZ_DBG_TIM1_STOP;
-  DBGMCU->APB1FZR1 |= DBGMCU_APB1FZR1_DBG_TIM2_STOP;
+  DBGMCU->APB1FZR1 |= DBGMCU_APB1FZR1_DBG_TIM2_STOP | DBGMCU_APB1FZR1_DBG_IWDG_STOP;
   HAL_TIM_OC_Start(&htim2, TIM_CHANNEL_1);
   htim2.Instance->CR1 |= TIM_CR1_CEN;
   htim1.Instance->DIER |= TIM_DIER_CC2IE;
@@ -96,6 +111,9 @@ int main(void) {
       restart_autotyper = 1;
       continue;
     }
+    // Every pass that finds the ring empty: at least one in every blanking
+    // interval, since the backlog is drained within one.
+    __HAL_IWDG_RELOAD_COUNTER(&hiwdg);
     time = (int32_t)HAL_GetTick();
     // Wrap-around difference read as signed: right across the 32-bit wrap.
     if ((int32_t)((uint32_t)time - (uint32_t)last_time) <= IDLE_TIMEOUT_MS) {
@@ -333,7 +351,12 @@ static void uartInit115200(UART_HandleTypeDef* huart, USART_TypeDef* instance) {
   huart->Init.HwFlowCtl = UART_HWCONTROL_NONE;
   huart->Init.OverSampling = UART_OVERSAMPLING_16;
   huart->Init.OneBitSampling = UART_ONE_BIT_SAMPLE_DISABLE;
-  huart->AdvancedInit.AdvFeatureInit = UART_ADVFEATURE_NO_INIT;
+  // Overrun detection off: on this USART a set ORE keeps every later frame
+  // out of RDR until software clears it, so one byte the DMA missed (a
+  // debugger halt, a starved channel) would end reception for good. Without
+  // it the newest byte overwrites an unread one and reception goes on.
+  huart->AdvancedInit.AdvFeatureInit = UART_ADVFEATURE_RXOVERRUNDISABLE_INIT;
+  huart->AdvancedInit.OverrunDisable = UART_ADVFEATURE_OVERRUN_DISABLE;
   if (HAL_UART_Init(huart) != HAL_OK) {
     Error_Handler();
   }
@@ -344,6 +367,19 @@ void MX_USART1_UART_Init(void) { uartInit115200(&huart1, USART1); }
 
 // USB port: the board's virtual COM port bridge, the terminal's input.
 void MX_USART2_UART_Init(void) { uartInit115200(&huart2, USART2); }
+
+// Independent watchdog: started last in start-up, refreshed by the main loop.
+// A program that stops (a fault ends in its handler's endless loop, where a
+// debugger still finds it) resets the board after the timeout.
+void MX_IWDG_Init(void) {
+  hiwdg.Instance = IWDG;
+  hiwdg.Init.Prescaler = WATCHDOG_PRESCALER;
+  hiwdg.Init.Reload = WATCHDOG_RELOAD;
+  hiwdg.Init.Window = IWDG_WINDOW_DISABLE;
+  if (HAL_IWDG_Init(&hiwdg) != HAL_OK) {
+    Error_Handler();
+  }
+}
 
 // Failures of the set-up are not acted on: start-up goes on.
 void Error_Handler(void) {}

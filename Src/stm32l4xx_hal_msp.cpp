@@ -113,12 +113,18 @@ void HAL_UART_MspInit(UART_HandleTypeDef* huart) {
   if (huart->Instance == USART1) {
     __HAL_RCC_USART1_CLK_ENABLE();
     __HAL_RCC_GPIOA_CLK_ENABLE();
-    // PA9 TX, PA10 RX.
-    GPIO_InitStruct.Pin = GPIO_PIN_9 | GPIO_PIN_10;
+    // PA9 TX; PA10 RX with a pull-up: nothing need be wired to this port,
+    // and an open CMOS input picks up noise that the receiver takes for
+    // frames. Held high it is an idle line.
+    GPIO_InitStruct.Pin = GPIO_PIN_9;
     GPIO_InitStruct.Mode = GPIO_MODE_AF_PP;
     GPIO_InitStruct.Pull = GPIO_NOPULL;
     GPIO_InitStruct.Speed = GPIO_SPEED_FREQ_VERY_HIGH;
     GPIO_InitStruct.Alternate = GPIO_AF7_USART1;
+    HAL_GPIO_Init(GPIOA, &GPIO_InitStruct);
+
+    GPIO_InitStruct.Pin = GPIO_PIN_10;
+    GPIO_InitStruct.Pull = GPIO_PULLUP;
     HAL_GPIO_Init(GPIOA, &GPIO_InitStruct);
 
     initRxDma(&hdma_usart1_rx, DMA1_Channel5);
@@ -134,9 +140,10 @@ void HAL_UART_MspInit(UART_HandleTypeDef* huart) {
     GPIO_InitStruct.Alternate = GPIO_AF7_USART2;
     HAL_GPIO_Init(GPIOA, &GPIO_InitStruct);
 
+    // Pulled up as PA10: idle while the USB bridge is not driving it.
     GPIO_InitStruct.Pin = GPIO_PIN_15;
     GPIO_InitStruct.Mode = GPIO_MODE_AF_PP;
-    GPIO_InitStruct.Pull = GPIO_NOPULL;
+    GPIO_InitStruct.Pull = GPIO_PULLUP;
     GPIO_InitStruct.Speed = GPIO_SPEED_FREQ_VERY_HIGH;
     GPIO_InitStruct.Alternate = GPIO_AF3_USART2;
     HAL_GPIO_Init(GPIOA, &GPIO_InitStruct);

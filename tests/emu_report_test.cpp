@@ -122,6 +122,64 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
   EXPECT_TRUE(completes == rows || completes + 1 == rows) << completes << " row-completes, " << rows << " rows";
 }
 
+// What the serial lines met and how the board fared, in both forms: a host
+// that sends from power-on at a rate far off the board's (framing errors,
+// bytes lost before the port listens), and a fault that the watchdog ends.
+TEST(EmuReportJson, CountsLineErrorsPerUsartResetsWithTheirCauseAndTheWatchdogsRefreshes) {
+  Workdir dir;
+  {
+    FILE* f = std::fopen(dir.file("in.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 20000; ++i) std::fputc(i % 61 == 60 ? '\r' : 'A' + i % 26, f);
+    std::fclose(f);
+  }
+  const Result r = runEmu(dir,
+                          "--input in.txt --host-start 0 --host-baud 100000 --inject-fault-at 1 --seconds 2.2 "
+                          "--report --report-json run.json");
+  ASSERT_EQ(r.status, 5) << r.err;
+  const json j = parseReport(dir.file("run.json"));
+  ASSERT_TRUE(j.is_object());
+
+  const json& lines = j["line_errors"];
+  ASSERT_TRUE(lines.is_object()) << lines;
+  for (const char* usart : {"USART1", "USART2"}) {
+    SCOPED_TRACE(usart);
+    const std::string pattern = std::string(usart) + R"( line: (\d+) frames at the RX pin, (\d+) lost with the )" +
+                                R"(receiver off or the pin not routed, (\d+) overruns, (\d+) framing errors, )" +
+                                R"((\d+) noise errors)";
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(pattern))) << r.out;
+    const char* keys[] = {"frames", "receiver_off", "overruns", "framing", "noise"};
+    for (int k = 0; k < 5; ++k) {
+      ASSERT_TRUE(lines[usart][keys[k]].is_number_unsigned()) << keys[k];
+      EXPECT_EQ(lines[usart][keys[k]], std::stoull(m[k + 1])) << keys[k];
+    }
+  }
+  // Nothing is wired to USART1 and the firmware pulls its input up.
+  EXPECT_EQ(lines["USART1"]["frames"], 0u);
+  // The host sent the whole file; before the port listened, and again while
+  // the board was reset and starting, its bytes were lost at the pin; at
+  // 100000 baud the board's receiver reads many stop bits low.
+  EXPECT_EQ(lines["USART2"]["frames"], 20000u);
+  EXPECT_GT(lines["USART2"]["receiver_off"], 4000u);
+  EXPECT_GT(lines["USART2"]["framing"], 1000u);
+  EXPECT_GT(j["bytes_lost"], 4000u);
+
+  ASSERT_TRUE(j["resets"].is_array());
+  ASSERT_EQ(j["resets"].size(), 1u) << j["resets"];
+  EXPECT_EQ(j["resets"][0]["cause"], "independent watchdog (timeout)");
+  EXPECT_GT(j["resets"][0]["seconds"], 1.2);
+  EXPECT_LE(j["resets"][0]["seconds"], 1.25);
+  EXPECT_NE(r.out.find("resets: 1 (independent watchdog (timeout) at 1.2"), std::string::npos) << r.out;
+  // Started again, the watchdog runs with its quarter-second timeout; the
+  // longest time it went without a refresh is the start-up's, from its start
+  // to the first pass of the main loop, far inside the timeout.
+  EXPECT_EQ(j["watchdog_timeout_seconds"], 0.25);
+  EXPECT_GT(j["watchdog_refreshes"], 1000u);
+  EXPECT_LT(j["watchdog_longest_refresh_gap_seconds"], 0.25 / 4);
+  EXPECT_NE(r.out.find("watchdog: timeout 250.0 ms;"), std::string::npos) << r.out;
+}
+
 // The loop polls the ring whenever it has nothing to do, so its running time
 // is nearly all of every blanking interval; the load leaves the idle passes
 // out and keeps the ones that handed a byte over or ran the demo.

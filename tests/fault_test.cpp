@@ -5,7 +5,10 @@
 // sync pulses, and the receive DMA keeps storing bytes into the ring. What
 // needs a handler or the thread stops: no row is released, so the monitor
 // shows black frames with the right timing; the tick stands still; no byte
-// reaches the terminal and the framebuffer no longer changes.
+// reaches the terminal and the framebuffer no longer changes. Nor does the
+// main loop refresh the watchdog any more: at most its timeout after the
+// last refresh it resets the board, which starts again and shows its
+// picture once its start-up is done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,10 +51,14 @@ class Wires : public sim::VideoSignals {
   }
   void pixels(sim::Cycles t, const uint8_t* bytes, size_t count, sim::Cycles) override {
     lastPixels = t;
-    if (std::any_of(bytes, bytes + count, [](uint8_t b) { return b != 0; })) lastLitPixels = t;
+    if (std::any_of(bytes, bytes + count, [](uint8_t b) { return b != 0; })) {
+      lastLitPixels = t;
+      if (t >= litMark && firstLitAfterMark == 0) firstLitAfterMark = t;
+    }
   }
   std::vector<sim::Cycles> vsyncFalls;
   sim::Cycles lastPixels = 0, lastLitPixels = 0;
+  sim::Cycles litMark = sim::kNever, firstLitAfterMark = 0;
 };
 
 struct Snapshot {
@@ -119,7 +126,12 @@ struct Phase {
 
 class FaultInFrame : public ::testing::TestWithParam<Phase> {};
 
-TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnAndNothingElse) {
+// The watchdog's timeout (the firmware's setting) and how long the start-up
+// takes from reset to the first picture, about 0.4 s on the reset clock.
+constexpr sim::Cycles kWatchdogTimeout = kSecond / 4;
+constexpr sim::Cycles kStartUpToPicture = kSecond / 2;
+
+TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnUntilTheWatchdogResetsTheBoard) {
   if (!toolrun::exists(testpaths::firmwareElf()))
     FAIL() << testpaths::firmwareElf() << " is missing: build the board preset";
   FaultRun run(text(3 * 11520));
@@ -139,10 +151,11 @@ TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnAndNothingElse) {
   EXPECT_NE(atFault.fb, alive.fb) << "the terminal was typing before the fault";
   EXPECT_NE(atFault.tick, alive.tick);
 
-  // Two more seconds in the fault handler.
+  // Ten more frames in the fault handler, well inside the watchdog's timeout.
   run.monitor.resetStats();
   const uint64_t framesBefore = run.monitor.framesCompleted();
-  ASSERT_EQ(e.runUntil(faultAt + kFrame + 2 * kSecond), emu::StopReason::TimeLimit);
+  ASSERT_EQ(e.runUntil(faultAt + 11 * kFrame), emu::StopReason::TimeLimit);
+  ASSERT_TRUE(e.board().resets().empty());
 
   EXPECT_EQ(e.cpu().currentException(), kHardFault);
   EXPECT_TRUE(run.inFunction(e.cpu().pc(), "HardFault_Handler")) << std::hex << e.cpu().pc();
@@ -150,7 +163,7 @@ TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnAndNothingElse) {
   // Sync pulses with the 640x480 timing: 800 pixel clocks per line, HSYNC
   // low for 96, 525 lines per frame, VSYNC low for 2.
   const sim::VgaMonitor::SyncStats& st = run.monitor.stats();
-  EXPECT_EQ(run.monitor.framesCompleted() - framesBefore, 120u);
+  EXPECT_EQ(run.monitor.framesCompleted() - framesBefore, 10u);
   EXPECT_EQ(st.linePeriodCycles.min, kLine);
   EXPECT_EQ(st.linePeriodCycles.max, kLine);
   EXPECT_EQ(st.hsyncLowCycles.min, 96 * 2u);
@@ -175,7 +188,7 @@ TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnAndNothingElse) {
   EXPECT_EQ(end.readPointer, atFault.readPointer);
   EXPECT_TRUE(end.fb == atFault.fb);
   const size_t received = run.usb().bytesSent();
-  ASSERT_GT(received, 256u + 2 * 11000u);
+  ASSERT_GT(received, 256u + 6000u);
   EXPECT_EQ(end.ringCount, 256 - received % 256);
   for (size_t k = received - 256; k < received; ++k)
     ASSERT_EQ(run.byte("serialBufferUSB", static_cast<uint32_t>(k % 256)), run.input()[k]) << "byte " << k;
@@ -187,7 +200,36 @@ TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnAndNothingElse) {
   char line[64];
   std::snprintf(line, sizeof line, "HardFault at PC=0x%08X", e.cpu().hardFaultPc());
   EXPECT_NE(report.str().find(line), std::string::npos) << report.str();
-  EXPECT_EQ(report.str().find(" 0 lost"), std::string::npos) << report.str();
+  EXPECT_EQ(report.str().find("handed to the terminal, 0 lost"), std::string::npos) << report.str();
+
+  // The watchdog: the last refresh was at most a visible window and a
+  // blanking interval before the fault, so the reset comes within a frame
+  // of the timeout after the fault, and not before that timeout from the
+  // last refresh.
+  run.wires.litMark = faultAt + kWatchdogTimeout - kFrame;
+  ASSERT_EQ(e.runUntil(faultAt + kWatchdogTimeout + kStartUpToPicture + kFrame), emu::StopReason::TimeLimit);
+  ASSERT_EQ(e.board().resets().size(), 1u);
+  const sim::Cycles resetAt = e.board().resets()[0].at;
+  EXPECT_EQ(e.board().resets()[0].cause, "independent watchdog (timeout)");
+  EXPECT_GT(resetAt, faultAt + kWatchdogTimeout - kFrame);
+  EXPECT_LE(resetAt, faultAt + kWatchdogTimeout);
+  uint32_t csr = 0;
+  ASSERT_TRUE(e.board().bus.read(sim::blocks::kRcc.addr("CSR"), 4, csr));
+  EXPECT_NE(csr & sim::RccModel::kIwdgResetFlag, 0u) << "RCC CSR tells the firmware why it was reset";
+
+  // The board starts again: the picture is back within its start-up time,
+  // the tick counts and the terminal takes the bytes that still come in.
+  EXPECT_GT(run.wires.firstLitAfterMark, resetAt) << "lit pixels again after the reset";
+  EXPECT_LE(run.wires.firstLitAfterMark, resetAt + kStartUpToPicture);
+  EXPECT_EQ(e.cpu().currentException() == kHardFault, false);
+  const Snapshot mark = run.snapshot();
+  ASSERT_EQ(e.runUntil(e.now() + kSecond / 4), emu::StopReason::TimeLimit);
+  const Snapshot later = run.snapshot();
+  EXPECT_GT(later.tick, mark.tick);
+  EXPECT_NE(later.readPointer, mark.readPointer) << "bytes reach the terminal again";
+  EXPECT_NE(later.fb, mark.fb);
+  const std::vector<uint8_t> back = run.monitor.picture();
+  EXPECT_FALSE(std::all_of(back.begin(), back.end(), [](uint8_t p) { return p == sim::VgaMonitor::kDark; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, FaultInFrame,
@@ -205,12 +247,16 @@ TEST(FaultTool, AnInjectedFaultIsReportedAndEndsTheRunWithStatus5) {
     int status;
     bool faulted;
     bool frame;  // the monitor saw a complete frame before the fault
+    bool reset;  // the watchdog reset the board and its picture came back
   } cases[] = {
-      {"--inject-fault-at 1 --seconds 1.5", 5, true, true},
-      {"--inject-fault-at=1.2 --seconds 1.5", 5, true, true},
-      {"--inject-fault-at 0.01 --seconds 0.5", 5, true, false},  // during start-up, before the video runs
-      {"--inject-fault-at 2 --seconds 1.5", 0, false, true},     // after the end of the run: never taken
-      {"--seconds 1.5", 0, false, true},
+      {"--inject-fault-at 1 --seconds 1.2", 5, true, true, false},
+      {"--inject-fault-at=1.1 --seconds 1.3", 5, true, true, false},
+      {"--inject-fault-at 1 --seconds 2", 5, true, true, true},
+      // During start-up, before the video runs and before the watchdog is
+      // started: nothing resets the board.
+      {"--inject-fault-at 0.01 --seconds 0.8", 5, true, false, false},
+      {"--inject-fault-at 2 --seconds 1.5", 0, false, true, false},  // after the end of the run: never taken
+      {"--seconds 1.5", 0, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -237,8 +283,9 @@ TEST(FaultTool, AnInjectedFaultIsReportedAndEndsTheRunWithStatus5) {
     }
     EXPECT_EQ(r.err, pcText + " (injected bus fault)\n");
     const std::vector<uint8_t> pic = toolrun::readPicture(dir.file("last.png"));
-    EXPECT_TRUE(std::all_of(pic.begin(), pic.end(), [](uint8_t p) { return p == sim::VgaMonitor::kDark; }))
-        << "the last frame is black";
+    EXPECT_EQ(std::all_of(pic.begin(), pic.end(), [](uint8_t p) { return p == sim::VgaMonitor::kDark; }), !c.reset)
+        << "the last frame is black until the board has started again";
+    EXPECT_EQ(r.out.find("resets: 1 (independent watchdog (timeout) at 1.2") != std::string::npos, c.reset) << r.out;
   }
 }
 

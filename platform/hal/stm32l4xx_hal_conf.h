@@ -10,6 +10,7 @@
 #define HAL_DMA_MODULE_ENABLED
 #define HAL_FLASH_MODULE_ENABLED
 #define HAL_GPIO_MODULE_ENABLED
+#define HAL_IWDG_MODULE_ENABLED
 #define HAL_PWR_MODULE_ENABLED
 #define HAL_RCC_MODULE_ENABLED
 #define HAL_SPI_MODULE_ENABLED
@@ -62,6 +63,7 @@ void assert_failed(uint8_t* file, uint32_t line);
 
 #include "stm32l4xx_hal_rcc.h"
 #include "stm32l4xx_hal_gpio.h"
+#include "stm32l4xx_hal_iwdg.h"
 #include "stm32l4xx_hal_dma.h"
 #include "stm32l4xx_hal_cortex.h"
 #include "stm32l4xx_hal_flash.h"

@@ -20,6 +20,9 @@ void HAL_PWR_EnterSLEEPMode(uint32_t Regulator, uint8_t SLEEPEntry) {
   // second core, no event lines configured), so an event wait would end at
   // the next enabled interrupt just as an interrupt wait does.
   UNUSED(SLEEPEntry);
+  // Every store before the sleep (the sleep bits above, a peripheral's
+  // set-up) completes before the core stops: none waits in the write buffer.
+  __DSB();
   __WFI();
 }
 

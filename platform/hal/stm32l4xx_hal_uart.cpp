@@ -142,10 +142,15 @@ HAL_StatusTypeDef HAL_UART_Init(UART_HandleTypeDef* huart) {
   if (setConfig(huart) != HAL_OK) {
     return HAL_ERROR;
   }
-  // The advanced features (pin swap, inversion, overrun and DMA-on-error
-  // control, auto baud rate) stay at their reset settings here.
-  if (huart->AdvancedInit.AdvFeatureInit != UART_ADVFEATURE_NO_INIT) {
+  // Of the advanced features only overrun detection can be switched off
+  // here (pin swap, inversion, DMA-on-error control and auto baud rate stay
+  // at their reset settings); OVRDIS is writable only with UE clear.
+  if ((huart->AdvancedInit.AdvFeatureInit & ~UART_ADVFEATURE_RXOVERRUNDISABLE_INIT) != 0U) {
     return HAL_ERROR;
+  }
+  if ((huart->AdvancedInit.AdvFeatureInit & UART_ADVFEATURE_RXOVERRUNDISABLE_INIT) != 0U) {
+    assert_param(IS_UART_OVERRUN(huart->AdvancedInit.OverrunDisable));
+    MODIFY_REG(huart->Instance->CR3, USART_CR3_OVRDIS, huart->AdvancedInit.OverrunDisable);
   }
   // Plain asynchronous mode: no LIN, clock output, smartcard, half duplex or IrDA.
   CLEAR_BIT(huart->Instance->CR2, USART_CR2_LINEN | USART_CR2_CLKEN);
@@ -183,6 +188,12 @@ HAL_StatusTypeDef HAL_UART_Receive_DMA(UART_HandleTypeDef* huart, uint8_t* pData
   }
   __HAL_UNLOCK(huart);
 
+  // Whatever the receiver met before now (a host already sending while the
+  // port stood enabled without a reader) is dropped: the error flags are
+  // cleared and an unread byte flushed. A set ORE would otherwise keep every
+  // later frame out of RDR, and so the DMA from ever being asked.
+  WRITE_REG(huart->Instance->ICR, USART_ICR_PECF | USART_ICR_FECF | USART_ICR_NCF | USART_ICR_ORECF);
+  WRITE_REG(huart->Instance->RQR, USART_RQR_RXFRQ);
   SET_BIT(huart->Instance->CR1, USART_CR1_PEIE);
   SET_BIT(huart->Instance->CR3, USART_CR3_EIE);
   SET_BIT(huart->Instance->CR3, USART_CR3_DMAR);

@@ -104,6 +104,12 @@ typedef struct UART_HandleTypeDef {
 #define UART_ONE_BIT_SAMPLE_ENABLE  USART_CR3_ONEBIT
 #define UART_PRESCALER_DIV1         0x00000000U
 #define UART_ADVFEATURE_NO_INIT     0x00000000U
+// AdvFeatureInit bit: apply AdvancedInit.OverrunDisable.
+#define UART_ADVFEATURE_RXOVERRUNDISABLE_INIT 0x00000010U
+// OverrunDisable: with overrun detection off a new frame overwrites an
+// unread one and ORE never sets, so reception cannot stall on it.
+#define UART_ADVFEATURE_OVERRUN_ENABLE  0x00000000U
+#define UART_ADVFEATURE_OVERRUN_DISABLE USART_CR3_OVRDIS
 
 #define IS_UART_WORD_LENGTH(L) \
   (((L) == UART_WORDLENGTH_7B) || ((L) == UART_WORDLENGTH_8B) || ((L) == UART_WORDLENGTH_9B))
@@ -114,6 +120,7 @@ typedef struct UART_HandleTypeDef {
 #define IS_UART_HARDWARE_FLOW_CONTROL(C) (((C) & ~UART_HWCONTROL_RTS_CTS) == 0U)
 #define IS_UART_OVERSAMPLING(S)          (((S) == UART_OVERSAMPLING_16) || ((S) == UART_OVERSAMPLING_8))
 #define IS_UART_ONE_BIT_SAMPLE(S)        (((S) == UART_ONE_BIT_SAMPLE_DISABLE) || ((S) == UART_ONE_BIT_SAMPLE_ENABLE))
+#define IS_UART_OVERRUN(O) (((O) == UART_ADVFEATURE_OVERRUN_ENABLE) || ((O) == UART_ADVFEATURE_OVERRUN_DISABLE))
 // The baud rate must leave a divisor of at least 16 at the top clock.
 #define IS_UART_BAUDRATE(B)              (((B) > 0U) && ((B) <= 10000000U))
 

@@ -47,9 +47,12 @@ constexpr PinState kBoardPins[] = {
     {"PA5 bit clock", 'A', 5, kAf, 5, 0, kVeryHigh, kNoPull},
     // The serial ports.
     {"PA2 USART2 TX", 'A', 2, kAf, 7, 0, kVeryHigh, kNoPull},
-    {"PA15 USART2 RX", 'A', 15, kAf, 3, 0, kVeryHigh, kNoPull},
+    // The receive pins pulled up: an input with nothing driving it (no
+    // cable on the logic-level port, the USB bridge not yet driving) stays
+    // an idle line instead of picking up noise.
+    {"PA15 USART2 RX", 'A', 15, kAf, 3, 0, kVeryHigh, kPullUp},
     {"PA9 USART1 TX", 'A', 9, kAf, 7, 0, kVeryHigh, kNoPull},
-    {"PA10 USART1 RX", 'A', 10, kAf, 7, 0, kVeryHigh, kNoPull},
+    {"PA10 USART1 RX", 'A', 10, kAf, 7, 0, kVeryHigh, kPullUp},
     // The debug port as reset leaves it: SWDIO pulled up and fast, SWCLK
     // pulled down.
     {"PA13 SWDIO", 'A', 13, kAf, 0, 0, kVeryHigh, kPullUp},
@@ -164,6 +167,16 @@ inline void expectBootedState(sim::Board& board) {
   EXPECT_EQ(reg(&TIM2->CCER) & TIM_CCER_CC2E, 0u);
   EXPECT_EQ(reg(&TIM1->CCR2), 84u);
   EXPECT_EQ(reg(&TIM2->CCR2), 35u);
+
+  // Both receivers without overrun detection: a byte the DMA missed can
+  // never stop reception.
+  EXPECT_NE(reg(&USART1->CR3) & USART_CR3_OVRDIS, 0u) << "USART1 OVRDIS";
+  EXPECT_NE(reg(&USART2->CR3) & USART_CR3_OVRDIS, 0u) << "USART2 OVRDIS";
+  // The watchdog runs, 250 ms from a refresh to the reset at the LSI's
+  // 32 kHz (LSI / 32, reload 249), and stands while a debugger halts the core.
+  EXPECT_TRUE(board.iwdg.running());
+  EXPECT_EQ(board.iwdg.timeoutCycles(), sim::kCyclesPerSecond / 4);
+  EXPECT_NE(reg(&DBGMCU->APB1FZR1) & DBGMCU_APB1FZR1_DBG_IWDG_STOP, 0u) << "IWDG frozen while halted";
 }
 
 }  // namespace bootcheck
