@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "emulator.h"
+#include "floating_line.h"
 #include "serial_source.h"
 #include "vga_monitor.h"
 #include "worst_cases.h"
@@ -40,6 +41,8 @@ Figures runOnce(const emu::ElfImage& image, double seconds, std::vector<uint8_t>
   sim::VgaMonitor monitor;
   e.board().video.add(monitor);
   sim::SerialSource serial(e.board().sched, e.board().usart2, std::move(input), 0, kHostBaud);
+  // As vgaterm-emu without --cmos-input: USART1's RX pin open.
+  sim::FloatingLine openCmosPin(e.board().sched, e.board().gpioA, sim::kUsart1RxPin, e.board().usart1, 1);
   const auto t0 = std::chrono::steady_clock::now();
   e.runUntil(static_cast<sim::Cycles>(seconds * sim::kCyclesPerSecond));
   const auto t1 = std::chrono::steady_clock::now();
