@@ -208,6 +208,10 @@ std::string Session::monitor(const std::string& command) {
                   b.dbgmcu.timerFrozenWhenHalted("TIM2") ? "set" : "clear");
     return buf;
   }
+  if (command == "reset" || command.rfind("reset ", 0) == 0)
+    return "monitor " + command +
+           ": not available: the emulated board starts from reset only when vgaterm-emu starts (kill, then run it "
+           "again)\n";
   return "monitor commands: info (emulated time, cycles, timer freeze bits)\n"
          "load is refused: the emulator runs the image it was started with\n";
 }

@@ -163,6 +163,22 @@ TEST_F(GdbSessionTest, RegistersMemoryAndTheTargetDescription) {
     EXPECT_NE(xml.find(r), std::string::npos) << r;
 }
 
+// Monitor commands answer in text GDB prints; the resets OpenOCD users type
+// get a reason, not the list of commands.
+TEST_F(GdbSessionTest, MonitorCommandsAnswerInText) {
+  auto monitor = [this](const std::string& command) {
+    std::vector<uint8_t> text;
+    EXPECT_TRUE(emu::gdb::fromHex(ask("qRcmd," + emu::gdb::toHex(command)), text)) << command;
+    return std::string(text.begin(), text.end());
+  };
+  EXPECT_EQ(monitor("info").rfind("emulated time 0.000000 s (0 time-base cycles)", 0), 0u) << monitor("info");
+  for (const char* reset : {"reset", "reset halt", "reset run"}) {
+    const std::string answer = monitor(reset);
+    EXPECT_EQ(answer.rfind(std::string("monitor ") + reset + ": not available", 0), 0u) << answer;
+  }
+  EXPECT_EQ(monitor("help").rfind("monitor commands: info", 0), 0u);
+}
+
 // ---- the tool, from the outside -------------------------------------------------
 
 bool haveGdb() { return std::system("command -v gdb-multiarch >/dev/null 2>&1") == 0; }
