@@ -60,7 +60,7 @@ TEST_P(ToolsRoughEdges, OutputsAndTheWindowAreCheckedBeforeTheRun) {
       {"--frames under a missing folder", none, "--frames a/b/frames", "", 0, "", true},
       {"--window with no display", none, "--window", noDisplay, 2, "--window needs a display", false},
       {"--window with a display that does not answer", none, "--window",
-       "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9876", 2, "no window can be shown (x11)", false},
+       "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9876", 2, "the X display ':9876' does not answer", false},
       {"--window with an empty video driver", none, "--window", "env SDL_VIDEODRIVER=", 2,
        "SDL_VIDEODRIVER is set but empty", false},
       {"--window with a video driver that fails", none, "--window", "env SDL_VIDEODRIVER=nosuchdriver", 2,

@@ -1,5 +1,10 @@
 #include "live_window.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <SDL.h>
@@ -13,6 +18,43 @@
 namespace {
 constexpr int kPictureW = 640, kPictureH = 480;
 }
+
+namespace {
+
+// Whether an X server takes a connection at `display` ("[host]:N[.screen]"):
+// its socket in /tmp/.X11-unix for a local display, TCP port 6000 + N on
+// the host otherwise.
+bool xServerAnswers(const std::string& display) {
+  const size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = display.substr(0, colon);
+  const int number = std::atoi(display.c_str() + colon + 1);
+  if (host.empty() || host == "unix") {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "/tmp/.X11-unix/X%d", number);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+  }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0) return false;
+  bool ok = false;
+  for (const addrinfo* i = found; i && !ok; i = i->ai_next) {
+    const int fd = socket(i->ai_family, i->ai_socktype | SOCK_CLOEXEC, i->ai_protocol);
+    if (fd < 0) continue;
+    ok = connect(fd, i->ai_addr, i->ai_addrlen) == 0;
+    close(fd);
+  }
+  freeaddrinfo(found);
+  return ok;
+}
+
+}  // namespace
 
 bool LiveWindow::canShow(std::string& why) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
@@ -28,12 +70,23 @@ bool LiveWindow::canShow(std::string& why) {
   // drivers that show nothing on a desktop (offscreen, the console's
   // framebuffer).
   const char* driver = chosen ? chosen : std::getenv("DISPLAY") ? "x11" : "wayland";
-  if (SDL_VideoInit(driver) != 0) {
-    why = std::string("--window: no window can be shown (") + driver + "): " + SDL_GetError();
-    return false;
+  if (std::string(driver) == "x11") {
+    // The X server itself, asked directly: SDL's attempt at a display that
+    // does not answer leaves the D-Bus connection it opened behind.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !xServerAnswers(display)) {
+      why = std::string("--window: no window can be shown: the X display '") + (display ? display : "") +
+            "' does not answer";
+      return false;
+    }
+    return true;
   }
-  SDL_VideoQuit();
-  return true;
+  const bool shown = SDL_VideoInit(driver) == 0;
+  if (!shown) why = std::string("--window: no window can be shown (") + driver + "): " + SDL_GetError();
+  // All of SDL, with what the attempt started besides the video (its
+  // D-Bus connection): nothing of it is in use before the run.
+  SDL_Quit();
+  return shown;
 }
 
 LiveWindow::LiveWindow(int scale, const std::string& title) {
