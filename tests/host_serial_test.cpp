@@ -54,6 +54,24 @@ TEST(SerialSource, SendsOneFrameEveryTenBitTimesOnceTheReceiverListens) {
   }
 }
 
+// A host's rate is rarely a whole number of the board's cycles per frame:
+// frame k ends where k exact frame times end, rounded once, not k rounded
+// frames later (which would lock the bytes to a coarse set of phases).
+TEST(SerialSource, ARateOfNoWholeNumberOfCyclesPerFrameKeepsItsExactPace) {
+  constexpr uint32_t kBaud = 114913;  // 115200 baud against a board 2500 ppm fast
+  sim::Scheduler sched;
+  std::vector<Cycles> times;
+  sim::SerialSource src(
+      sched, [] { return true; }, [&](uint8_t) { times.push_back(sched.now()); }, std::vector<uint8_t>(2000, 'x'), 0,
+      kBaud);
+  sched.runUntil(sim::kCyclesPerSecond);
+  ASSERT_EQ(times.size(), 2000u);
+  for (const size_t k : {1u, 2u, 3u, 1000u, 2000u}) {
+    const double exact = 10.0 * static_cast<double>(sim::kCyclesPerSecond) * static_cast<double>(k) / kBaud;
+    EXPECT_NEAR(static_cast<double>(times[k - 1]), exact, 0.5) << "frame " << k;
+  }
+}
+
 TEST(SerialSource, AnEmptyInputIsDrainedAtItsStart) {
   sim::Scheduler sched;
   int delivered = 0;

@@ -28,6 +28,13 @@ SerialSource::SerialSource(Scheduler& sched, std::function<bool()> ready, std::f
     sched_.schedule(poll_, startAt);
 }
 
+// Frame k ends k frame times after the line started, rounded once: a rate
+// that is no whole number of cycles per frame keeps its exact pace, and its
+// frames meet the board's clocks at every phase, as a real host's do.
+Cycles SerialSource::frameEnd(size_t k) const {
+  return lineStart_ + periodsToCycles(uint64_t{kBitsPerFrame} * k, baud_);
+}
+
 SerialSource::~SerialSource() {
   sched_.cancel(poll_);
   sched_.cancel(frame_);
@@ -35,9 +42,10 @@ SerialSource::~SerialSource() {
 
 void SerialSource::onPoll(void* ctx, Cycles when) {
   auto* self = static_cast<SerialSource*>(ctx);
-  if (self->ready_())
-    self->sched_.schedule(self->frame_, when + self->frameCycles_);
-  else
+  if (self->ready_()) {
+    self->lineStart_ = when;
+    self->sched_.schedule(self->frame_, self->frameEnd(1));
+  } else
     self->sched_.schedule(self->poll_, when + kReadyPollCycles);
 }
 
@@ -46,7 +54,7 @@ void SerialSource::onFrame(void* ctx, Cycles when) {
   // The frame's stop bit ends now: the receiver has the whole byte.
   self->deliver_(self->bytes_[self->sent_++]);
   if (self->sent_ < self->bytes_.size())
-    self->sched_.schedule(self->frame_, when + self->frameCycles_);
+    self->sched_.schedule(self->frame_, self->frameEnd(self->sent_ + 1));
   else
     self->drainedAt_ = when;
 }

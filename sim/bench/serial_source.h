@@ -29,7 +29,8 @@ constexpr long kDefaultBoardClockPpm = 2500;
 // The host's bit rate as the board's clock counts it: a board clock fast by
 // N ppm sees every outside rate slow by as much.
 inline uint32_t hostBaudOnTheBoard(uint32_t hostBaud, long boardClockPpm) {
-  return static_cast<uint32_t>(std::lround(static_cast<double>(hostBaud) / (1.0 + static_cast<double>(boardClockPpm) * 1e-6)));
+  return static_cast<uint32_t>(
+      std::lround(static_cast<double>(hostBaud) / (1.0 + static_cast<double>(boardClockPpm) * 1e-6)));
 }
 
 class SerialSource {
@@ -58,7 +59,7 @@ class SerialSource {
   bool drained() const { return sent_ == bytes_.size(); }
   size_t bytesSent() const { return sent_; }
   size_t size() const { return bytes_.size(); }
-  Cycles frameCycles() const { return frameCycles_; }
+  Cycles frameCycles() const { return frameCycles_; }  // rounded; the frames keep the exact pace
   // When the last frame ended (the start time for an empty sequence), or
   // kNever while bytes remain.
   Cycles drainedAt() const { return drained() ? drainedAt_ : kNever; }
@@ -71,8 +72,11 @@ class SerialSource {
   std::function<bool()> ready_;
   std::function<void(uint8_t)> deliver_;
   std::vector<uint8_t> bytes_;
-  [[maybe_unused]] uint32_t baud_;
-  Cycles frameCycles_;
+  Cycles frameEnd(size_t k) const;
+
+  uint32_t baud_;
+  Cycles frameCycles_;  // one frame, rounded
+  Cycles lineStart_ = 0;
   size_t sent_ = 0;
   Cycles drainedAt_;
   Event poll_{&SerialSource::onPoll, this};
