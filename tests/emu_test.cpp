@@ -488,6 +488,11 @@ TEST(EmuFirmware, TheBannerIsTypedAfterAMinuteWithoutInput) {
   EXPECT_EQ(e.fb(), pattern) << "nothing changes within the first minute";
   ASSERT_EQ(e.emu->runUntil(62 * kSecond), emu::StopReason::TimeLimit);
   const std::vector<uint8_t> got = e.fb();
+  // Start-up, a minute of idle passes and the demo's start (screen clear and
+  // border): the main loop never left the watchdog near its timeout.
+  EXPECT_TRUE(e.emu->board().resets().empty());
+  ASSERT_TRUE(e.emu->board().iwdg.running());
+  EXPECT_LT(e.emu->board().iwdg.longestRefreshGap(), e.emu->board().iwdg.timeoutCycles() / 4);
 
   // The host simulator types the same banner, and types it faster (the
   // thread's work costs little simulated time there): by 70 s it is done.
