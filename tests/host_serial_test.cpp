@@ -23,11 +23,17 @@ TEST(SerialSource, SendsOneFrameEveryTenBitTimesOnceTheReceiverListens) {
     const char* name;
     Cycles readyFrom, startAt;
     Cycles firstFrameEnd;  // first poll that sees the receiver ready, plus one frame
+    sim::SerialSource::Start start = sim::SerialSource::Start::WhenReceiverReady;
   } cases[] = {
       {"ready from reset", 0, 0, 4375},
       {"ready between two polls", 12'000, 0, 3 * 5040 + 4375},
       {"ready on a poll", 10'080, 0, 10'080 + 4375},
       {"later start, receiver ready long before", 0, 100'000, 100'000 + 4375},
+      // A host already sending: from its start time, whether or not the
+      // receiver listens.
+      {"host sending from its start, receiver not ready", 1'000'000, 100'000, 100'000 + 4375,
+       sim::SerialSource::Start::At},
+      {"host sending from power-on", 1'000'000, 0, 4375, sim::SerialSource::Start::At},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,7 +46,7 @@ TEST(SerialSource, SendsOneFrameEveryTenBitTimesOnceTheReceiverListens) {
           rx.bytes.push_back(b);
           rx.times.push_back(sched.now());
         },
-        text, c.startAt);
+        text, c.startAt, sim::SerialSource::kDefaultBaud, c.start);
     EXPECT_EQ(src.frameCycles(), 4375u) << "50.4 MHz * 10 bits / 115200 baud";
     EXPECT_FALSE(src.drained());
     sched.runUntil(10 * sim::kCyclesPerSecond);

@@ -22,9 +22,10 @@ SerialSource::SerialSource(Scheduler& sched, std::function<bool()> ready, std::f
       frameCycles_(periodsToCycles(kBitsPerFrame, baud)),
       drainedAt_(startAt) {
   if (bytes_.empty()) return;
-  if (start == Start::At)
-    sched_.schedule(frame_, startAt + frameCycles_);
-  else
+  if (start == Start::At) {
+    lineStart_ = startAt;
+    sched_.schedule(frame_, frameEnd(1));
+  } else
     sched_.schedule(poll_, startAt);
 }
 
