@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -50,20 +51,38 @@ RunStats::RunStats(sim::Board& board, Memory& mem, int lineIrq, int frameIrq, in
 // The rows are measured against the earliest of those after the first: the
 // first goes out through the full start, and a first row that happened to be
 // quicker would make every other row "late".
+uint64_t RunStats::earliestRow() const { return laterRows_.count() ? laterRows_.min() : pixelDelay_.min(); }
+
 std::map<uint64_t, uint64_t> RunStats::lateRowsByClocks() const {
   std::map<uint64_t, uint64_t> out;
-  const uint64_t earliest = laterRows_.count() ? laterRows_.min() : pixelDelay_.min();
+  const uint64_t earliest = earliestRow();
   for (const auto& [key, n] : rowsByDelayAndCause_)
-    if (key.first > earliest) out[key.first - earliest] += n;
+    if (key.first > earliest && key.second != kDmaPort) out[key.first - earliest] += n;
   return out;
 }
 
 std::map<int, uint64_t> RunStats::lateRowsByCause() const {
   std::map<int, uint64_t> out;
-  const uint64_t earliest = laterRows_.count() ? laterRows_.min() : pixelDelay_.min();
+  const uint64_t earliest = earliestRow();
   for (const auto& [key, n] : rowsByDelayAndCause_)
-    if (key.first > earliest) out[key.second] += n;
+    if (key.first > earliest && key.second != kDmaPort) out[key.second] += n;
   return out;
+}
+
+uint64_t RunStats::portHeldRows() const {
+  uint64_t rows = 0;
+  const uint64_t earliest = earliestRow();
+  for (const auto& [key, n] : rowsByDelayAndCause_)
+    if (key.first > earliest && key.second == kDmaPort) rows += n;
+  return rows;
+}
+
+uint64_t RunStats::portHeldMostClocks() const {
+  uint64_t most = 0;
+  const uint64_t earliest = earliestRow();
+  for (const auto& [key, n] : rowsByDelayAndCause_)
+    if (key.first > earliest && key.second == kDmaPort) most = std::max(most, key.first - earliest);
+  return most;
 }
 
 uint64_t RunStats::lateRows() const {
@@ -374,6 +393,13 @@ void writeReport(std::ostream& out, const ReportInput& in) {
                   "row start spread (max - min over the rows after the first): %" PRIu64 " pixel clocks\n", spread);
     out << line;
   }
+  if (const uint64_t held = s->portHeldRows()) {
+    std::snprintf(line, sizeof line,
+                  "  rows held by the DMA port (a receive transfer in progress at the row's first request), not "
+                  "counted as late: %" PRIu64 ", by at most %" PRIu64 " pixel clocks\n",
+                  held, s->portHeldMostClocks());
+    out << line;
+  }
   if (late) {
     out << "  rows late, by pixel clocks later than the min:";
     for (const auto& [late, n] : s->lateRowsByClocks()) out << " +" << late << ": " << n << ";";
@@ -522,6 +548,8 @@ nlohmann::ordered_json reportJson(const ReportInput& in) {
   }
   j["rows_late_by_pclk"] = byClocks;
   j["rows_late_by_cause"] = byCause;
+  j["rows_held_by_dma_port"] = s && px ? s->portHeldRows() : 0;
+  j["dma_port_hold_max_pclk"] = s && px ? s->portHeldMostClocks() : 0;
   int64_t margin = 0;
   j["frame_event_margin_min_cycles"] = s && s->frameEventMargin(margin) ? json(margin) : json(nullptr);
   json slack = json::object();

@@ -101,10 +101,17 @@ class RunStats : public sim::VideoSignals {
   static constexpr int kThread = 0, kAsleep = -1, kFirstRow = -2, kDmaPort = -3;
   // Rows later than the earliest of the rows but the first after reset (which
   // goes out through the full start), by how many pixel clocks later and by
-  // what was running at their line event.
+  // what was running at their line event. A row that only waited for the DMA
+  // port is not late: no code of ours held it, and no firmware can avoid a
+  // transfer already in progress; those rows are counted apart (portHeldRows)
+  // and bounded by the row start spread.
   std::map<uint64_t, uint64_t> lateRowsByClocks() const;
   std::map<int, uint64_t> lateRowsByCause() const;
   uint64_t lateRows() const;
+  // Rows whose first transfer waited for the DMA port and that were later than
+  // the earliest row for it, and the most pixel clocks one was later.
+  uint64_t portHeldRows() const;
+  uint64_t portHeldMostClocks() const;
   // Max - min of the line event to first pixel delay over all rows but the
   // first after reset (in pixel clocks): what a viewer sees as rows that
   // jump; false before the second row.
@@ -172,6 +179,8 @@ class RunStats : public sim::VideoSignals {
   };
   Slack slack_[kVideoEvents];
   void videoLevels(sim::Cycles t, bool eventsDue);
+  // The earliest line event to first pixel delay of the rows after the first.
+  uint64_t earliestRow() const;
   int videoIndex(int exc) const;
   bool awaitingPixel_ = false;
   sim::Cycles lineEventT_ = 0;

@@ -819,12 +819,12 @@ TEST(EmuBoardModel, AHostOffTheBoardsRateDelaysNoRowAndFarOffGivesFramingErrors)
     ASSERT_TRUE(e.emu->board().bus.read(sim::blocks::kUsart2.addr("ISR"), 4, isr));
     EXPECT_EQ((isr & 2u) != 0, c.framingErrors) << "USART2 ISR FE, ISR = " << hex(isr);
     if (c.framingErrors) continue;
-    // No row late but the first after reset, except by DMA arbitration: a
-    // receive transfer holding the DMA controller's one port as a row's
-    // request asks for it, which costs the row a few pixel clocks.
-    std::map<int, uint64_t> causes = s.lateRowsByCause();
-    causes.erase(emu::RunStats::kDmaPort);
-    EXPECT_EQ(causes, (std::map<int, uint64_t>{{emu::RunStats::kFirstRow, 1}}));
+    // No row late but the first after reset. DMA arbitration (a receive
+    // transfer holding the DMA controller's one port as a row's request asks
+    // for it) may still cost a row a few pixel clocks: counted apart, and
+    // bounded by the spread.
+    EXPECT_EQ(s.lateRowsByCause(), (std::map<int, uint64_t>{{emu::RunStats::kFirstRow, 1}}));
+    EXPECT_LE(s.portHeldMostClocks(), 4u);
     uint64_t spread = 0;
     ASSERT_TRUE(s.rowStartSpread(spread));
     EXPECT_LE(spread, 4u);

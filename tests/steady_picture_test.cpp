@@ -119,18 +119,18 @@ TEST_P(SteadyPicture, NoRowMovesWhateverTheTickPhaseAndTheChipsUncertainCosts) {
                             worstChip ? emu::CostSpread::worst() : emu::CostSpread::seeded(seed), fb);
     ASSERT_TRUE(j.is_object());
 
-    // No row is late but the first after reset (the full start), except by
-    // what DMA arbitration gives: a receive transfer holding the DMA
-    // controller's one master port when the row's first transfer is asked
-    // for. That, and nothing else, is what the row start spread bounds.
+    // No row is late but the first after reset (the full start). A row may
+    // still wait for what DMA arbitration gives (a receive transfer holding
+    // the DMA controller's one master port when the row's first transfer is
+    // asked for): the report counts those apart, and that, and nothing else,
+    // is what the row start spread bounds.
     const json& late = j.at("rows_late_by_cause");
     ASSERT_TRUE(late.is_object());
-    EXPECT_EQ(late.value("full start (first row after reset)", 0), 1) << late;
-    for (const auto& [cause, rows] : late.items())
-      EXPECT_TRUE(cause == "full start (first row after reset)" || cause == "DMA port (another channel's transfer)")
-          << rows << " rows late behind " << cause;
+    EXPECT_EQ(late, (json{{"full start (first row after reset)", 1}})) << late;
+    EXPECT_EQ(j.at("rows_late").get<uint64_t>(), 1u);
     ASSERT_TRUE(j.at("row_start_spread_pclk").is_number_unsigned()) << j.at("row_start_spread_pclk");
     EXPECT_LE(j.at("row_start_spread_pclk").get<uint64_t>(), kMostRowSpread) << j.at("rows_late_by_pclk");
+    EXPECT_LE(j.at("dma_port_hold_max_pclk").get<uint64_t>(), kMostRowSpread);
     ASSERT_TRUE(j.at("frame_event_margin_min_cycles").is_number_integer());
     EXPECT_GE(j.at("frame_event_margin_min_cycles").get<int64_t>(), kLeastFrameMargin);
     ASSERT_TRUE(j.at("rows").is_number_unsigned());
