@@ -845,6 +845,12 @@ void Cpu::requestReset(const char* why, uint32_t flags) {
   irqCheck_ = true;
 }
 
+void Cpu::resetByDebugger() {
+  resetWhy_ = "debugger";
+  resetFlags_ = sim::RccModel::kSoftwareResetFlag | sim::RccModel::kPinResetFlag;
+  systemReset();
+}
+
 void Cpu::systemReset() {
   resetDue_ = false;
   board_.reset(resetWhy_.c_str(), resetFlags_);

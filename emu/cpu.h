@@ -112,6 +112,10 @@ class Cpu : public sim::DmaPortTiming {
   // every model returns to its power-on state, the core restarts at its
   // reset vector, and the run goes on; time does not restart.
   void requestReset(const char* why, uint32_t flags);
+  // A debugger's reset of the halted chip (SYSRESETREQ, as a probe's
+  // `reset halt` asks for): every model and the core from reset at once, the
+  // core left halted at its reset vector; time does not restart.
+  void resetByDebugger();
   // Runs after each such reset: what a runner set up on the models is its
   // to set up again.
   void afterReset(std::function<void()> action) { afterReset_ = std::move(action); }

@@ -208,11 +208,22 @@ std::string Session::monitor(const std::string& command) {
                   b.dbgmcu.timerFrozenWhenHalted("TIM2") ? "set" : "clear");
     return buf;
   }
-  if (command == "reset" || command.rfind("reset ", 0) == 0)
-    return "monitor " + command +
-           ": not available: the emulated board starts from reset only when vgaterm-emu starts (kill, then run it "
-           "again)\n";
-  return "monitor commands: info (emulated time, cycles, timer freeze bits)\n"
+  if (command == "reset" || command == "reset halt" || command == "reset run" || command == "reset init") {
+    // As a probe's SYSRESETREQ: the chip restarts, the host and the monitor
+    // around it go on, so the emulated time does too. The core is held at the
+    // reset vector in every form: the debugger's continue runs it.
+    emu_.cpu().resetByDebugger();
+    lastStop_ = "S05";
+    std::snprintf(buf, sizeof buf,
+                  "board reset at %.6f s: every peripheral and the core as after reset; the core waits at its reset "
+                  "vector (pc 0x%08x) until continue (flushregs shows the new registers)\n",
+                  static_cast<double>(emu_.now()) / sim::kCyclesPerSecond, emu_.cpu().pc());
+    return buf;
+  }
+  if (command.rfind("reset", 0) == 0)
+    return "monitor " + command + ": unknown reset form (reset, reset halt, reset run, reset init)\n";
+  return "monitor commands: info (emulated time, cycles, timer freeze bits), reset [halt|run|init] (the board "
+         "from reset; the core waits at its reset vector until continue)\n"
          "load is refused: the emulator runs the image it was started with\n";
 }
 

@@ -163,20 +163,48 @@ TEST_F(GdbSessionTest, RegistersMemoryAndTheTargetDescription) {
     EXPECT_NE(xml.find(r), std::string::npos) << r;
 }
 
-// Monitor commands answer in text GDB prints; the resets OpenOCD users type
-// get a reason, not the list of commands.
-TEST_F(GdbSessionTest, MonitorCommandsAnswerInText) {
+// Monitor commands answer in text GDB prints. The resets OpenOCD users type
+// restart the chip from its reset vector, with the peripherals as after
+// reset, and the board boots again when it runs on.
+TEST_F(GdbSessionTest, MonitorCommandsAnswerInTextAndResetTheBoard) {
   auto monitor = [this](const std::string& command) {
     std::vector<uint8_t> text;
     EXPECT_TRUE(emu::gdb::fromHex(ask("qRcmd," + emu::gdb::toHex(command)), text)) << command;
     return std::string(text.begin(), text.end());
   };
   EXPECT_EQ(monitor("info").rfind("emulated time 0.000000 s (0 time-base cycles)", 0), 0u) << monitor("info");
-  for (const char* reset : {"reset", "reset halt", "reset run"}) {
-    const std::string answer = monitor(reset);
-    EXPECT_EQ(answer.rfind(std::string("monitor ") + reset + ": not available", 0), 0u) << answer;
-  }
   EXPECT_EQ(monitor("help").rfind("monitor commands: info", 0), 0u);
+  EXPECT_EQ(monitor("reset now").rfind("monitor reset now: unknown reset form", 0), 0u);
+
+  // The reset vector, from the image's own vector table in flash.
+  std::vector<uint8_t> word;
+  ASSERT_TRUE(emu::gdb::fromHex(ask("m8000004,4"), word));
+  ASSERT_EQ(word.size(), 4u);
+  const uint32_t resetVector = word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24;
+  const uint32_t tim1Cr1 = sim::blocks::kTim1.addr("CR1");
+  sim::Cycles t = 0;
+  for (const char* reset : {"reset", "reset halt", "reset run"}) {
+    SCOPED_TRACE(reset);
+    t += sim::kCyclesPerSecond / 2;  // past the video start
+    emulator_->runUntil(t);
+    uint32_t cr1 = 0;
+    ASSERT_TRUE(emulator_->board().bus.read(tim1Cr1, 4, cr1));
+    ASSERT_EQ(cr1 & 1u, 1u) << "TIM1 counts before the reset";
+    const size_t resetsBefore = emulator_->board().resets().size();
+    const std::string answer = monitor(reset);
+    EXPECT_EQ(answer.rfind("board reset at ", 0), 0u) << answer;
+    EXPECT_EQ(emulator_->cpu().pc(), resetVector & ~1u);
+    ASSERT_TRUE(emulator_->board().bus.read(tim1Cr1, 4, cr1));
+    EXPECT_EQ(cr1 & 1u, 0u) << "TIM1 stopped, as after reset";
+    ASSERT_EQ(emulator_->board().resets().size(), resetsBefore + 1);
+    EXPECT_EQ(emulator_->board().resets().back().cause, std::string("debugger"));
+    EXPECT_EQ(ask("?"), "S05");
+  }
+  // Run on: the firmware boots again and its video timer counts.
+  emulator_->runUntil(t + sim::kCyclesPerSecond / 2);
+  uint32_t cr1 = 0;
+  ASSERT_TRUE(emulator_->board().bus.read(tim1Cr1, 4, cr1));
+  EXPECT_EQ(cr1 & 1u, 1u) << "TIM1 counts again after the boot";
 }
 
 // ---- the tool, from the outside -------------------------------------------------

@@ -34,7 +34,8 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   // reset of the chip until software clears them with RMVF.
   static constexpr uint32_t kCsrOffset = blocks::kRcc.addr("CSR") - blocks::kRcc.base;
   static constexpr uint32_t kResetFlagsMask = 0xFF000000u;
-  static constexpr uint32_t kIwdgResetFlag = 1u << 29;  // IWDGRSTF
+  static constexpr uint32_t kIwdgResetFlag = 1u << 29;      // IWDGRSTF
+  static constexpr uint32_t kSoftwareResetFlag = 1u << 28;  // SFTRSTF: SYSRESETREQ, as a debugger's reset
   static constexpr uint32_t kPinResetFlag = 1u << 26;   // PINRSTF: the chip's own reset drives NRST low too
   uint32_t resetFlags() const { return reg(kCsrOffset) & kResetFlagsMask; }
   void setResetFlags(uint32_t flags) {
