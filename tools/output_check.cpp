@@ -14,12 +14,7 @@ namespace tools {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+using sim::folderOf;
 
 bool isFolder(const std::string& path) {
   struct stat st;

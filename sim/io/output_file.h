@@ -51,4 +51,7 @@ bool writeOutputFile(const std::string& path, const void* data, size_t size, std
 // inode, a new one by its resolved folder and name.
 std::string fileIdentity(const std::string& path);
 
+// The folder part of `path`: "." for a bare name, "/" for a name at the root.
+std::string folderOf(const std::string& path);
+
 }  // namespace sim
