@@ -1,93 +1,15 @@
-// The exception model and the NVIC/SCB register views, driven through the
-// registers as the firmware and its platform layer program them.
+// The exception model: priorities, grouping, pre-emption and the order in
+// which pending exceptions are taken, driven through the registers of the
+// system control space as the firmware and its platform layer program them.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "bus.h"
-#include "clock_tree.h"
-#include "interrupt_controller.h"
-#include "nvic_model.h"
-#include "scb_model.h"
-#include "scheduler.h"
-#include "stm32l432_blocks.h"
-#include "systick_model.h"
+#include "core_blocks.h"
 
 namespace {
 
-using sim::InterruptController;
-
-constexpr uint32_t kIser0 = 0xE000E100, kIcer0 = 0xE000E180, kIspr0 = 0xE000E200, kIcpr0 = 0xE000E280,
-                   kIabr0 = 0xE000E300, kIpr0 = 0xE000E400, kStir = 0xE000EF00;
-constexpr uint32_t kCpuid = 0xE000ED00, kIcsr = 0xE000ED04, kAircr = 0xE000ED0C, kShpr1 = 0xE000ED18,
-                   kShpr3 = 0xE000ED20, kShcsr = 0xE000ED24, kCpacr = 0xE000ED88;
-constexpr uint32_t kSysTickCtrl = 0xE000E010;
-
-// Device IRQ numbers of the firmware's enabled lines.
-constexpr int kDma1Ch3 = sim::blocks::kDma1.irq("DMA1_Channel3"), kDma1Ch5 = sim::blocks::kDma1.irq("DMA1_Channel5"),
-              kDma1Ch6 = sim::blocks::kDma1.irq("DMA1_Channel6"), kTim1Cc = sim::blocks::kTim1.irq("TIM1_CC"),
-              kTim2 = sim::blocks::kTim2.irq("TIM2");
-
-class FixedClocks : public sim::ClockTree {
- public:
-  uint32_t sysclkHz() const override { return 50'400'000; }
-  uint32_t hclkHz() const override { return 50'400'000; }
-  uint32_t pclk1Hz() const override { return 25'200'000; }
-  uint32_t pclk2Hz() const override { return 50'400'000; }
-  uint32_t timerApb1Hz() const override { return 50'400'000; }
-  uint32_t timerApb2Hz() const override { return 50'400'000; }
-  uint32_t usart1KernelHz() const override { return 50'400'000; }
-  uint32_t usart2KernelHz() const override { return 25'200'000; }
-};
-
-// The system control space as the board wires it: SysTick, NVIC and SCB
-// share address pages, so the bus is part of what is tested.
-class CoreBlocks : public ::testing::Test {
- protected:
-  CoreBlocks() {
-    bus.attach(nvic);
-    bus.attach(scb);
-    bus.attach(systick);
-  }
-  uint32_t rd(uint32_t addr) {
-    uint32_t v = 0;
-    EXPECT_TRUE(bus.read(addr, 4, v)) << std::hex << addr;
-    return v;
-  }
-  void wr(uint32_t addr, uint32_t v) { EXPECT_TRUE(bus.write(addr, v, 4)) << std::hex << addr; }
-
-  void setPriorityGrouping(uint32_t prigroup) { wr(kAircr, 0x05FA0000u | (prigroup << 8)); }
-  // As the platform does it: read the IPR word, change the IRQ's byte lane, write it back.
-  void setIrqPriority(int irqn, uint8_t field) {
-    const uint32_t addr = kIpr0 + 4 * (irqn / 4);
-    const unsigned shift = 8 * (irqn % 4);
-    wr(addr, (rd(addr) & ~(0xFFu << shift)) | (uint32_t(field) << shift));
-  }
-  void setSysTickPriority(uint8_t field) { wr(kShpr3, (rd(kShpr3) & 0x00FFFFFFu) | (uint32_t(field) << 24)); }
-  void enableIrq(int irqn) { wr(kIser0 + 4 * (irqn / 32), 1u << (irqn % 32)); }
-  void pendIrq(int irqn) { wr(kIspr0 + 4 * (irqn / 32), 1u << (irqn % 32)); }
-
-  // Runs handlers the way the processor does with no pre-emption possible:
-  // take, check that nothing else is takeable while it runs, return.
-  std::vector<int> drain() {
-    std::vector<int> order;
-    for (int e = irq.takeable(); e != InterruptController::kNone; e = irq.takeable()) {
-      irq.enter(e);
-      EXPECT_EQ(irq.takeable(), InterruptController::kNone) << "pre-empted handler of exception " << e;
-      irq.exit(e);
-      order.push_back(e);
-    }
-    return order;
-  }
-
-  sim::Scheduler sched;
-  FixedClocks clocks;
-  InterruptController irq;
-  sim::NvicModel nvic{irq};
-  sim::ScbModel scb{irq};
-  sim::SysTickModel systick{sched, irq, clocks};
-  sim::Bus bus;
-};
+using namespace coreblocks;
 
 TEST_F(CoreBlocks, SystemControlSpaceRoutesEachAddressToItsBlock) {
   struct Case {
@@ -231,67 +153,6 @@ TEST_F(CoreBlocks, NmiAndHardFaultPreemptEverything) {
   EXPECT_EQ(irq.takeable(), InterruptController::kNone);  // nothing pre-empts NMI
   irq.exit(InterruptController::kNmi);
   EXPECT_EQ(rd(kIcsr) & 0x1FF, uint32_t(InterruptController::kHardFault));
-}
-
-TEST_F(CoreBlocks, FaultsEscalateToHardFaultUnlessEnabledInShcsr) {
-  // MemManage, BusFault, UsageFault stay disabled after reset.
-  EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kHardFault);
-  EXPECT_EQ(irq.takeable(), InterruptController::kHardFault);
-  irq.enter(InterruptController::kHardFault);
-  irq.exit(InterruptController::kHardFault);
-
-  wr(kShcsr, 1u << 18);     // USGFAULTENA
-  wr(kShpr1, 0x00200000u);  // UsageFault priority 0x20
-  EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kUsageFault);
-  EXPECT_EQ(rd(kShcsr), (1u << 18) | (1u << 12));  // enabled, pended
-  irq.enter(InterruptController::kUsageFault);
-  EXPECT_EQ(rd(kShcsr), (1u << 18) | (1u << 3));  // enabled, active
-  // A fault inside a handler of the same priority cannot pre-empt it: HardFault.
-  EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kHardFault);
-}
-
-TEST_F(CoreBlocks, NvicBitsMapToTheirLines) {
-  for (int irqn : {0, 13, 27, 31, 32, 63, 64, 81}) {
-    SCOPED_TRACE(irqn);
-    const uint32_t word = 4 * (irqn / 32), bit = 1u << (irqn % 32);
-    wr(kIser0 + word, bit);
-    EXPECT_TRUE(irq.enabled[irqn]);
-    EXPECT_EQ(rd(kIcer0 + word), bit);
-    wr(kIcer0 + word, bit);
-    EXPECT_FALSE(irq.enabled[irqn]);
-    wr(kStir, uint32_t(irqn));
-    EXPECT_EQ(rd(kIspr0 + word), bit);
-    wr(kIcpr0 + word, bit);
-    EXPECT_EQ(rd(kIspr0 + word), 0u);
-    setIrqPriority(irqn, 0xA5);
-    EXPECT_EQ(irq.priority(16 + irqn), 0xA0);  // four implemented bits
-    EXPECT_EQ((rd(kIpr0 + 4 * (irqn / 4)) >> (8 * (irqn % 4))) & 0xFF, 0xA0u);
-    setIrqPriority(irqn, 0);
-  }
-  // Lines beyond the 82 that exist are not there.
-  wr(kIser0 + 8, 0xFFFFFFFFu);
-  EXPECT_EQ(rd(kIser0 + 8), 0x0003FFFFu);
-}
-
-TEST_F(CoreBlocks, AircrNeedsItsKeyAndIcsrReportsState) {
-  wr(kAircr, 0x00000300u);  // no key: ignored
-  EXPECT_EQ(rd(kAircr), 0xFA050000u);
-  wr(kAircr, 0x05FA0300u);
-  EXPECT_EQ(rd(kAircr), 0xFA050300u);
-  EXPECT_EQ(irq.priGroup(), 3u);
-
-  enableIrq(5);
-  pendIrq(5);
-  wr(kIcsr, 1u << 28);  // PENDSVSET
-  const uint32_t icsr = rd(kIcsr);
-  EXPECT_EQ((icsr >> 12) & 0x1FF, 14u);  // VECTPENDING: PendSV 0 before IRQ 5 0 by number
-  EXPECT_TRUE(icsr & (1u << 22));        // ISRPENDING
-  EXPECT_TRUE(icsr & (1u << 28));
-  EXPECT_EQ(icsr & 0x1FF, 0u);  // thread mode
-  irq.enter(14);
-  EXPECT_EQ(rd(kIcsr) & ((1u << 11) | 0x1FF), (1u << 11) | 14u);  // RETTOBASE, VECTACTIVE
-  wr(kIcsr, 1u << 27);                                            // PENDSVCLR
-  EXPECT_FALSE(irq.isPending(14));
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// The system control block's registers: AIRCR's key and priority grouping,
+// ICSR's view of the pending and active exceptions, and SHCSR's fault
+// enables, which decide whether a fault escalates to HardFault.
+#include <gtest/gtest.h>
+
+#include "core_blocks.h"
+
+namespace {
+
+using namespace coreblocks;
+using ScbModelTest = CoreBlocks;
+
+TEST_F(ScbModelTest, FaultsEscalateToHardFaultUnlessEnabledInShcsr) {
+  // MemManage, BusFault, UsageFault stay disabled after reset.
+  EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kHardFault);
+  EXPECT_EQ(irq.takeable(), InterruptController::kHardFault);
+  irq.enter(InterruptController::kHardFault);
+  irq.exit(InterruptController::kHardFault);
+
+  wr(kShcsr, 1u << 18);     // USGFAULTENA
+  wr(kShpr1, 0x00200000u);  // UsageFault priority 0x20
+  EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kUsageFault);
+  EXPECT_EQ(rd(kShcsr), (1u << 18) | (1u << 12));  // enabled, pended
+  irq.enter(InterruptController::kUsageFault);
+  EXPECT_EQ(rd(kShcsr), (1u << 18) | (1u << 3));  // enabled, active
+  // A fault inside a handler of the same priority cannot pre-empt it: HardFault.
+  EXPECT_EQ(irq.raiseFault(InterruptController::kUsageFault), InterruptController::kHardFault);
+}
+
+TEST_F(ScbModelTest, AircrNeedsItsKeyAndIcsrReportsState) {
+  wr(kAircr, 0x00000300u);  // no key: ignored
+  EXPECT_EQ(rd(kAircr), 0xFA050000u);
+  wr(kAircr, 0x05FA0300u);
+  EXPECT_EQ(rd(kAircr), 0xFA050300u);
+  EXPECT_EQ(irq.priGroup(), 3u);
+
+  enableIrq(5);
+  pendIrq(5);
+  wr(kIcsr, 1u << 28);  // PENDSVSET
+  const uint32_t icsr = rd(kIcsr);
+  EXPECT_EQ((icsr >> 12) & 0x1FF, 14u);  // VECTPENDING: PendSV 0 before IRQ 5 0 by number
+  EXPECT_TRUE(icsr & (1u << 22));        // ISRPENDING
+  EXPECT_TRUE(icsr & (1u << 28));
+  EXPECT_EQ(icsr & 0x1FF, 0u);  // thread mode
+  irq.enter(14);
+  EXPECT_EQ(rd(kIcsr) & ((1u << 11) | 0x1FF), (1u << 11) | 14u);  // RETTOBASE, VECTACTIVE
+  wr(kIcsr, 1u << 27);                                            // PENDSVCLR
+  EXPECT_FALSE(irq.isPending(14));
+}
+
+}  // namespace
