@@ -1,9 +1,10 @@
 // Our device definitions held against the chip maker's SVD description of the
 // STM32L432: base addresses, register offsets, bit fields and interrupt
 // numbers. Where the SVD is known to be wrong, or names a thing differently
-// from what the firmware must call it, the case is listed with its reason.
-// The core blocks (NVIC, SCB, SysTick) are not in the SVD and are held
-// against the Armv7-M architecture's addresses.
+// from what the firmware must call it, the exception comes from the one list
+// of the SVD's known faults (tests/support/svd_known_faults.cpp). The core
+// blocks (NVIC, SCB, SysTick) are not in the SVD and are held against the
+// Armv7-M architecture's addresses.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -16,158 +17,12 @@
 #include <vector>
 
 #include "stm32l432xx.h"
+#include "svd.h"
+#include "svd_known_faults.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// A small reader for the parts of an SVD file that we use
-// ---------------------------------------------------------------------------
-
-struct SvdField {
-  std::string name;
-  uint32_t offset = 0;
-  uint32_t width = 0;
-};
-
-struct SvdRegister {
-  std::string name;
-  uint32_t offset = 0;
-  std::vector<SvdField> fields;
-  const SvdField* field(const std::string& n) const {
-    for (const auto& f : fields)
-      if (f.name == n) return &f;
-    return nullptr;
-  }
-};
-
-struct SvdPeripheral {
-  std::string name;
-  std::string derivedFrom;
-  uint32_t base = 0;
-  std::vector<SvdRegister> registers;
-};
-
-struct Svd {
-  std::map<std::string, SvdPeripheral> peripherals;
-  std::map<std::string, uint32_t> interrupts;  // name -> IRQ number
-
-  const SvdPeripheral* peripheral(const std::string& n) const {
-    auto it = peripherals.find(n);
-    return it == peripherals.end() ? nullptr : &it->second;
-  }
-  // Registers of a derived peripheral are those of the one it derives from.
-  const std::vector<SvdRegister>* registers(const std::string& periph) const {
-    const SvdPeripheral* p = peripheral(periph);
-    for (int depth = 0; p && p->registers.empty() && !p->derivedFrom.empty() && depth < 4; ++depth)
-      p = peripheral(p->derivedFrom);
-    return p ? &p->registers : nullptr;
-  }
-  const SvdRegister* reg(const std::string& periph, const std::string& n) const {
-    const auto* regs = registers(periph);
-    if (!regs) return nullptr;
-    for (const auto& r : *regs)
-      if (r.name == n) return &r;
-    return nullptr;
-  }
-};
-
 uint32_t number(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 0)); }
-
-// Walks the tags of the file keeping a stack of open elements; the text of a
-// leaf element is given to the object its parent stands for.
-bool parseSvd(const std::string& xml, Svd& out) {
-  std::vector<std::string> stack;
-  SvdPeripheral* periph = nullptr;
-  SvdRegister* reg = nullptr;
-  SvdField* field = nullptr;
-  std::string irqName;
-  uint32_t irqValue = 0;
-  size_t textStart = 0;
-  // Peripherals are keyed by name, known only after their <name>: build each
-  // one aside and file it when it closes.
-  SvdPeripheral building;
-
-  size_t i = 0;
-  while ((i = xml.find('<', i)) != std::string::npos) {
-    if (xml.compare(i, 4, "<!--") == 0) {
-      i = xml.find("-->", i);
-      if (i == std::string::npos) return false;
-      continue;
-    }
-    if (xml.compare(i, 2, "<?") == 0) {
-      i = xml.find("?>", i);
-      if (i == std::string::npos) return false;
-      continue;
-    }
-    size_t end = xml.find('>', i);
-    if (end == std::string::npos) return false;
-    std::string tag = xml.substr(i + 1, end - i - 1);
-    if (!tag.empty() && tag[0] == '/') {
-      std::string name = tag.substr(1);
-      if (stack.empty() || stack.back() != name) return false;
-      std::string text = xml.substr(textStart, i - textStart);
-      std::string parent = stack.size() >= 2 ? stack[stack.size() - 2] : "";
-      if (name == "name") {
-        if (parent == "field" && field)
-          field->name = text;
-        else if (parent == "register" && reg)
-          reg->name = text;
-        else if (parent == "peripheral" && periph)
-          periph->name = text;
-        else if (parent == "interrupt")
-          irqName = text;
-      } else if (name == "baseAddress" && parent == "peripheral" && periph) {
-        periph->base = number(text);
-      } else if (name == "addressOffset" && parent == "register" && reg) {
-        reg->offset = number(text);
-      } else if (name == "bitOffset" && parent == "field" && field) {
-        field->offset = number(text);
-      } else if (name == "bitWidth" && parent == "field" && field) {
-        field->width = number(text);
-      } else if (name == "value" && parent == "interrupt") {
-        irqValue = number(text);
-      } else if (name == "field") {
-        field = nullptr;
-      } else if (name == "register") {
-        reg = nullptr;
-      } else if (name == "interrupt") {
-        out.interrupts[irqName] = irqValue;
-      } else if (name == "peripheral" && periph) {
-        out.peripherals[periph->name] = *periph;
-        periph = nullptr;
-      }
-      stack.pop_back();
-    } else {
-      bool selfClosing = !tag.empty() && tag.back() == '/';
-      std::string name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
-      if (!selfClosing) {
-        stack.push_back(name);
-        if (name == "peripheral") {
-          building = SvdPeripheral();
-          const std::string attr = "derivedFrom=\"";
-          size_t at = tag.find(attr);
-          if (at != std::string::npos) {
-            size_t from = at + attr.size();
-            building.derivedFrom = tag.substr(from, tag.find('"', from) - from);
-          }
-          periph = &building;
-        } else if (name == "register" && periph) {
-          periph->registers.emplace_back();
-          reg = &periph->registers.back();
-        } else if (name == "field" && reg) {
-          reg->fields.emplace_back();
-          field = &reg->fields.back();
-        } else if (name == "interrupt") {
-          irqName.clear();
-          irqValue = 0;
-        }
-      }
-    }
-    i = end + 1;
-    textStart = i;
-  }
-  return stack.empty() && !out.peripherals.empty();
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -177,33 +32,20 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-const char* const kSvdPath = VGATERM_SHARED_DATA "/svd/STM32L432.svd";
 const char* const kHeaderPath = VGATERM_SOURCE_DIR "/platform/device/stm32l432xx.h";
-const char* const kVectorsPath = VGATERM_SOURCE_DIR "/platform/device/stm32l432xx_vectors.def";
 
 class DeviceSvd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string xml = readFile(kSvdPath);
-    if (xml.empty()) return;
-    svd_ = new Svd;
-    parsed_ = parseSvd(xml, *svd_);
-  }
-  static void TearDownTestSuite() {
-    delete svd_;
-    svd_ = nullptr;
-  }
   void SetUp() override {
-    if (!svd_) GTEST_SKIP() << "no SVD at " << kSvdPath << " (the shared data folder is not beside this clone)";
-    ASSERT_TRUE(parsed_) << "the SVD could not be read";
+    const svd::Load& load = svd::chip();
+    if (load.absent) GTEST_SKIP() << load.error << " (the shared data folder is not beside this clone)";
+    ASSERT_TRUE(load.device) << "the SVD could not be read: " << load.error;
+    svd_ = load.device.get();
   }
-  const Svd& svd() const { return *svd_; }
+  const svd::Device& svd() const { return *svd_; }
 
-  static Svd* svd_;
-  static bool parsed_;
+  const svd::Device* svd_ = nullptr;
 };
-Svd* DeviceSvd::svd_ = nullptr;
-bool DeviceSvd::parsed_ = false;
 
 // Device address of a block: its offset in the host window plus the window's
 // place in the device's memory map.
@@ -233,7 +75,7 @@ TEST_F(DeviceSvd, BaseAddressesMatch) {
       {"IWDG", periphAddress(IWDG_BASE)},
   };
   for (const Case& c : cases) {
-    const SvdPeripheral* p = svd().peripheral(c.svdName);
+    const svd::Peripheral* p = svd().peripheral(c.svdName);
     ASSERT_NE(p, nullptr) << c.svdName << " missing from the SVD";
     EXPECT_EQ(p->base, c.ours) << c.svdName;
   }
@@ -272,12 +114,12 @@ TEST_F(DeviceSvd, DmaChannelAndRequestBlocksMatch) {
     for (int n = 1; n <= 7; ++n) {
       for (const Member& m : members) {
         std::string name = m.prefix + std::to_string(n);
-        const SvdRegister* r = svd().reg(c.controller, name);
+        const svd::Register* r = svd().reg(c.controller, name);
         ASSERT_NE(r, nullptr) << c.controller << " " << name;
         EXPECT_EQ(c.channelBase[n - 1] - c.controllerBase + m.offset, r->offset) << c.controller << " " << name;
       }
     }
-    const SvdRegister* cselr = svd().reg(c.controller, "CSELR");
+    const svd::Register* cselr = svd().reg(c.controller, "CSELR");
     ASSERT_NE(cselr, nullptr);
     EXPECT_EQ(c.cselrBase - c.controllerBase + offsetof(DMA_Request_TypeDef, CSELR), cselr->offset);
   }
@@ -288,10 +130,11 @@ TEST_F(DeviceSvd, DmaChannelAndRequestBlocksMatch) {
 // and every register the SVD lists for the block is in our struct.
 // ---------------------------------------------------------------------------
 
+// One register of our struct: our name (the SVD's name for it, or the
+// register it lacks, is in the list of known faults) and its offset.
 struct RegisterCase {
-  const char* svdName;  // nullptr: not in the SVD (see note)
-  size_t ours;
-  const char* note;  // why our name differs or the SVD lacks it
+  const char* name;
+  size_t offset;
 };
 
 struct BlockCase {
@@ -301,42 +144,22 @@ struct BlockCase {
 };
 
 #define REG(type, member) \
-  { #member, offsetof(type, member), nullptr }
+  { #member, offsetof(type, member) }
 
 std::vector<BlockCase> blockCases() {
   const std::vector<RegisterCase> timCommon = {
-      REG(TIM_TypeDef, CR1),
-      REG(TIM_TypeDef, CR2),
-      REG(TIM_TypeDef, SMCR),
-      REG(TIM_TypeDef, DIER),
-      REG(TIM_TypeDef, SR),
-      REG(TIM_TypeDef, EGR),
-      {"CCMR1_Output", offsetof(TIM_TypeDef, CCMR1), "SVD: output view of CCMR1"},
-      {"CCMR1_Input", offsetof(TIM_TypeDef, CCMR1), "SVD: input view of CCMR1"},
-      {"CCMR2_Output", offsetof(TIM_TypeDef, CCMR2), "SVD: output view of CCMR2"},
-      {"CCMR2_Input", offsetof(TIM_TypeDef, CCMR2), "SVD: input view of CCMR2"},
-      REG(TIM_TypeDef, CCER),
-      REG(TIM_TypeDef, CNT),
-      REG(TIM_TypeDef, PSC),
-      REG(TIM_TypeDef, ARR),
-      REG(TIM_TypeDef, CCR1),
-      REG(TIM_TypeDef, CCR2),
-      REG(TIM_TypeDef, CCR3),
-      REG(TIM_TypeDef, CCR4),
-      REG(TIM_TypeDef, DCR),
-      REG(TIM_TypeDef, DMAR),
+      REG(TIM_TypeDef, CR1),  REG(TIM_TypeDef, CR2),  REG(TIM_TypeDef, SMCR),  REG(TIM_TypeDef, DIER),
+      REG(TIM_TypeDef, SR),   REG(TIM_TypeDef, EGR),  REG(TIM_TypeDef, CCMR1), REG(TIM_TypeDef, CCMR2),
+      REG(TIM_TypeDef, CCER), REG(TIM_TypeDef, CNT),  REG(TIM_TypeDef, PSC),   REG(TIM_TypeDef, ARR),
+      REG(TIM_TypeDef, CCR1), REG(TIM_TypeDef, CCR2), REG(TIM_TypeDef, CCR3),  REG(TIM_TypeDef, CCR4),
+      REG(TIM_TypeDef, DCR),  REG(TIM_TypeDef, DMAR),
   };
   std::vector<RegisterCase> tim1 = timCommon;
-  tim1.insert(tim1.end(), {REG(TIM_TypeDef, RCR),
-                           REG(TIM_TypeDef, BDTR),
-                           REG(TIM_TypeDef, OR1),
-                           {"CCMR3_Output", offsetof(TIM_TypeDef, CCMR3), "SVD: output view of CCMR3"},
-                           REG(TIM_TypeDef, CCR5),
-                           REG(TIM_TypeDef, CCR6),
-                           REG(TIM_TypeDef, OR2),
-                           REG(TIM_TypeDef, OR3)});
+  tim1.insert(tim1.end(),
+              {REG(TIM_TypeDef, RCR), REG(TIM_TypeDef, BDTR), REG(TIM_TypeDef, OR1), REG(TIM_TypeDef, CCMR3),
+               REG(TIM_TypeDef, CCR5), REG(TIM_TypeDef, CCR6), REG(TIM_TypeDef, OR2), REG(TIM_TypeDef, OR3)});
   std::vector<RegisterCase> tim2 = timCommon;
-  tim2.push_back({"OR", offsetof(TIM_TypeDef, OR1), "the SVD calls TIM2's option register OR; the firmware OR1"});
+  tim2.push_back(REG(TIM_TypeDef, OR1));
 
   return {
       {"RCC",
@@ -373,9 +196,9 @@ std::vector<BlockCase> blockCases() {
         REG(GPIO_TypeDef, ODR),
         REG(GPIO_TypeDef, BSRR),
         REG(GPIO_TypeDef, LCKR),
-        {"AFRL", offsetof(GPIO_TypeDef, AFR), "AFR[0]"},
-        {"AFRH", offsetof(GPIO_TypeDef, AFR) + 4, "AFR[1]"},
-        {nullptr, offsetof(GPIO_TypeDef, BRR), "BRR (0x28, pin reset) is missing from the SVD"}},
+        {"AFR[0]", offsetof(GPIO_TypeDef, AFR)},
+        {"AFR[1]", offsetof(GPIO_TypeDef, AFR) + 4},
+        REG(GPIO_TypeDef, BRR)},
        {}},
       // GPIOC describes C, D, E and H (derived); its reset values differ from A and B only.
       {"GPIOC",
@@ -387,27 +210,25 @@ std::vector<BlockCase> blockCases() {
         REG(GPIO_TypeDef, ODR),
         REG(GPIO_TypeDef, BSRR),
         REG(GPIO_TypeDef, LCKR),
-        {"AFRL", offsetof(GPIO_TypeDef, AFR), "AFR[0]"},
-        {"AFRH", offsetof(GPIO_TypeDef, AFR) + 4, "AFR[1]"}},
+        {"AFR[0]", offsetof(GPIO_TypeDef, AFR)},
+        {"AFR[1]", offsetof(GPIO_TypeDef, AFR) + 4}},
        {}},
       {"SYSCFG",
        {REG(SYSCFG_TypeDef, MEMRMP),
         REG(SYSCFG_TypeDef, CFGR1),
-        {"EXTICR1", offsetof(SYSCFG_TypeDef, EXTICR) + 0, "EXTICR[0]"},
-        {"EXTICR2", offsetof(SYSCFG_TypeDef, EXTICR) + 4, "EXTICR[1]"},
-        {"EXTICR3", offsetof(SYSCFG_TypeDef, EXTICR) + 8, "EXTICR[2]"},
-        {"EXTICR4", offsetof(SYSCFG_TypeDef, EXTICR) + 12, "EXTICR[3]"},
+        // EXTICR[0] to EXTICR[3] of the struct
+        {"EXTICR1", offsetof(SYSCFG_TypeDef, EXTICR) + 0},
+        {"EXTICR2", offsetof(SYSCFG_TypeDef, EXTICR) + 4},
+        {"EXTICR3", offsetof(SYSCFG_TypeDef, EXTICR) + 8},
+        {"EXTICR4", offsetof(SYSCFG_TypeDef, EXTICR) + 12},
         REG(SYSCFG_TypeDef, SCSR),
         REG(SYSCFG_TypeDef, CFGR2),
         REG(SYSCFG_TypeDef, SWPR),
         REG(SYSCFG_TypeDef, SKR)},
        {}},
       {"DBGMCU",
-       {REG(DBGMCU_TypeDef, IDCODE),
-        REG(DBGMCU_TypeDef, CR),
-        REG(DBGMCU_TypeDef, APB1FZR1),
-        REG(DBGMCU_TypeDef, APB1FZR2),
-        {"APB2FZR", offsetof(DBGMCU_TypeDef, APB2FZ), "the firmware calls the SVD's APB2FZR APB2FZ"}},
+       {REG(DBGMCU_TypeDef, IDCODE), REG(DBGMCU_TypeDef, CR), REG(DBGMCU_TypeDef, APB1FZR1),
+        REG(DBGMCU_TypeDef, APB1FZR2), REG(DBGMCU_TypeDef, APB2FZ)},
        {}},
       {"IWDG",
        {REG(IWDG_TypeDef, KR), REG(IWDG_TypeDef, PR), REG(IWDG_TypeDef, RLR), REG(IWDG_TypeDef, SR),
@@ -445,17 +266,28 @@ bool leftOut(const BlockCase& b, const std::string& svdReg) {
 
 TEST_F(DeviceSvd, RegisterOffsetsMatchAndNoSvdRegisterIsMissing) {
   for (const BlockCase& b : blockCases()) {
-    const auto* regs = svd().registers(b.svdPeripheral);
-    ASSERT_NE(regs, nullptr) << b.svdPeripheral;
+    const svd::Peripheral* p = svd().peripheral(b.svdPeripheral);
+    ASSERT_NE(p, nullptr) << b.svdPeripheral;
     std::set<std::string> covered;
+    std::map<std::string, size_t> ours;  // our register name -> offset
     for (const RegisterCase& r : b.registers) {
-      if (!r.svdName) continue;
-      const SvdRegister* s = svd().reg(b.svdPeripheral, r.svdName);
-      ASSERT_NE(s, nullptr) << b.svdPeripheral << " " << r.svdName << " not in the SVD";
-      EXPECT_EQ(s->offset, r.ours) << b.svdPeripheral << " " << r.svdName;
-      covered.insert(r.svdName);
+      ours[r.name] = r.offset;
+      const std::string svdName = svd::svdRegisterName(b.svdPeripheral, r.name);
+      const svd::Register* s = p->reg(svdName);
+      if (!s) {
+        EXPECT_NE(svd::knownFault(svd::Fault::RegisterMissing, b.svdPeripheral, r.name), nullptr)
+            << b.svdPeripheral << " " << svdName << " not in the SVD";
+        continue;
+      }
+      EXPECT_EQ(s->offset, r.offset) << b.svdPeripheral << " " << svdName;
+      covered.insert(svdName);
     }
-    for (const SvdRegister& s : *regs) {
+    for (const svd::Register& s : p->registers) {
+      if (const svd::KnownFault* view = svd::knownFault(svd::Fault::RegisterView, b.svdPeripheral, s.name);
+          view && ours.count(view->ours)) {
+        EXPECT_EQ(s.offset, ours.at(view->ours)) << b.svdPeripheral << " " << s.name << ": " << view->why;
+        continue;
+      }
       if (covered.count(s.name) || leftOut(b, s.name)) continue;
       ADD_FAILURE() << b.svdPeripheral << " " << s.name << " (offset 0x" << std::hex << s.offset
                     << ") is in the SVD but not in our struct";
@@ -535,50 +367,6 @@ std::map<std::string, OurField> headerFields(const std::string& text) {
   return fields;
 }
 
-// Where our field differs from the SVD's, and why.
-struct FieldException {
-  const char* svdPeripheral;
-  const char* svdRegister;
-  const char* svdField;
-  const char* ourName;  // full macro name without _Pos; nullptr: we define no such field
-  uint32_t ourMask;     // 0: the SVD's width holds
-  const char* reason;
-};
-
-const FieldException kFieldExceptions[] = {
-    {"RCC", "APB1ENR1", "SPI1EN", "RCC_APB1ENR1_SPI2EN", 0,
-     "bit 14 gates SPI2; the SVD takes the name from another part (SPI1 is on APB2)"},
-    {"RCC", "APB1ENR1", "USART1EN", "RCC_APB1ENR1_USART3EN", 0,
-     "bit 18 gates USART3; the SVD takes the name from another part (USART1 is on APB2)"},
-    {"RCC", "APB1ENR1", "USBF", "RCC_APB1ENR1_USBFSEN", 0, "USB FS clock enable, truncated name in the SVD"},
-    {"RCC", "APB1RSTR1", "USART1RST", "RCC_APB1RSTR1_USART3RST", 0, "bit 18 resets USART3, as in APB1ENR1"},
-    {"RCC", "APB1RSTR1", "USART4RST", "RCC_APB1RSTR1_UART4RST", 0, "the peripheral is UART4"},
-    {"RCC", "CCIPR", "USART4SEL", "RCC_CCIPR_UART4SEL", 0, "the peripheral is UART4"},
-    {"SPI1", "CR1", "DFF", "SPI_CR1_CRCL", 0, "bit 11 is the CRC length on this SPI; the frame size is CR2 DS"},
-    {"SPI1", "CR2", "LDMA_RX", "SPI_CR2_LDMARX", 0, "the firmware's spelling"},
-    {"SPI1", "CR2", "LDMA_TX", "SPI_CR2_LDMATX", 0, "the firmware's spelling"},
-    {"SPI1", "SR", "TIFRFE", "SPI_SR_FRE", 0, "frame format error flag"},
-    {"DBGMCU", "APB2FZR", "DBG_TIM1_STOP", "DBGMCU_APB2FZ_DBG_TIM1_STOP", 0, "register APB2FZR is APB2FZ"},
-    {"DBGMCU", "APB2FZR", "DBG_TIM15_STOP", "DBGMCU_APB2FZ_DBG_TIM15_STOP", 0, "register APB2FZR is APB2FZ"},
-    {"DBGMCU", "APB2FZR", "DBG_TIM16_STOP", "DBGMCU_APB2FZ_DBG_TIM16_STOP", 0, "register APB2FZR is APB2FZ"},
-    // The mode selectors have a fourth bit far above the other three.
-    {"TIM1", "SMCR", "SMS", "TIM_SMCR_SMS", 0x10007, "SMS[3] is bit 16, missing from the SVD"},
-    {"TIM2", "SMCR", "SMS", "TIM_SMCR_SMS", 0x10007, "SMS[3] is bit 16, missing from the SVD"},
-    {"TIM1", "CCMR1_Output", "OC1M", "TIM_CCMR1_OC1M", 0x1007, "OC1M[3] is bit 16, missing from the SVD"},
-    {"TIM1", "CCMR1_Output", "OC2M", "TIM_CCMR1_OC2M", 0x1007, "OC2M[3] is bit 24, missing from the SVD"},
-    {"TIM1", "CCMR2_Output", "OC3M", "TIM_CCMR2_OC3M", 0x1007, "OC3M[3] is bit 16, missing from the SVD"},
-    {"TIM1", "CCMR2_Output", "OC4M", "TIM_CCMR2_OC4M", 0x1007, "OC4M[3] is bit 24, missing from the SVD"},
-    {"TIM2", "CCMR1_Output", "OC1M", "TIM_CCMR1_OC1M", 0x1007, "OC1M[3] is bit 16, missing from the SVD"},
-    {"TIM2", "CCMR1_Output", "OC2M", "TIM_CCMR1_OC2M", 0x1007, "OC2M[3] is bit 24, missing from the SVD"},
-    {"TIM2", "CCMR2_Output", "OC3M", "TIM_CCMR2_OC3M", 0x1007, "OC3M[3] is bit 16, missing from the SVD"},
-    {"TIM2", "CCMR2_Output", "OC4M", "TIM_CCMR2_OC4M", 0x1007, "OC4M[3] is bit 24, missing from the SVD"},
-    {"TIM1", "CCMR3_Output", "OC5M", "TIM_CCMR3_OC5M", 0x1007, "OC5M[3] is bit 16"},
-    {"TIM1", "CCMR3_Output", "OC6M", "TIM_CCMR3_OC6M", 0x1007, "OC6M[3] is bit 24"},
-    {"TIM1", "CCMR3_Output", "OC5M_bit3", nullptr, 0,
-     "the SVD gives OC5M[3] as three bits at 16 and OC6M[3] apart; both are part of OC5M/OC6M"},
-    {"TIM1", "CCMR3_Output", "OC6M_bit3", nullptr, 0, "part of OC6M"},
-};
-
 struct SweepCase {
   const char* svdPeripheral;
   const char* svdRegister;
@@ -639,7 +427,7 @@ const SweepCase kSweep[] = {
     {"DBGMCU", "CR", "DBGMCU_CR"},
     {"DBGMCU", "APB1FZR1", "DBGMCU_APB1FZR1"},
     {"DBGMCU", "APB1FZR2", "DBGMCU_APB1FZR2"},
-    {"DBGMCU", "APB2FZR", "DBGMCU_APB2FZR"},
+    {"DBGMCU", "APB2FZR", "DBGMCU_APB2FZ"},
     {"IWDG", "KR", "IWDG_KR"},
     {"IWDG", "PR", "IWDG_PR"},
     {"IWDG", "RLR", "IWDG_RLR"},
@@ -692,27 +480,21 @@ TEST_F(DeviceSvd, EveryFieldOfTheDefinedRegistersIsAtTheSvdsPlace) {
   const std::map<std::string, OurField> ours = headerFields(header);
   size_t checked = 0;
   for (const SweepCase& c : kSweep) {
-    const SvdRegister* r = svd().reg(c.svdPeripheral, c.svdRegister);
+    const svd::Register* r = svd().reg(c.svdPeripheral, c.svdRegister);
     ASSERT_NE(r, nullptr) << c.svdPeripheral << " " << c.svdRegister;
-    for (const SvdField& f : r->fields) {
-      std::string name = std::string(c.ourPrefix) + "_" + f.name;
+    for (const svd::Field& f : r->fields) {
+      if (svd::knownFault(svd::Fault::NotAField, c.svdPeripheral, c.svdRegister, f.name)) continue;
+      const std::string name =
+          std::string(c.ourPrefix) + "_" + svd::ourFieldName(c.svdPeripheral, c.svdRegister, f.name);
       uint32_t mask = f.width >= 32 ? 0xFFFFFFFFu : ((1u << f.width) - 1u);
-      const FieldException* exception = nullptr;
-      for (const FieldException& e : kFieldExceptions)
-        if (c.svdPeripheral == std::string(e.svdPeripheral) && c.svdRegister == std::string(e.svdRegister) &&
-            f.name == e.svdField)
-          exception = &e;
-      if (exception) {
-        if (!exception->ourName) continue;
-        name = exception->ourName;
-        if (exception->ourMask) mask = exception->ourMask;
-      }
+      if (const svd::KnownFault* bits = svd::knownFault(svd::Fault::FieldBits, c.svdPeripheral, c.svdRegister, f.name))
+        mask = bits->bits;
       auto it = ours.find(name);
       if (it == ours.end()) {
         ADD_FAILURE() << name << " (" << c.svdPeripheral << " " << c.svdRegister << "." << f.name << ") is not defined";
         continue;
       }
-      EXPECT_EQ(it->second.pos, f.offset) << name;
+      EXPECT_EQ(it->second.pos, f.lsb) << name;
       EXPECT_TRUE(it->second.hasMask) << name << "_Msk";
       EXPECT_EQ(it->second.mask, mask) << name << "_Msk";
       ++checked;
@@ -863,11 +645,11 @@ TEST_F(DeviceSvd, FirmwareBitDefinitionsEvaluateToTheSvdFields) {
       {"USART1", "ICR", "ORECF", USART_ICR_ORECF},
   };
   for (const Case& c : cases) {
-    const SvdRegister* r = svd().reg(c.periph, c.reg);
+    const svd::Register* r = svd().reg(c.periph, c.reg);
     ASSERT_NE(r, nullptr) << c.periph << " " << c.reg;
-    const SvdField* f = r->field(c.field);
+    const svd::Field* f = r->field(c.field);
     ASSERT_NE(f, nullptr) << c.periph << " " << c.reg << "." << c.field;
-    uint32_t expected = (f->width >= 32 ? 0xFFFFFFFFu : ((1u << f->width) - 1u)) << f->offset;
+    const uint32_t expected = f->mask();
     EXPECT_EQ(c.ours, expected) << c.periph << " " << c.reg << "." << c.field;
   }
 }
@@ -889,18 +671,7 @@ const Vector kVectors[] = {
 
 // The SVD's interrupt names, turned into the names of our handlers.
 std::string handlerForSvdInterrupt(const std::string& svdName) {
-  static const std::map<std::string, std::string> renames = {
-      {"RTC_TAMP_STAMP", "TAMP_STAMP"},
-      {"RTC_ALARM", "RTC_Alarm"},
-      {"TIM6_DACUNDER", "TIM6_DAC"},
-      {"USB_FS", "USB"},
-  };
-  std::string n = svdName;
-  auto it = renames.find(n);
-  if (it != renames.end()) n = it->second;
-  if ((n.compare(0, 7, "DMA1_CH") == 0 || n.compare(0, 7, "DMA2_CH") == 0) && n.size() == 8)
-    n = n.substr(0, 5) + "Channel" + n.substr(7);
-  return n + "_IRQHandler";
+  return svd::ourInterruptName(svdName) + "_IRQHandler";
 }
 
 TEST_F(DeviceSvd, VectorListHasEverySvdInterruptAtItsPosition) {
@@ -915,12 +686,13 @@ TEST_F(DeviceSvd, VectorListHasEverySvdInterruptAtItsPosition) {
     }
     EXPECT_EQ(it->second, 16u + irq) << handler;
   }
-  // Ours beyond the SVD's list: the FPU line, which the SVD leaves out.
+  // Ours beyond the SVD's list are the lines the SVD leaves out.
   std::set<std::string> fromSvd;
   for (const auto& entry : svd().interrupts) fromSvd.insert(handlerForSvdInterrupt(entry.first));
-  const std::set<std::string> notInSvd = {"FPU_IRQHandler"};
   for (const Vector& v : kVectors) {
-    if (v.position < 16 || fromSvd.count(v.handler) || notInSvd.count(v.handler)) continue;
+    const std::string line = std::string(v.handler).substr(0, std::string(v.handler).rfind("_IRQHandler"));
+    if (v.position < 16 || fromSvd.count(v.handler) || svd::knownFault(svd::Fault::InterruptMissing, "*", line))
+      continue;
     ADD_FAILURE() << v.handler << " at " << v.position << " is not an interrupt of the SVD";
   }
 }

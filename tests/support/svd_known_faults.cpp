@@ -1,0 +1,119 @@
+// The list of where the SVD and our descriptions part, each with its reason.
+#include "svd_known_faults.h"
+
+namespace svd {
+
+namespace {
+
+const std::vector<KnownFault> kKnownFaults = {
+    // ---- registers the firmware names otherwise
+    {Fault::RegisterName, "GPIO*", "AFRL", "", "AFR[0]", 0, "the firmware's GPIO_TypeDef has AFR[2]"},
+    {Fault::RegisterName, "GPIO*", "AFRH", "", "AFR[1]", 0, "the firmware's GPIO_TypeDef has AFR[2]"},
+    {Fault::RegisterName, "DBGMCU", "APB2FZR", "", "APB2FZ", 0, "the firmware names it APB2FZ"},
+    {Fault::RegisterName, "TIM*", "CCMR1_Output", "", "CCMR1", 0, "one register with an input and an output view"},
+    {Fault::RegisterName, "TIM*", "CCMR2_Output", "", "CCMR2", 0, "one register with an input and an output view"},
+    {Fault::RegisterName, "TIM1", "CCMR3_Output", "", "CCMR3", 0, "the firmware names it CCMR3"},
+    {Fault::RegisterName, "TIM2", "OR", "", "OR1", 0, "the firmware names TIM2's option register OR1, as TIM1's"},
+    {Fault::RegisterView, "TIM*", "CCMR1_Input", "", "CCMR1", 0, "the input-capture view of CCMR1"},
+    {Fault::RegisterView, "TIM*", "CCMR2_Input", "", "CCMR2", 0, "the input-capture view of CCMR2"},
+
+    // ---- registers the SVD leaves out
+    {Fault::RegisterMissing, "GPIO*", "BRR", "", "", 0, "the L4 ports' bit reset register (0x28) is not in this SVD"},
+    {Fault::RegisterMissing, "GPIO*", "ASCR", "", "", 0, "the analog switch register (0x2C) is not in this SVD"},
+    {Fault::RegisterMissing, "RCC", "CCIPR2", "", "", 0,
+     "the second clock selection register (I2C4SEL) is not in this SVD"},
+
+    // ---- wrong reset values
+    {Fault::ResetValue, "GPIO*", "MODER", "", "", 0,
+     "the SVD gives another part's values; every pin but the debug port resets to analog"},
+    {Fault::ResetValue, "GPIO*", "OSPEEDR", "", "", 0, "the SVD gives another part's values (the debug pins' speeds)"},
+    {Fault::ResetValue, "GPIO*", "PUPDR", "", "", 0, "the SVD gives another part's values (the debug pins' pulls)"},
+    {Fault::ResetValue, "DBGMCU", "IDCODE", "", "", 0,
+     "the SVD gives 0; the device identifier of this part is read from the chip"},
+    {Fault::ResetValue, "TIM*", "ARR", "", "", 0,
+     "the auto-reload register resets to all ones on the chip; the SVD says 0"},
+    {Fault::ResetValue, "SPI1", "CR2", "", "", 0, "DS resets to 0111 (8-bit frames); the SVD says 0"},
+    {Fault::ResetValue, "RCC", "CRRCR", "", "", 0, "the SVD repeats CSR's reset value; HSI48 is off after reset"},
+
+    // ---- fields named after other parts of the family, or otherwise
+    {Fault::FieldName, "RCC", "APB1ENR1", "SPI1EN", "SPI2EN", 0,
+     "bit 14 gates SPI2; the SVD takes the name from another part (SPI1 is on APB2)"},
+    {Fault::FieldName, "RCC", "APB1ENR1", "USART1EN", "USART3EN", 0,
+     "bit 18 gates USART3; the SVD takes the name from another part (USART1 is on APB2)"},
+    {Fault::FieldName, "RCC", "APB1ENR1", "USBF", "USBFSEN", 0, "USB FS clock enable, truncated name in the SVD"},
+    {Fault::FieldName, "RCC", "APB1RSTR1", "USART1RST", "USART3RST", 0, "bit 18 resets USART3, as in APB1ENR1"},
+    {Fault::FieldName, "RCC", "APB1RSTR1", "USART4RST", "UART4RST", 0, "the peripheral is UART4"},
+    {Fault::FieldName, "RCC", "CCIPR", "USART4SEL", "UART4SEL", 0, "the peripheral is UART4"},
+    {Fault::FieldName, "SPI1", "CR1", "DFF", "CRCL", 0,
+     "bit 11 is the CRC length on this SPI; the frame size is CR2 DS"},
+    {Fault::FieldName, "SPI1", "CR2", "LDMA_RX", "LDMARX", 0, "the firmware's spelling"},
+    {Fault::FieldName, "SPI1", "CR2", "LDMA_TX", "LDMATX", 0, "the firmware's spelling"},
+    {Fault::FieldName, "SPI1", "SR", "TIFRFE", "FRE", 0, "frame format error flag"},
+
+    // ---- fields of the wrong width: the mode selectors have a fourth bit far above the other three
+    {Fault::FieldBits, "TIM*", "SMCR", "SMS", "", 0x10007, "SMS[3] is bit 16, missing from the SVD"},
+    {Fault::FieldBits, "TIM*", "CCMR1_Output", "OC1M", "", 0x1007, "OC1M[3] is bit 16, missing from the SVD"},
+    {Fault::FieldBits, "TIM*", "CCMR1_Output", "OC2M", "", 0x1007, "OC2M[3] is bit 24, missing from the SVD"},
+    {Fault::FieldBits, "TIM*", "CCMR2_Output", "OC3M", "", 0x1007, "OC3M[3] is bit 16, missing from the SVD"},
+    {Fault::FieldBits, "TIM*", "CCMR2_Output", "OC4M", "", 0x1007, "OC4M[3] is bit 24, missing from the SVD"},
+    {Fault::FieldBits, "TIM1", "CCMR3_Output", "OC5M", "", 0x1007, "OC5M[3] is bit 16"},
+    {Fault::FieldBits, "TIM1", "CCMR3_Output", "OC6M", "", 0x1007, "OC6M[3] is bit 24"},
+    {Fault::NotAField, "TIM1", "CCMR3_Output", "OC5M_bit3", "", 0,
+     "the SVD gives OC5M[3] as three bits at 16 and OC6M[3] apart; both are part of OC5M/OC6M"},
+    {Fault::NotAField, "TIM1", "CCMR3_Output", "OC6M_bit3", "", 0, "part of OC6M"},
+
+    // ---- interrupts the firmware names otherwise
+    {Fault::InterruptName, "*", "DMA1_CH*", "", "DMA1_Channel*", 0, "the firmware's names of the DMA channel lines"},
+    {Fault::InterruptName, "*", "DMA2_CH*", "", "DMA2_Channel*", 0, "the firmware's names of the DMA channel lines"},
+    {Fault::InterruptName, "*", "RTC_TAMP_STAMP", "", "TAMP_STAMP", 0, "the firmware's name of the line"},
+    {Fault::InterruptName, "*", "RTC_ALARM", "", "RTC_Alarm", 0, "the firmware's name of the line"},
+    {Fault::InterruptName, "*", "TIM6_DACUNDER", "", "TIM6_DAC", 0, "the firmware's name of the line"},
+    {Fault::InterruptName, "*", "USB_FS", "", "USB", 0, "the firmware's name of the line"},
+    {Fault::InterruptMissing, "*", "FPU", "", "", 0, "the floating-point unit's line (81) is not in this SVD"},
+};
+
+// "*" matches every name, "GPIO*" every name that starts so.
+bool matches(const std::string& pattern, const std::string& name) {
+  if (!pattern.empty() && pattern.back() == '*')
+    return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  return pattern == name;
+}
+
+}  // namespace
+
+const std::vector<KnownFault>& knownFaults() { return kKnownFaults; }
+
+const KnownFault* knownFault(Fault kind, const std::string& peripheral, const std::string& reg,
+                             const std::string& field) {
+  for (const KnownFault& f : kKnownFaults)
+    if (f.kind == kind && matches(f.peripheral, peripheral) && reg == f.reg && field == f.field) return &f;
+  return nullptr;
+}
+
+std::string ourRegisterName(const std::string& peripheral, const std::string& svdReg) {
+  const KnownFault* f = knownFault(Fault::RegisterName, peripheral, svdReg);
+  return f ? f->ours : svdReg;
+}
+
+std::string svdRegisterName(const std::string& peripheral, const std::string& ourReg) {
+  for (const KnownFault& f : kKnownFaults)
+    if (f.kind == Fault::RegisterName && matches(f.peripheral, peripheral) && ourReg == f.ours) return f.reg;
+  return ourReg;
+}
+
+std::string ourFieldName(const std::string& peripheral, const std::string& svdReg, const std::string& svdField) {
+  const KnownFault* f = knownFault(Fault::FieldName, peripheral, svdReg, svdField);
+  return f ? f->ours : svdField;
+}
+
+std::string ourInterruptName(const std::string& svdName) {
+  for (const KnownFault& f : kKnownFaults) {
+    if (f.kind != Fault::InterruptName || !matches(f.reg, svdName)) continue;
+    const std::string svdPattern = f.reg, ours = f.ours;
+    if (svdPattern.back() != '*') return ours;
+    return ours.substr(0, ours.size() - 1) + svdName.substr(svdPattern.size() - 1);
+  }
+  return svdName;
+}
+
+}  // namespace svd
