@@ -1,9 +1,7 @@
-// The board emulator: ELF loading, the Armv7-M exception model on Unicorn
-// (checked with small images of our own), and the firmware image itself
-// against the host simulator.
+// The board emulator: the Armv7-M exception model on Unicorn (checked with
+// small images of our own), and the firmware image itself against the host
+// simulator. Image files and their loading: image_loading_test.cpp.
 #include <gtest/gtest.h>
-
-#include <elf.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "elf_header.h"
 #include "booted_state.h"
 #include "emulator.h"
 #include "expected_screen.h"
@@ -89,109 +86,7 @@ std::string hex(uint32_t v) {
   return buf;
 }
 
-// ---- a minimal ELF file, built here ------------------------------------------------------
-
-struct Segment {
-  uint32_t vaddr, paddr;
-  std::vector<uint8_t> bytes;
-  uint32_t memsz;  // >= bytes.size()
-};
-
-std::vector<uint8_t> makeElf(const std::vector<Segment>& segs) {
-  Elf32_Ehdr eh = elfimage::armExecutableHeader(0x08000009);
-  eh.e_phnum = static_cast<Elf32_Half>(segs.size());
-  std::vector<uint8_t> f(sizeof eh + segs.size() * sizeof(Elf32_Phdr));
-  std::vector<Elf32_Phdr> ph(segs.size());
-  for (size_t i = 0; i < segs.size(); ++i) {
-    ph[i].p_type = PT_LOAD;
-    ph[i].p_offset = static_cast<Elf32_Off>(f.size());
-    ph[i].p_vaddr = segs[i].vaddr;
-    ph[i].p_paddr = segs[i].paddr;
-    ph[i].p_filesz = static_cast<Elf32_Word>(segs[i].bytes.size());
-    ph[i].p_memsz = segs[i].memsz;
-    f.insert(f.end(), segs[i].bytes.begin(), segs[i].bytes.end());
-  }
-  std::memcpy(f.data(), &eh, sizeof eh);
-  std::memcpy(f.data() + sizeof eh, ph.data(), ph.size() * sizeof(Elf32_Phdr));
-  return f;
-}
-
-std::vector<uint8_t> goodElf() {
-  return makeElf({{0x08000000, 0x08000000, {0x00, 0x00, 0x01, 0x20, 0x09, 0x00, 0x00, 0x08}, 8},
-                  {0x20000000, 0x08000100, {0xAA, 0xBB, 0xCC, 0xDD}, 64},
-                  {0x20000400, 0x20000400, {0x11, 0x22}, 2}});
-}
-
 }  // namespace
-
-// ---- ELF loading -------------------------------------------------------------------------
-
-TEST(EmuElfLoader, FlashGetsLoadAddressesAndRamGetsSegmentsThatLiveThere) {
-  emu::ElfImage image;
-  std::string error;
-  ASSERT_TRUE(emu::loadElfBytes(goodElf(), "good", image, error)) << error;
-  EXPECT_EQ(image.flash[0x002], 0x01);
-  EXPECT_EQ(image.flash[0x007], 0x08);
-  // Initialised data is programmed at its load address; the reset path
-  // copies it, so RAM holds nothing of it before the first instruction.
-  EXPECT_EQ(image.flash[0x100], 0xAA);
-  EXPECT_EQ(image.flash[0x103], 0xDD);
-  EXPECT_EQ(image.ram[0x000], 0x00);
-  EXPECT_EQ(image.ram[0x400], 0x11);
-  EXPECT_EQ(image.ram[0x401], 0x22);
-  EXPECT_EQ(image.flash[0x200], 0xFF) << "erased flash reads 0xFF";
-}
-
-TEST(EmuElfLoader, RefusesWhatIsNotALoadableImageWithOneLine) {
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* reason;
-  };
-  const std::vector<uint8_t> good = goodElf();
-  std::vector<uint8_t> elf64 = good, bigEndian = good, x86 = good, truncated = good;
-  elf64[EI_CLASS] = ELFCLASS64;
-  bigEndian[EI_DATA] = ELFDATA2MSB;
-  x86[18] = EM_X86_64;
-  truncated.resize(truncated.size() - 3);
-  const Case cases[] = {
-      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not an ELF file"},
-      {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 20), "truncated"},
-      {"64-bit", elf64, "32-bit little-endian"},
-      {"big-endian", bigEndian, "32-bit little-endian"},
-      {"x86 machine", x86, "not an ARM"},
-      {"segment cut short", truncated, "truncated segment"},
-      {"segment in no memory", makeElf({{0x30000000, 0x30000000, {1, 2, 3, 4}, 4}}), "outside flash and RAM"},
-      {"segment past the end of flash", makeElf({{0x0803FFFE, 0x0803FFFE, {1, 2, 3, 4}, 4}}), "outside flash and RAM"},
-      {"RAM segment past the end of RAM", makeElf({{0x2000FFFC, 0x2000FFFC, {1, 2, 3, 4}, 8}}),
-       "outside flash and RAM"},
-  };
-  for (const Case& c : cases) {
-    emu::ElfImage image;
-    std::string error;
-    EXPECT_FALSE(emu::loadElfBytes(c.bytes, "f.elf", image, error)) << c.name;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
-    EXPECT_EQ(error.rfind("f.elf: ", 0), 0u) << c.name << ": the message names the file";
-  }
-}
-
-TEST(EmuTool, FilesThatAreNoFirmwareImageGiveStatus2) {
-  Workdir w;
-  w.write("notes.txt", "not firmware\n");
-  const std::vector<uint8_t> elf64 = [] {
-    std::vector<uint8_t> e = goodElf();
-    e[EI_CLASS] = ELFCLASS64;
-    return e;
-  }();
-  w.write("wide.elf", std::string(elf64.begin(), elf64.end()));
-  for (const char* args : {"notes.txt", "wide.elf", "missing.elf", "", "notes.txt --seconds=-1"}) {
-    const Result r = w.run(toolrun::bareEmulator(), args);
-    EXPECT_EQ(r.status, 2) << "vgaterm-emu " << args << "\n" << r.err;
-    EXPECT_FALSE(r.err.empty()) << args;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  }
-}
 
 // ---- the exception model, on images of our own -------------------------------------------
 

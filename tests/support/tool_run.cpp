@@ -186,4 +186,25 @@ int Child::wait() {
 
 std::string Child::err() const { return slurp(errPath_); }
 
+void expectRefused(const Workdir& dir, const Result& r, const std::string& what, const std::string& reason) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(r.status, 2) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(exists(dir.file("out.png")));
+  EXPECT_FALSE(exists(dir.file("fb.bin")));
+  EXPECT_FALSE(exists(dir.file("out.vcd")));
+}
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+  std::vector<uint8_t> out(n);
+  for (uint8_t& b : out) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return out;
+}
+
 }  // namespace toolrun

@@ -99,4 +99,14 @@ std::string quote(const std::string& word);  // one shell word
 // Reads a PNG that must be 640x480 grey; empty on failure (with a test failure).
 std::vector<uint8_t> readPicture(const std::string& path);
 
+// The output options a run given something it cannot use is started with:
+// a refused run must leave none of their files.
+inline const std::string kRefusedRunOutputs = " --png out.png --fb-out fb.bin";
+// A refused run: status 2, exactly one line on standard error that says
+// `reason`, nothing on standard output, no output file (`what` names the
+// case in a failure).
+void expectRefused(const Workdir& dir, const Result& r, const std::string& what, const std::string& reason);
+// `n` bytes of a fixed pseudo-random sequence chosen by `seed`.
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed);
+
 }  // namespace toolrun

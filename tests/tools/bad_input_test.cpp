@@ -1,9 +1,9 @@
 // What the two runners do with input they cannot use, or can use only as
 // bytes: files for --input that are empty, cut short or random (all valid
-// serial bytes: the run goes on), images for vgaterm-emu that are no
-// firmware, and arguments that are no options or no numbers. An argument or
-// an image that cannot be used ends the run before it starts: one line on
-// standard error, status 2, nothing on standard output and no output file.
+// serial bytes: the run goes on), and arguments that are no options or no
+// numbers. An argument that cannot be used ends the run before it starts:
+// one line on standard error, status 2, nothing on standard output and no
+// output file. Images that are no firmware: tests/emu/image_loading_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,9 +22,6 @@ using toolrun::Result;
 using toolrun::Tool;
 using toolrun::Workdir;
 
-// Every run asks for both output files; a refused run must leave neither.
-const std::string kOutputs = " --png out.png --fb-out fb.bin";
-
 void writeFile(const Workdir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream f(dir.file(name), std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -35,30 +32,11 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
-  std::vector<uint8_t> out(n);
-  for (uint8_t& b : out) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  return out;
-}
-
 using fwscreen::interpreted;
-
-// A refused run: status 2, exactly one line on stderr that says `reason`,
-// nothing on stdout, no output file.
-void expectRefused(const Workdir& dir, const Result& r, const std::string& what, const std::string& reason) {
-  SCOPED_TRACE(what);
-  EXPECT_EQ(r.status, 2) << r.err;
-  ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(toolrun::exists(dir.file("out.png")));
-  EXPECT_FALSE(toolrun::exists(dir.file("fb.bin")));
-  EXPECT_FALSE(toolrun::exists(dir.file("out.vcd")));
-}
+using toolrun::expectRefused;
+using toolrun::randomBytes;
+// Every run asks for both output files; a refused run must leave neither.
+const std::string& kOutputs = toolrun::kRefusedRunOutputs;
 
 class BadInput : public ::testing::TestWithParam<Tool> {
  protected:
@@ -187,42 +165,5 @@ TEST_P(BadInput, ArgumentsThatAreNoOptionOrNoNumberAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Runners, BadInput, ::testing::ValuesIn(toolrun::runners()),
                          [](const ::testing::TestParamInfo<Tool>& i) { return toolrun::toolName(i.param); });
-
-// ---- images that are no firmware, given to vgaterm-emu --------------------------------
-
-TEST(BadImage, AFileThatIsNoFirmwareImageIsRefusedBeforeTheRun) {
-  std::string why;
-  if (!toolrun::available(toolrun::emulator(), why)) GTEST_SKIP() << why;
-  const std::vector<uint8_t> firmware = readFile(testpaths::firmwareElf());
-  ASSERT_GT(firmware.size(), 4096u);
-  std::vector<uint8_t> otherMachine = firmware;
-  otherMachine[18] = 3;  // e_machine: Intel 80386, a 32-bit little-endian ELF as well
-  otherMachine[19] = 0;
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* reason;
-  } cases[] = {
-      {"empty", {}, "image.elf"},
-      {"the ELF header cut short", std::vector<uint8_t>(firmware.begin(), firmware.begin() + 30), "truncated"},
-      {"cut after the header", std::vector<uint8_t>(firmware.begin(), firmware.begin() + 60), "image.elf"},
-      {"cut in the middle", std::vector<uint8_t>(firmware.begin(), firmware.begin() + firmware.size() / 2),
-       "image.elf"},
-      {"random bytes", randomBytes(65536, 99), "not an ELF file"},
-      {"an ELF for another machine", otherMachine, "not an ARM"},
-      {"a 64-bit ELF (this computer's own program)", readFile(std::string(testpaths::binaryDir()) + "/vgaterm-sim"),
-       "32-bit little-endian"},
-  };
-  for (const Case& c : cases) {
-    Workdir dir;
-    writeFile(dir, "image.elf", c.bytes);
-    const Result r = dir.run(toolrun::emulatorWith(dir.file("image.elf")), "--seconds 0.1" + kOutputs);
-    expectRefused(dir, r, c.name, c.reason);
-  }
-  Workdir dir;
-  expectRefused(dir, dir.run(toolrun::emulatorWith(dir.file("missing.elf")), "--seconds 0.1" + kOutputs),
-                "a missing file", "missing.elf");
-  expectRefused(dir, dir.run(toolrun::emulatorWith(dir.path()), "--seconds 0.1" + kOutputs), "a folder", dir.path());
-}
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What a new user meets first, from the outside, for both runners: output
 // paths refused before the run, a window with no display, a picture asked
 // of a run that never completed a frame, a frames folder of another run,
-// the screen as text, and the image formats the flash tools use.
+// the screen as text. The image formats the flash tools use:
+// tests/emu/image_loading_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,8 +18,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "paths.h"
 #include "tool_run.h"
@@ -281,77 +280,5 @@ TEST_P(ToolsRoughEdges, ProgressOnATerminalOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Runners, ToolsRoughEdges, ::testing::ValuesIn(toolrun::runners()),
                          [](const auto& info) { return toolrun::toolName(info.param); });
-
-// The image as the flash tools have it: firmware.bin at the start of flash
-// and firmware.hex run as the ELF file does; broken ones are refused.
-TEST(EmuImageFormats, BinAndHexRunAsTheElfDoes) {
-  std::string why;
-  if (!toolrun::available(toolrun::emulator(), why)) GTEST_SKIP() << why;
-  const std::string elf = testpaths::firmwareElf();
-  const std::string stem = elf.substr(0, elf.size() - 4);
-  toolrun::Workdir dir;
-  std::ofstream(dir.file("in.txt")) << "\fflash";
-  auto runImage = [&](const std::string& image, const std::string& png, const std::string& more = "") {
-    const Tool t{"emu",
-                 toolrun::quote(std::string(testpaths::binaryDir()) + "/vgaterm-emu") + " " + toolrun::quote(image),
-                 toolrun::emulator().videoStart};
-    return dir.run(t, "--input in.txt --png " + png + more);
-  };
-  ASSERT_EQ(runImage(elf, "elf.png", " --text-out elf.txt --fb-out elf.fb").status, 0);
-  const std::string want = toolrun::slurp(dir.file("elf.png"));
-  ASSERT_EQ(toolrun::slurp(dir.file("elf.txt")).rfind("flash ", 0), 0u);
-  // Without symbols the screen comes from what the monitor was sent.
-  for (const std::string ext : {".bin", ".hex"}) {
-    const toolrun::Result r = runImage(stem + ext, "from" + ext + ".png", " --text-out t" + ext + " --fb-out f" + ext);
-    EXPECT_EQ(r.status, 0) << ext << ": " << r.err;
-    EXPECT_EQ(toolrun::slurp(dir.file("from" + ext + ".png")), want) << ext;
-    EXPECT_EQ(toolrun::slurp(dir.file("t" + ext)), toolrun::slurp(dir.file("elf.txt"))) << ext;
-    EXPECT_EQ(toolrun::slurp(dir.file("f" + ext)), toolrun::slurp(dir.file("elf.fb"))) << ext;
-  }
-  // The report of an image without symbols: the handlers by their vectors'
-  // names on the chip, the bytes as the port counted them.
-  const toolrun::Result elfReport = runImage(elf, "r.png", " --report-json elf.json");
-  const toolrun::Result binReport = runImage(stem + ".bin", "r.png", " --report-json bin.json");
-  ASSERT_EQ(elfReport.status, 0) << elfReport.err;
-  ASSERT_EQ(binReport.status, 0) << binReport.err;
-  const nlohmann::json withSymbols = nlohmann::json::parse(toolrun::slurp(dir.file("elf.json")));
-  const nlohmann::json without = nlohmann::json::parse(toolrun::slurp(dir.file("bin.json")));
-  ASSERT_FALSE(withSymbols["handlers"].empty());
-  for (const auto& [function, figures] : withSymbols["handlers"].items()) {
-    // CMSIS names a handler after its vector: TIM2_IRQHandler, SysTick_Handler.
-    const size_t irq = function.rfind("_IRQHandler");
-    const std::string vector = irq != std::string::npos ? function.substr(0, irq) + " interrupt"
-                                                        : function.substr(0, function.rfind("_Handler")) + " exception";
-    ASSERT_TRUE(without["handlers"].contains(vector)) << vector << " in " << without["handlers"];
-    EXPECT_EQ(without["handlers"][vector]["runs"], figures["runs"]) << vector;
-  }
-  EXPECT_EQ(without["bytes_received"], 6);
-  EXPECT_EQ(without["bytes_taken"], 6);
-  EXPECT_TRUE(without["bytes_handed"].is_null());
-
-  // An output that names the image is refused before the run.
-  const toolrun::Result over = runImage(elf, toolrun::quote(elf));
-  EXPECT_EQ(over.status, 2);
-  EXPECT_NE(over.err.find("would overwrite the firmware image"), std::string::npos) << over.err;
-  struct Bad {
-    const char* name;
-    std::string content;
-    const char* message;
-  };
-  const std::vector<Bad> bad = {
-      {"short.bin", "1234", "too short"},
-      {"sum.hex", ":0400000001020304F0\n:00000001FF\n", "checksum"},
-      {"outside.hex", ":0400000001020304F2\n:00000001FF\n", "outside the flash"},
-      {"noend.hex", ":020000040800F2\n:0400000001020304F2\n", "no end-of-file record"},
-      {"junk.hex", ":zz\n", "not an Intel HEX record"},
-  };
-  for (const Bad& b : bad) {
-    std::ofstream(dir.file(b.name)) << b.content;
-    const toolrun::Result r = runImage(dir.file(b.name), "bad.png");
-    EXPECT_EQ(r.status, 2) << b.name << ": " << r.err;
-    EXPECT_NE(r.err.find(b.message), std::string::npos) << b.name << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << b.name << ": " << r.err;
-  }
-}
 
 }  // namespace
