@@ -5,13 +5,10 @@
 #include <cstring>
 #include <map>
 
+#include "firmware_interface.h"
 #include "stm32l432_blocks.h"
 
 namespace emu {
-
-namespace {
-constexpr size_t kFramebufferBytes = 480 * 79;
-}
 
 std::vector<uint32_t> Emulator::findWfi(const ElfImage& image) {
   // Only inside functions: a literal pool word that happens to hold the
@@ -35,17 +32,17 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
       mem_(image.flash, image.ram),
       dmaView_(mem_),
       board_(dmaView_),
-      stats_(board_, mem_, kLineEventIrq, kFrameEventIrq, kRowCompleteIrq),
+      stats_(board_, mem_, firmware::kLineEventIrq, firmware::kFrameEventIrq, firmware::kRowCompleteIrq),
       cpu_(mem_, board_, findWfi(image), model) {
   dmaView_.attach(board_.bus);
   board_.video.add(stats_);
   cpu_.setStats(&stats_);
-  if (const ElfSymbol* ring = image_.symbol("serialdmaUSB")) {
-    stats_.watchRing(ring->value, kUsbRingCountReg);
+  if (const ElfSymbol* ring = image_.symbol(firmware::kUsbRingSymbol)) {
+    stats_.watchRing(ring->value, firmware::kUsbRingCountReg);
     // The thread's load: each main-loop pass reads the ring's count once,
     // and the demo's typer is a function of its own.
-    cpu_.watchThreadRead(kUsbRingCountReg);
-    if (const ElfSymbol* demo = image_.symbol("autoTyper"); demo && demo->function)
+    cpu_.watchThreadRead(firmware::kUsbRingCountReg);
+    if (const ElfSymbol* demo = image_.symbol(firmware::kDemoTyperSymbol); demo && demo->function)
       cpu_.everyTimeAt(demo->value, [this] { stats_.demoRan(); });
   }
   // A locked tick phase is an observer on the line timer and SysTick, whose
@@ -57,10 +54,10 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
 }
 
 bool Emulator::framebuffer(std::vector<uint8_t>& out) const {
-  const ElfSymbol* fb = image_.symbol("fb");
-  if (!fb || !inRam(fb->value, kFramebufferBytes)) return false;
+  const ElfSymbol* fb = image_.symbol(firmware::kFramebufferSymbol);
+  if (!fb || !inRam(fb->value, firmware::kFramebufferBytes)) return false;
   const uint8_t* p = mem_.ram() + (fb->value - kRamBase);
-  out.assign(p, p + kFramebufferBytes);
+  out.assign(p, p + firmware::kFramebufferBytes);
   return true;
 }
 
@@ -73,14 +70,14 @@ bool Emulator::ramVariable(const char* symbol, size_t n, std::vector<uint8_t>& o
 }
 
 bool Emulator::setTickStart(uint32_t value, std::string& error) {
-  const ElfSymbol* tick = image_.symbol("uwTick");
-  const ElfSymbol* entry = image_.symbol("main");
+  const ElfSymbol* tick = image_.symbol(firmware::kTickSymbol);
+  const ElfSymbol* entry = image_.symbol(firmware::kEntrySymbol);
   if (!tick || !inRam(tick->value, 4)) {
-    error = "the image has no 32-bit RAM variable 'uwTick'";
+    error = std::string("the image has no 32-bit RAM variable '") + firmware::kTickSymbol + "'";
     return false;
   }
   if (!entry || !inFlash(entry->value & ~1u, 2)) {
-    error = "the image has no function 'main'";
+    error = std::string("the image has no function '") + firmware::kEntrySymbol + "'";
     return false;
   }
   const uint32_t at = tick->value;

@@ -18,13 +18,6 @@
 
 namespace emu {
 
-// Device interrupt of the line event (TIM1 capture/compare) and the count
-// register of the DMA channel that fills the USB ring (DMA1 channel 6 CNDTR).
-constexpr int kLineEventIrq = sim::blocks::kTim1.irq("TIM1_CC");
-constexpr int kFrameEventIrq = sim::blocks::kTim2.irq("TIM2");
-constexpr int kRowCompleteIrq = sim::blocks::kDma1.irq("DMA1_Channel3");
-constexpr uint32_t kUsbRingCountReg = sim::blocks::kDma1.addr("CNDTR6");
-
 class Emulator {
  public:
   explicit Emulator(const ElfImage& image, CycleModel model = CycleModel::Board);
@@ -42,8 +35,8 @@ class Emulator {
   StopReason runUntil(sim::Cycles until) { return cpu_.run(until); }
   sim::Cycles now() const { return cpu_.now(); }
 
-  // A copy of the firmware's framebuffer `fb` (480 rows of 79 bytes); false
-  // when the image has no such symbol.
+  // A copy of the firmware's framebuffer (firmware_interface.h); false when
+  // the image has no such symbol.
   bool framebuffer(std::vector<uint8_t>& out) const;
   // A copy of `n` bytes of the RAM variable `symbol` as the firmware holds
   // it now; false when the image has no such symbol in RAM.

@@ -6,19 +6,10 @@
 
 #include "board.h"
 #include "counted.h"
+#include "firmware_interface.h"
 #include "memory_map.h"
-#include "serial_layout.h"
 
 namespace emu {
-
-namespace {
-
-// Where the ring reader's members lie in the image's RAM.
-constexpr uint32_t kRingStart = offsetof(dmasinfos_board, start);
-constexpr uint32_t kRingEnd = offsetof(dmasinfos_board, end);
-constexpr uint32_t kRingRead = offsetof(dmasinfos_board, rd_pointer);
-
-}  // namespace
 
 uint64_t Distribution::countOf(uint64_t v) const {
   if (v < kSmall) return small_.empty() ? 0 : small_[v];
@@ -235,7 +226,7 @@ void RunStats::exceptionReturned(sim::Cycles t, bool sleepOnExit, sim::Cycles th
   windowOpen_ = sleepOnExit;
 }
 
-bool RunStats::readerPointer(uint32_t& rd) const { return readerAddr_ && mem_.read32(readerAddr_ + kRingRead, rd); }
+bool RunStats::readerPointer(uint32_t& rd) const { return readerAddr_ && mem_.read32(readerAddr_ + firmware::kRingReadOffset, rd); }
 
 void RunStats::threadReadCount(sim::Cycles threadTime) {
   uint32_t rd = 0;
@@ -270,8 +261,8 @@ void RunStats::boardReset() {
 void RunStats::sampleRing() {
   if (!readerAddr_) return;
   uint32_t start = 0, end = 0, rd = 0, count = 0;
-  if (!mem_.read32(readerAddr_ + kRingStart, start) || !mem_.read32(readerAddr_ + kRingEnd, end) ||
-      !mem_.read32(readerAddr_ + kRingRead, rd))
+  if (!mem_.read32(readerAddr_ + firmware::kRingStartOffset, start) || !mem_.read32(readerAddr_ + firmware::kRingEndOffset, end) ||
+      !mem_.read32(readerAddr_ + firmware::kRingReadOffset, rd))
     return;
   if (end <= start || rd < start || rd >= end) {
     // Not set up (yet, or again after a reset): the next set-up starts anew.
@@ -298,7 +289,7 @@ void RunStats::sampleRing() {
 
 uint64_t RunStats::bytesWaiting() const {
   uint32_t start = 0, end = 0;
-  if (!readerAddr_ || !mem_.read32(readerAddr_ + kRingStart, start) || !mem_.read32(readerAddr_ + kRingEnd, end) ||
+  if (!readerAddr_ || !mem_.read32(readerAddr_ + firmware::kRingStartOffset, start) || !mem_.read32(readerAddr_ + firmware::kRingEndOffset, end) ||
       end <= start)
     return 0;
   const uint32_t size = end - start;
@@ -333,7 +324,8 @@ std::string handlerName(const ReportInput& in, int exc) {
 double percentOfBasisPoints(uint64_t bp) { return static_cast<double>(bp) / 100.0; }
 
 // The video handlers by their interrupt line, in RunStats' order.
-constexpr const char* kVideoHandlerKeys[RunStats::kVideoEvents] = {"TIM1_CC", "TIM2", "DMA1_Channel3"};
+constexpr const char* kVideoHandlerKeys[RunStats::kVideoEvents] = {
+    firmware::kLineEventVector, firmware::kFrameEventVector, firmware::kRowCompleteVector};
 
 }  // namespace
 
@@ -459,14 +451,13 @@ void writeReport(std::ostream& out, const ReportInput& in) {
     out << line;
     // Sampled at most every 0.25 ms (at exception entries), so a few bytes
     // below the true peak at worst.
-    std::snprintf(line, sizeof line, "USART2 ring: at most %s waiting at once (it holds 255)\n",
-                  sim::counted(s->mostWaiting(), "byte").c_str());
+    std::snprintf(line, sizeof line, "USART2 ring: at most %s waiting at once (it holds %u)\n",
+                  sim::counted(s->mostWaiting(), "byte").c_str(), static_cast<unsigned>(firmware::kRingBytes - 1));
   } else {
     std::snprintf(line, sizeof line,
                   "USART2: %s received, %" PRIu64
-                  " taken by the port (the image has no symbol serialdmaUSB: what the firmware did with them is "
-                  "unknown)\n",
-                  sim::counted(in.bytesFed, "byte").c_str(), in.bytesTaken);
+                  " taken by the port (the image has no symbol %s: what the firmware did with them is unknown)\n",
+                  sim::counted(in.bytesFed, "byte").c_str(), in.bytesTaken, firmware::kUsbRingSymbol);
   }
   out << line;
   for (const ReportInput::LineErrors& l : in.lines) {

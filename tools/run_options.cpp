@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "firmware_interface.h"
 
 namespace tools {
 
@@ -92,8 +93,9 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
               });
   line.file("--png", "OUT.png", "write the monitor's last complete frame as a grey PNG", o.png);
   line.file("--fb-out", "OUT.bin",
-            "write the firmware's framebuffer (480 rows of 79 bytes; for an\nimage without symbols, the one the "
-            "monitor's last frame carried)",
+            "write the firmware's framebuffer (" + std::to_string(firmware::kFramebufferRows) + " rows of " +
+                std::to_string(firmware::kFramebufferRowBytes) +
+                " bytes; for an\nimage without symbols, the one the monitor's last frame carried)",
             o.fbOut);
   line.option("--h-position", "auto|N",
               "horizontal position of the monitor: the pixel clock after the\nHSYNC edge shown in column 0 (auto: "
@@ -118,8 +120,9 @@ void declareRunOptions(CommandLine& line, RunOptions& o) {
               });
   line.file("--frames", "DIR", "write every completed frame as DIR/frame-000001.png, ...", o.framesDir);
   line.file("--text-out", "OUT.txt",
-            "write the screen as text: 60 lines of 78 characters in UTF-8,\neach cell read back from its glyph "
-            "(space: empty, U+FFFD: no glyph)",
+            "write the screen as text: " + std::to_string(firmware::kScreenRows) + " lines of " +
+                std::to_string(firmware::kScreenCols) +
+                " characters in UTF-8,\neach cell read back from its glyph (space: empty, U+FFFD: no glyph)",
             o.textOut);
   line.option("--cmos-input", "FILE|-", "bytes for the logic-level serial port (USART1) at 115200 baud",
               [&o](const std::string& v, std::string& error) {

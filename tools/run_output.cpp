@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "counted.h"
+#include "firmware_interface.h"
 #include "frame_dumper.h"
 #include "live_window.h"
 #include "output_file.h"
@@ -46,7 +47,7 @@ int writeScreenFiles(const char* program, const RunOptions& options, const Scree
     std::vector<uint8_t> sent;
     const uint8_t* fb = screen.fb;
     if (!fb && screen.monitor && screen.monitor->hasCompleteFrame()) {
-      sent = screen.monitor->rowBytes(kFramebufferBytes / 480);
+      sent = screen.monitor->rowBytes(firmware::kFramebufferRowBytes);
       fb = sent.data();
     }
     if (!fb) {
@@ -62,7 +63,7 @@ int writeScreenFiles(const char* program, const RunOptions& options, const Scree
 }
 
 bool writeFramebuffer(const std::string& path, const uint8_t* fb, std::string& error) {
-  return sim::writeOutputFile(path, fb, kFramebufferBytes, error);
+  return sim::writeOutputFile(path, fb, firmware::kFramebufferBytes, error);
 }
 
 namespace {

@@ -50,8 +50,7 @@ int writeScreenFiles(const char* program, const RunOptions& options, const Scree
 // The last complete frame; false with `error` when the monitor has none.
 bool writeMonitorPng(const std::string& path, const sim::VgaMonitor& monitor, std::string& error);
 
-// The framebuffer as it is in memory: 480 rows of 79 bytes, row 0 first.
-constexpr size_t kFramebufferBytes = 480 * 79;
+// The framebuffer as it is in memory (firmware_interface.h), row 0 first.
 bool writeFramebuffer(const std::string& path, const uint8_t* fb, std::string& error);
 
 // The part of a run that both runners share. The runner owns the board, the

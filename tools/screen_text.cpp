@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "firmware_interface.h"
 #include "output_file.h"
 #include "png_writer.h"
 
@@ -11,14 +12,14 @@ namespace tools {
 
 namespace {
 
-constexpr int kRowBytes = 79;
 constexpr uint32_t kReplacement = 0xFFFD;
 
-using Pattern = uint64_t;  // the eight rows of a cell, row 0 in the low byte
+using Pattern = uint64_t;  // the rows of a cell, row 0 in the low byte
+static_assert(firmware::kGlyphRows * 8 <= 64, "a cell's rows fit in a pattern");
 
 Pattern patternAt(const uint8_t* glyph) {
   Pattern p = 0;
-  for (int i = 0; i < 8; ++i) p |= Pattern{glyph[i]} << (8 * i);
+  for (int i = 0; i < firmware::kGlyphRows; ++i) p |= Pattern{glyph[i]} << (8 * i);
   return p;
 }
 
@@ -53,15 +54,18 @@ std::string screenText(const uint8_t* fb, const GlyphTables& glyphs) {
   // The printable codes only; the first code of a pattern wins (ASCII before
   // Latin-1), and the empty pattern is the space.
   std::map<Pattern, uint32_t> codeOf;
-  for (uint32_t c = 0x21; c < 0x7F && glyphs.basic; ++c) codeOf.emplace(patternAt(glyphs.basic + 8 * c), c);
-  for (uint32_t c = 0xA1; c <= 0xFF && glyphs.latin; ++c) codeOf.emplace(patternAt(glyphs.latin + 8 * (c - 0xA0)), c);
+  constexpr int kGlyph = firmware::kGlyphRows;
+  constexpr uint32_t kLatin = firmware::kGlyphsLatinFirst;
+  for (uint32_t c = 0x21; c < 0x7F && glyphs.basic; ++c) codeOf.emplace(patternAt(glyphs.basic + kGlyph * c), c);
+  for (uint32_t c = kLatin + 1; c <= 0xFF && glyphs.latin; ++c)
+    codeOf.emplace(patternAt(glyphs.latin + kGlyph * (c - kLatin)), c);
   codeOf[0] = ' ';
   std::string out;
-  out.reserve(kScreenRows * (kScreenCols + 1));
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) {
-      uint8_t cell[8];
-      for (int i = 0; i < 8; ++i) cell[i] = fb[(row * 8 + i) * kRowBytes + col];
+  out.reserve(firmware::kScreenRows * (firmware::kScreenCols + 1));
+  for (int row = 0; row < firmware::kScreenRows; ++row) {
+    for (int col = 0; col < firmware::kScreenCols; ++col) {
+      uint8_t cell[kGlyph];
+      for (int i = 0; i < kGlyph; ++i) cell[i] = fb[(row * kGlyph + i) * firmware::kFramebufferRowBytes + col];
       const auto it = codeOf.find(patternAt(cell));
       appendUtf8(out, it == codeOf.end() ? kReplacement : it->second);
     }

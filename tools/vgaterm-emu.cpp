@@ -34,8 +34,7 @@
 #include "emulator.h"
 #include "flash_image.h"
 #include "floating_line.h"
-#include "font8x8_basic.h"
-#include "font8x8_ext_latin.h"
+#include "firmware_interface.h"
 #include "gdb_server.h"
 #include "output_file.h"
 #include "program_main.h"
@@ -297,10 +296,10 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   // The glyph tables as the firmware holds them (mirrored into the
   // framebuffer's bit order at start-up); for an image without symbols,
   // those of the firmware's sources this program was built with.
-  if (!emulator->ramVariable("font8x8_basic", sizeof font8x8_basic, basic))
-    basic = tools::inFramebufferOrder(&font8x8_basic[0][0], sizeof font8x8_basic);
-  if (!emulator->ramVariable("font8x8_ext_latin", sizeof font8x8_ext_latin, latin))
-    latin = tools::inFramebufferOrder(&font8x8_ext_latin[0][0], sizeof font8x8_ext_latin);
+  if (!emulator->ramVariable(firmware::kGlyphsBasicSymbol, firmware::kGlyphsBasicBytes, basic))
+    basic = tools::inFramebufferOrder(&font8x8_basic[0][0], firmware::kGlyphsBasicBytes);
+  if (!emulator->ramVariable(firmware::kGlyphsLatinSymbol, firmware::kGlyphsLatinBytes, latin))
+    latin = tools::inFramebufferOrder(&font8x8_ext_latin[0][0], firmware::kGlyphsLatinBytes);
   screen.glyphsBasic = basic.data();
   screen.glyphsLatin = latin.data();
   const int screenStatus = tools::writeScreenFiles(kName, options, screen);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "emulator.h"
+#include "firmware_interface.h"
 #include "paths.h"
 #include "serial_layout.h"
 #include "serial_source.h"
@@ -102,7 +103,7 @@ class FaultRun {
     EXPECT_TRUE(emu_->framebuffer(s.fb));
     s.tick = word("uwTick");
     s.readPointer = word("serialdmaUSB", offsetof(dmasinfos_board, rd_pointer));
-    emu_->board().bus.read(emu::kUsbRingCountReg, 4, s.ringCount);
+    emu_->board().bus.read(firmware::kUsbRingCountReg, 4, s.ringCount);
     return s;
   }
 
