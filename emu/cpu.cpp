@@ -40,9 +40,6 @@ void blockCb(uc_engine*, uint64_t addr, uint32_t size, void* user) {
   self(user)->onBlock(static_cast<uint32_t>(addr), size);
 }
 void wfiCb(uc_engine*, uint64_t addr, uint32_t, void* user) { self(user)->onWfi(static_cast<uint32_t>(addr)); }
-void codeActionCb(uc_engine*, uint64_t addr, uint32_t, void* user) {
-  self(user)->onCodeAction(static_cast<uint32_t>(addr));
-}
 void intrCb(uc_engine*, uint32_t intno, void* user) { self(user)->onInterrupt(intno); }
 bool ramStoreCb(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t value, void* user) {
   uint32_t a = static_cast<uint32_t>(addr);
@@ -130,51 +127,11 @@ void Cpu::hookWfi(uint32_t addr) {
   uc_ctl_remove_cache(uc_, addr, addr + 2);
 }
 
-void Cpu::injectFaultAt(sim::Cycles at) { board_.sched.schedule(faultEvent_, at); }
-
-void Cpu::onFaultDue(void* ctx, sim::Cycles) {
+void Cpu::busErrorAtNextInstruction(const char* why) {
   // Taken at the next block boundary: irqCheck_ sends onBlock down its slow path.
-  Cpu* cpu = static_cast<Cpu*>(ctx);
-  cpu->faultDue_ = true;
-  cpu->irqCheck_ = true;
-}
-
-void Cpu::onceAt(uint32_t addr, std::function<void()> action) { addCodeAction(addr, std::move(action), true); }
-
-void Cpu::everyTimeAt(uint32_t addr, std::function<void()> action) { addCodeAction(addr, std::move(action), false); }
-
-void Cpu::addCodeAction(uint32_t addr, std::function<void()> action, bool once) {
-  addr &= ~1u;
-  if (!uc_) return;
-  auto it = codeActions_.find(addr);
-  if (it == codeActions_.end()) {
-    uc_hook h;
-    if (uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(codeActionCb), this, addr, addr) != UC_ERR_OK)
-      return;
-    hooks_.push_back(h);
-    uc_ctl_remove_cache(uc_, addr, addr + 2);
-    it = codeActions_.emplace(addr, std::vector<CodeAction>{}).first;
-  }
-  it->second.push_back(CodeAction{std::move(action), once});
-}
-
-void Cpu::onCodeAction(uint32_t addr) {
-  auto it = codeActions_.find(addr);
-  if (it == codeActions_.end()) return;
-  // An action may add others: walk by index, and take a one-time action out
-  // before running it.
-  for (size_t i = 0; i < it->second.size(); ++i) {
-    CodeAction& a = it->second[i];
-    if (!a.action) continue;
-    if (a.once) {
-      std::function<void()> run = std::move(a.action);
-      a.action = nullptr;
-      run();
-    } else {
-      std::function<void()> run = a.action;
-      run();
-    }
-  }
+  busErrorDue_ = true;
+  busErrorWhy_ = why;
+  irqCheck_ = true;
 }
 
 Cpu::~Cpu() {
@@ -380,11 +337,11 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
       systemReset();
       return;
     }
-    if (faultDue_) {
+    if (busErrorDue_) {
       // The instruction at `addr` is the one whose bus access fails.
-      faultDue_ = false;
-      faultInjected_ = true;
-      hardFault(addr, "injected bus fault");
+      busErrorDue_ = false;
+      busErrorTaken_ = true;
+      hardFault(addr, busErrorWhy_);
       return;
     }
     const int next = stepping_ ? sim::InterruptController::kNone : takeableNow();
@@ -455,7 +412,7 @@ sim::Cycles Cpu::instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const
 // handlers do not look at what thread code does between two instructions.)
 int Cpu::takeInsideLastBlock() {
   sim::Scheduler& s = board_.sched;
-  if (!cur_ || faultDue_ || sleep_ != Sleep::Awake) return sim::InterruptController::kNone;
+  if (!cur_ || busErrorDue_ || sleep_ != Sleep::Awake) return sim::InterruptController::kNone;
   while (s.nextDue() < t_ && s.nextDue() >= blockT_) {
     uint32_t cpuOffset = 0;
     const sim::Cycles at = instructionBoundary(s.nextDue(), cpuOffset);
@@ -868,7 +825,7 @@ void Cpu::systemReset() {
   cur_ = nullptr;
   prevIndirect_ = false;
   primaskByDebugger_ = false;
-  faultDue_ = false;
+  busErrorDue_ = false;
   frac_ = 0;
   const uint32_t zero = 0, thumb = 1u << 24;
   for (int r : {UC_ARM_REG_PRIMASK, UC_ARM_REG_FAULTMASK, UC_ARM_REG_BASEPRI, UC_ARM_REG_CONTROL})

@@ -91,16 +91,17 @@ class Cpu : public sim::DmaPortTiming {
   const std::string& error() const { return error_; }
   void setStats(RunStats* stats) { stats_ = stats; }
 
-  // Test aids. A bus fault on the first instruction the core executes at or
-  // after `at` (a sleeping core faults on the first instruction of the
-  // handler that wakes it). And `action`, run once, when the core is about
-  // to execute the instruction at `addr` for the first time.
-  void injectFaultAt(sim::Cycles at);
-  bool faultInjected() const { return faultInjected_; }
-  void onceAt(uint32_t addr, std::function<void()> action);
-  // For the figures: `action` every time the core is about to execute the
-  // instruction at `addr`.
-  void everyTimeAt(uint32_t addr, std::function<void()> action);
+  // The engine, for the parts that add hooks of their own (the debug agent,
+  // the test probe), and the board the core runs on.
+  uc_struct* engine() const { return uc_; }
+  sim::Board& board() { return board_; }
+
+  // The bus answers the access of the next instruction the core executes
+  // with an error: HardFault, taken at the next block boundary (a sleeping
+  // core faults on the first instruction of the handler that wakes it).
+  // `why` is the reason the HardFault message gives; it must outlive the run.
+  void busErrorAtNextInstruction(const char* why);
+  bool busErrorTaken() const { return busErrorTaken_; }
   // For the figures: RunStats::threadReadCount at every read of the register
   // at `addr` from thread mode.
   void watchThreadRead(uint32_t addr) { threadReadWatch_ = addr; }
@@ -179,7 +180,6 @@ class Cpu : public sim::DmaPortTiming {
   void onMmioWrite(uint32_t addr, unsigned size, uint32_t value);
   void onRamStore(uint32_t addr, unsigned size, uint64_t value);
   void onInvalidMemory(uint32_t addr, unsigned size, bool write);
-  void onCodeAction(uint32_t addr);
   void onBreakpoint(uint32_t addr);
   void onStepInstruction(uint32_t addr);
   void onRamRead(uint32_t addr, unsigned size);
@@ -347,17 +347,10 @@ class Cpu : public sim::DmaPortTiming {
   uint32_t resetFlags_ = 0;
   std::function<void()> afterReset_;
 
-  // Test aids.
-  static void onFaultDue(void* ctx, sim::Cycles when);
-  sim::Event faultEvent_{&Cpu::onFaultDue, this};
-  bool faultDue_ = false;
-  bool faultInjected_ = false;
-  struct CodeAction {
-    std::function<void()> action;
-    bool once = true;
-  };
-  std::map<uint32_t, std::vector<CodeAction>> codeActions_;  // by address, one engine hook each
-  void addCodeAction(uint32_t addr, std::function<void()> action, bool once);
+  // A bus error for the next instruction (busErrorAtNextInstruction).
+  bool busErrorDue_ = false;
+  bool busErrorTaken_ = false;
+  const char* busErrorWhy_ = "";
   uint32_t threadReadWatch_ = 0;
 };
 

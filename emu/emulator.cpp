@@ -43,7 +43,7 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
     // and the demo's typer is a function of its own.
     cpu_.watchThreadRead(firmware::kUsbRingCountReg);
     if (const ElfSymbol* demo = image_.symbol(firmware::kDemoTyperSymbol); demo && demo->function)
-      cpu_.everyTimeAt(demo->value, [this] { stats_.demoRan(); });
+      probe_.everyTimeAt(demo->value, [this] { stats_.demoRan(); });
   }
   // A locked tick phase is an observer on the line timer and SysTick, whose
   // models a reset of the chip rebuilds.
@@ -81,7 +81,7 @@ bool Emulator::setTickStart(uint32_t value, std::string& error) {
     return false;
   }
   const uint32_t at = tick->value;
-  cpu_.onceAt(entry->value, [this, at, value] { mem_.write32(at, value); });
+  probe_.onceAt(entry->value, [this, at, value] { mem_.write32(at, value); });
   return true;
 }
 

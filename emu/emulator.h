@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "cpu.h"
+#include "test_probe.h"
 #include "elf_loader.h"
 #include "memory_map.h"
 #include "report.h"
@@ -29,6 +30,7 @@ class Emulator {
   sim::Board& board() { return board_; }
   Memory& memory() { return mem_; }
   Cpu& cpu() { return cpu_; }
+  TestProbe& probe() { return probe_; }
   RunStats& stats() { return stats_; }
 
   // Runs until the time base reaches `until` (absolute, time-base cycles).
@@ -69,6 +71,7 @@ class Emulator {
   sim::Board board_;
   RunStats stats_;
   Cpu cpu_;
+  TestProbe probe_{cpu_};
   std::unique_ptr<sim::TickPhaseLock> tickLock_;
 };
 

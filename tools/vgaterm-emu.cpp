@@ -204,7 +204,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
   if (options.hasTickStart && !emulator->setTickStart(options.tickStart, error)) return tools::fail(kName, error, 2);
   if (args.tickPhase >= 0) emulator->lockTickPhase(static_cast<sim::Cycles>(args.tickPhase));
   emulator->setCostSpread(args.costSpread);
-  if (args.injectFault) emulator->cpu().injectFaultAt(tools::secondsToCycles(args.injectFaultAt));
+  if (args.injectFault) emulator->probe().injectFaultAt(tools::secondsToCycles(args.injectFaultAt));
   sim::Board& board = emulator->board();
   sim::VgaMonitor monitor(options.hPosition);
   board.video.add(monitor);
@@ -268,7 +268,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
     status = 1;
   else if (stop == emu::StopReason::Unmodelled)
     status = 6;
-  else if (emulator->cpu().faultInjected())
+  else if (emulator->probe().faultInjected())
     status = 5;
   else if (debugStatus != 0)
     status = debugStatus;

@@ -652,14 +652,15 @@ TEST(EmuBoardModel, AFormFeedCostsWhatWasDrawnNotTheWholeScreen) {
     const std::string text = "\f" + drawn + "\f";
     EmuRun e(std::vector<uint8_t>(text.begin(), text.end()), {}, emu::CycleModel::Board);
     emu::Cpu& cpu = e.emu->cpu();
+    emu::TestProbe& probe = e.emu->probe();
     std::vector<int64_t> costs;
     int64_t entered = -1;
     std::set<uint32_t> returns;
-    cpu.everyTimeAt(address(e.image, "vidClearScreen"), [&] {
+    probe.everyTimeAt(address(e.image, "vidClearScreen"), [&] {
       entered = static_cast<int64_t>(cpu.threadTime());
       const uint32_t lr = cpu.readRegister(emu::CoreReg::Lr) & ~1u;
       if (!returns.insert(lr).second) return;
-      cpu.everyTimeAt(lr, [&] {
+      probe.everyTimeAt(lr, [&] {
         if (entered < 0) return;
         costs.push_back(static_cast<int64_t>(cpu.threadTime()) - entered);
         entered = -1;
@@ -772,7 +773,7 @@ TEST(EmuBoardModel, TheTickPhaseOptionPutsSysTickAtThatPhaseOfTheLine) {
     e.emu->lockTickPhase(static_cast<sim::Cycles>(p));
     const emu::ElfSymbol* handler = e.image.symbol("SysTick_Handler");
     ASSERT_NE(handler, nullptr);
-    e.emu->cpu().everyTimeAt(handler->value, [&] { rec.tick(e.emu->now()); });
+    e.emu->probe().everyTimeAt(handler->value, [&] { rec.tick(e.emu->now()); });
     ASSERT_EQ(e.emu->runUntil(kSecond), emu::StopReason::TimeLimit);
     ASSERT_GT(rec.phases.size(), 400u);
     std::vector<int64_t> seen;

@@ -144,9 +144,9 @@ TEST_P(FaultInFrame, EndsInHardFaultWithTheSyncsGoingOnUntilTheWatchdogResetsThe
   ASSERT_FALSE(run.wires.vsyncFalls.empty()) << "the video runs";
   const sim::Cycles faultAt = run.wires.vsyncFalls.back() + 2 * kFrame + GetParam().line * kLine;
   const Snapshot alive = run.snapshot();
-  e.cpu().injectFaultAt(faultAt);
+  e.probe().injectFaultAt(faultAt);
   ASSERT_EQ(e.runUntil(faultAt + kFrame), emu::StopReason::TimeLimit);
-  ASSERT_TRUE(e.cpu().faultInjected());
+  ASSERT_TRUE(e.probe().faultInjected());
   ASSERT_TRUE(e.cpu().hardFaulted());
   const Snapshot atFault = run.snapshot();
   EXPECT_NE(atFault.fb, alive.fb) << "the terminal was typing before the fault";

@@ -71,7 +71,7 @@ json runImage(const emu::ElfImage& image, const std::vector<uint8_t>& bytes, uin
   const emu::ElfSymbol* place = image.symbol("vidPlaceTick");
   EXPECT_NE(place, nullptr) << "the firmware places the tick in vidPlaceTick";
   bool moved = false;
-  if (place) e.cpu().onceAt(place->value, [&] { moved = e.board().systick.placeNextWrap(e.now() + tickOffset); });
+  if (place) e.probe().onceAt(place->value, [&] { moved = e.board().systick.placeNextWrap(e.now() + tickOffset); });
   sim::SerialSource usb(e.board().sched, e.board().usart2, bytes, 0, baud);
   const emu::StopReason stop = e.runUntil(2 * kSecond);
   EXPECT_EQ(stop, emu::StopReason::TimeLimit) << e.stopMessage(stop);

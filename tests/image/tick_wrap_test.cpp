@@ -163,7 +163,7 @@ Outcome runEmu(const Scenario& s) {
   EXPECT_NE(autoTyper, nullptr);
   // The first call is the restart: note the tick it was called in.
   if (autoTyper)
-    e.cpu().onceAt(autoTyper->value, [&] {
+    e.probe().onceAt(autoTyper->value, [&] {
       o.demo = true;
       o.demoTick = word("uwTick", 0);
     });
