@@ -313,10 +313,10 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   const bool branched = addr != prevEnd_;
   if (!boardModel_ && branched) charge(kIdealBranchRefill);
   if (t_ >= board_.sched.nextDue() || irqCheck_) {
-    if (watchHit_ || (stepping_ && stepped_ > 0)) {
-      // A watched access in the last block, or the stepped instruction done.
-      debugEvent_ = watchHit_ ? pendingWatch_ : DebugEvent{DebugEvent::Kind::Step, addr, WatchKind::Write};
-      watchHit_ = false;
+    if (haltDue_) {
+      // The debugger asked for a halt at this boundary (a watched access in
+      // the last block, or the stepped instruction done).
+      if (debugger_) debugger_->haltedAtBoundary(addr);
       debugHalt(addr, true, !boardModel_);
       return;
     }
@@ -636,7 +636,6 @@ void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
     const uint32_t code = addr - kSram2Base + kSram2CodeBase;
     uc_ctl_remove_cache(uc_, code, code + size);
   }
-  if (!watches_.empty()) checkWatch(addr, size, true);
 }
 
 void Cpu::onInvalidMemory(uint32_t addr, unsigned, bool) {
@@ -990,8 +989,8 @@ void Cpu::wake(int exc) {
 }
 
 void Cpu::onWfi(uint32_t addr) {
-  if (stepping_) {
-    stepThroughWfi(addr);
+  if (stepping_ && debugger_) {
+    debugger_->wfiWhileStepping(addr);
     return;
   }
   wfiResume_ = addr + 2;

@@ -30,7 +30,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,18 +54,17 @@ enum class StopReason {
   DebugHalt,        // a breakpoint, a watchpoint or the end of a single step (debugEvent())
 };
 
-// What made the core halt for the debugger.
-enum class WatchKind { Write, Read, Access };
-struct DebugEvent {
-  enum class Kind { None, Breakpoint, Step, Watchpoint };
-  Kind kind = Kind::None;
-  uint32_t addr = 0;  // the breakpoint's or the watched access's address
-  WatchKind watch = WatchKind::Write;
-};
+// What a debugger attached to the core (emu/debug_agent.h) is told of it.
+class HaltingDebugger {
+ public:
+  // The core halts at the block boundary `addr`, as Cpu::haltAtNextBoundary asked.
+  virtual void haltedAtBoundary(uint32_t addr) = 0;
+  // While stepping, the core is about to execute the WFI at `addr`.
+  virtual void wfiWhileStepping(uint32_t addr) = 0;
 
-// The core registers a debugger sees, in the order of the GDB target
-// description (emu/gdb_server.cpp).
-enum class CoreReg { R0, R12 = 12, Sp, Lr, Pc, Xpsr, Msp, Psp, Primask, Basepri, Faultmask, Control, Count };
+ protected:
+  ~HaltingDebugger() = default;
+};
 
 struct UnclaimedAccessInfo {
   uint32_t addr = 0;
@@ -139,35 +137,54 @@ class Cpu : public sim::DmaPortTiming {
   CycleModel cycleModel() const { return costs_.model(); }
   const FlashAccelerator& flash() const { return flash_; }
 
-  // ---- The debugger's access (emu/cpu_debug.cpp), between runs ----
-  // Registers as the halted core shows them. A core halted asleep shows PC
-  // where it will go on: after its WFI, or EXC_RETURN (in LR too) when it
-  // sleeps on exit with the frame still stacked. Writes of IPSR and EPSR are ignored (the
-  // exception state is the processor model's); PC cannot be written while
-  // the core sleeps.
-  uint32_t readRegister(CoreReg r) const;
-  bool writeRegister(CoreReg r, uint32_t value);
-  // Flash, RAM and registers. Register reads are bus reads, with what such a
-  // read does to the device (reading USART RDR takes the received byte, as
-  // through the chip's debug port). No time passes. False when part of the
-  // range has no memory and no register.
-  bool debugRead(uint32_t addr, uint8_t* out, size_t n);
-  bool debugWrite(uint32_t addr, const uint8_t* data, size_t n);
-  // Breakpoints halt before the instruction at `addr` runs. Watchpoints cover
-  // RAM only; they halt before the instruction after the one that made the
-  // access, as the core's watchpoint unit does (while any is set, every
-  // instruction calls a hook: the emulator runs about 1.6 times slower).
-  bool addBreakpoint(uint32_t addr);
-  bool removeBreakpoint(uint32_t addr);
-  bool addWatchpoint(uint32_t addr, uint32_t len, WatchKind kind);
-  bool removeWatchpoint(uint32_t addr, uint32_t len, WatchKind kind);
-  // Runs one instruction with interrupts held off (a pending one is taken by
-  // the next run), as a debugger steps on the chip. A core asleep in WFI
-  // wakes when an interrupt is pending and halts after its WFI; one asleep on
-  // exit takes the waking exception and halts at the handler's first
-  // instruction. DebugHalt when done; TimeLimit when `until` came first.
-  StopReason step(sim::Cycles until);
-  const DebugEvent& debugEvent() const { return debugEvent_; }
+  // ---- Halting debug: what a debugger asks of the core ----
+  // Where a sleeping core goes on: after its WFI, or the EXC_RETURN kept
+  // while it sleeps on exit with the frame still stacked.
+  bool asleepInWfi() const { return sleep_ == Sleep::Wfi; }
+  bool asleepOnExit() const { return sleep_ == Sleep::OnExit; }
+  uint32_t wfiResume() const { return wfiResume_; }
+  uint32_t onExitReturn() const { return onExitReturn_; }
+  bool lockedUp() const { return !lockup_.empty(); }
+  // A stop of the run is under way: the engine's remaining hooks do nothing.
+  bool stopping() const { return stopRequested_; }
+  // Code has been translated from RAM, from SRAM2's code-region address.
+  bool ranCodeFromRam() const { return ramCode_; }
+  bool ranCodeFromSram2() const { return sram2Code_; }
+  // The debugger's hooks; none when nullptr.
+  void attachDebugger(HaltingDebugger* debugger) { debugger_ = debugger; }
+  // Halts before the instruction at `at` runs, from a code hook there. With
+  // `rewind` the block's cycles of the instructions that did not run are
+  // given back, so that halting does not move the time of anything that
+  // follows; without, the time already passed (a sleep) stays.
+  void haltAt(uint32_t at, bool rewind = true) { debugHalt(at, rewind, true); }
+  // Halts at every block boundary, before anything there runs, until
+  // cancelled (HaltingDebugger::haltedAtBoundary tells of each).
+  void haltAtNextBoundary() {
+    haltDue_ = true;
+    irqCheck_ = true;
+  }
+  void cancelHalt() { haltDue_ = false; }
+  // A debugger's step: interrupts are held off (a pending one is taken by
+  // the next run), and a WFI goes to HaltingDebugger::wfiWhileStepping.
+  void setStepping(bool on) { stepping_ = on; }
+  // The stepped WFI at `addr`: the core sleeps, with interrupts held off,
+  // until one is pending or the run's time is up (false: still asleep).
+  bool sleepForStep(uint32_t addr);
+  // A step of a sleeping core: one asleep in WFI wakes when an interrupt is
+  // pending and halts after its WFI; one asleep on exit takes the waking
+  // exception and halts at the handler's first instruction (`at`).
+  // TimeLimit when `until` came first.
+  StopReason stepOutOfSleep(sim::Cycles until, uint32_t& at);
+  // The debugger's writes: PC (refused while the core sleeps), PRIMASK
+  // (which from then on is read back before an interrupt is taken), a
+  // register of the bus (an interrupt may be enabled or pended, the clock
+  // changed).
+  bool setPcByDebugger(uint32_t pc);
+  void primaskWrittenByDebugger() {
+    primaskByDebugger_ = true;
+    irqCheck_ = true;
+  }
+  void busWrittenByDebugger();
 
   // DmaPortTiming: a DMA transfer between a peripheral and SRAM.
   sim::Cycles transferCycles(uint64_t peripheral) override;
@@ -180,10 +197,6 @@ class Cpu : public sim::DmaPortTiming {
   void onMmioWrite(uint32_t addr, unsigned size, uint32_t value);
   void onRamStore(uint32_t addr, unsigned size, uint64_t value);
   void onInvalidMemory(uint32_t addr, unsigned size, bool write);
-  void onBreakpoint(uint32_t addr);
-  void onStepInstruction(uint32_t addr);
-  void onRamRead(uint32_t addr, unsigned size);
-  void onWatchedInstruction(uint32_t addr);
 
  private:
   enum class Sleep { Awake, Wfi, OnExit };
@@ -231,14 +244,10 @@ class Cpu : public sim::DmaPortTiming {
   void writePc(uint32_t pc);
   void hookWfi(uint32_t addr);
   bool mapParkPage(uc_struct* uc);
-  // Code translated before a hook was added or removed is made again.
-  void dropTranslations();
   void setIpsr(uint32_t ipsr);
   void debugHalt(uint32_t at, bool rewind, bool refillPaid);
   void rewindTo(uint32_t pc);
-  void checkWatch(uint32_t addr, unsigned size, bool write);
   bool waitForPending();
-  void stepThroughWfi(uint32_t addr);
 
   Memory& mem_;
   sim::Board& board_;
@@ -324,22 +333,11 @@ class Cpu : public sim::DmaPortTiming {
   std::vector<size_t> hooks_;
   std::set<uint32_t> wfiHooked_;
 
-  // The debugger's breakpoints (address to engine hook), watchpoints and step.
-  struct Watch {
-    uint32_t addr, len;
-    WatchKind kind;
-    size_t readHook;  // engine hook of a read or access watchpoint, else 0
-  };
-  std::map<uint32_t, size_t> breakpoints_;
-  std::vector<Watch> watches_;
-  size_t watchHook_ = 0;  // the per-instruction hook while watchpoints are set
-  bool stepping_ = false;
-  uint32_t stepFrom_ = 0;
-  unsigned stepped_ = 0;            // instructions begun in this step
+  // Halting debug.
+  HaltingDebugger* debugger_ = nullptr;
+  bool haltDue_ = false;            // halt at the next block boundary
+  bool stepping_ = false;           // interrupts held off for a debugger's step
   bool primaskByDebugger_ = false;  // PRIMASK may be set although no CPS or MSR ran
-  bool watchHit_ = false;           // halt at the next block boundary
-  DebugEvent pendingWatch_;
-  DebugEvent debugEvent_;
 
   // A reset of the chip asked for, carried out at the next boundary.
   bool resetDue_ = false;

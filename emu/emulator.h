@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "cpu.h"
+#include "debug_agent.h"
 #include "test_probe.h"
 #include "elf_loader.h"
 #include "memory_map.h"
@@ -31,6 +32,7 @@ class Emulator {
   Memory& memory() { return mem_; }
   Cpu& cpu() { return cpu_; }
   TestProbe& probe() { return probe_; }
+  DebugAgent& debugger() { return debugger_; }
   RunStats& stats() { return stats_; }
 
   // Runs until the time base reaches `until` (absolute, time-base cycles).
@@ -72,6 +74,7 @@ class Emulator {
   RunStats stats_;
   Cpu cpu_;
   TestProbe probe_{cpu_};
+  DebugAgent debugger_{cpu_, mem_};
   std::unique_ptr<sim::TickPhaseLock> tickLock_;
 };
 

@@ -104,7 +104,7 @@ std::string Session::stopReply(const DebugEvent& event, int signal) {
 
 std::string Session::readRegisters() {
   std::string out;
-  for (int i = 0; i < kRegisterCount; ++i) out += wordHex(emu_.cpu().readRegister(static_cast<CoreReg>(i)));
+  for (int i = 0; i < kRegisterCount; ++i) out += wordHex(emu_.debugger().readRegister(static_cast<CoreReg>(i)));
   return out;
 }
 
@@ -112,7 +112,7 @@ std::string Session::memoryRead(const std::string& args) {
   uint64_t addr = 0, len = 0;
   if (!addressAndLength(args, addr, len, nullptr) || len > kMaxPacket / 2) return "E01";
   std::vector<uint8_t> bytes(len);
-  if (!emu_.cpu().debugRead(static_cast<uint32_t>(addr), bytes.data(), bytes.size())) return "E02";
+  if (!emu_.debugger().debugRead(static_cast<uint32_t>(addr), bytes.data(), bytes.size())) return "E02";
   return toHex(bytes.data(), bytes.size());
 }
 
@@ -135,7 +135,7 @@ std::string Session::memoryWrite(const std::string& args, bool binary) {
     note_ = "the debugger's load was refused: " + std::string(kNoFlashWrites);
     return std::string("E.") + kNoFlashWrites;
   }
-  return emu_.cpu().debugWrite(static_cast<uint32_t>(addr), bytes.data(), bytes.size()) ? "OK" : "E02";
+  return emu_.debugger().debugWrite(static_cast<uint32_t>(addr), bytes.data(), bytes.size()) ? "OK" : "E02";
 }
 
 std::string Session::point(const std::string& args, bool insert) {
@@ -150,7 +150,7 @@ std::string Session::point(const std::string& args, bool insert) {
   std::string kindText = rest.substr(comma + 1);
   kindText = kindText.substr(0, kindText.find(';'));  // conditions are not evaluated here
   if (!parseHexNumber(kindText, kind) || kind == 0 || kind > 0x10000) return "E01";
-  Cpu& cpu = emu_.cpu();
+  DebugAgent& cpu = emu_.debugger();
   const uint32_t a = static_cast<uint32_t>(addr);
   const Point p{type, a, static_cast<uint32_t>(kind)};
   const std::string r = setPoint(cpu, p, insert);
@@ -163,7 +163,7 @@ std::string Session::point(const std::string& args, bool insert) {
   return r;
 }
 
-std::string Session::setPoint(Cpu& cpu, const Point& p, bool insert) {
+std::string Session::setPoint(DebugAgent& cpu, const Point& p, bool insert) {
   const int type = p.type;
   const uint32_t a = p.addr;
   const uint64_t kind = p.kind;
@@ -186,7 +186,7 @@ void Session::restart() {
 }
 
 void Session::dropPoints() {
-  for (const Point& p : points_) setPoint(emu_.cpu(), p, false);
+  for (const Point& p : points_) setPoint(emu_.debugger(), p, false);
   points_.clear();
 }
 
@@ -231,7 +231,7 @@ bool Session::resumeAddress(const std::string& args) {
   if (args.empty()) return true;
   uint64_t addr = 0;
   return parseHexNumber(args, addr) && addr <= UINT32_MAX &&
-         emu_.cpu().writeRegister(CoreReg::Pc, static_cast<uint32_t>(addr));
+         emu_.debugger().writeRegister(CoreReg::Pc, static_cast<uint32_t>(addr));
 }
 
 std::string Session::query(const std::string& p) {
@@ -270,7 +270,7 @@ Resume Session::handle(const std::string& packet, std::string& reply, bool& hasR
   if (packet.empty()) return Resume::None;
   const char cmd = packet[0];
   const std::string args = packet.substr(1);
-  Cpu& cpu = emu_.cpu();
+  DebugAgent& cpu = emu_.debugger();
   switch (cmd) {
     case '?':
       reply = lastStop_;
@@ -640,9 +640,9 @@ DebugRunResult runWithDebugger(Emulator& emulator, Server& server, const RunCont
       }
       // A single step.
       const sim::Cycles end = control.plannedEnd();
-      result.stop = emulator.cpu().step(end);
+      result.stop = emulator.debugger().step(end);
       if (result.stop == StopReason::DebugHalt) {
-        const std::string stop = Session::stopReply(emulator.cpu().debugEvent(), kSigTrap);
+        const std::string stop = Session::stopReply(emulator.debugger().debugEvent(), kSigTrap);
         session.setLastStop(stop);
         server.send(stop);
         continue;
@@ -663,7 +663,7 @@ DebugRunResult runWithDebugger(Emulator& emulator, Server& server, const RunCont
     result.stop = emulator.runUntil(std::min(end, emulator.now() + control.slice));
     std::string stop;
     if (result.stop == StopReason::DebugHalt) {
-      stop = Session::stopReply(emulator.cpu().debugEvent(), kSigTrap);
+      stop = Session::stopReply(emulator.debugger().debugEvent(), kSigTrap);
     } else if (faultStop(result.stop)) {
       faulted = true;
       result.message = emulator.stopMessage(result.stop);

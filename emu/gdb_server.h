@@ -68,7 +68,7 @@ class Session {
     uint32_t addr, kind;
     bool operator==(const Point& o) const { return type == o.type && addr == o.addr && kind == o.kind; }
   };
-  std::string setPoint(Cpu& cpu, const Point& p, bool insert);
+  std::string setPoint(DebugAgent& debugger, const Point& p, bool insert);
 
   Emulator& emu_;
   std::vector<Point> points_;

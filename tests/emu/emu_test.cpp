@@ -658,7 +658,7 @@ TEST(EmuBoardModel, AFormFeedCostsWhatWasDrawnNotTheWholeScreen) {
     std::set<uint32_t> returns;
     probe.everyTimeAt(address(e.image, "vidClearScreen"), [&] {
       entered = static_cast<int64_t>(cpu.threadTime());
-      const uint32_t lr = cpu.readRegister(emu::CoreReg::Lr) & ~1u;
+      const uint32_t lr = e.emu->debugger().readRegister(emu::CoreReg::Lr) & ~1u;
       if (!returns.insert(lr).second) return;
       probe.everyTimeAt(lr, [&] {
         if (entered < 0) return;
