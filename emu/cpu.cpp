@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "mmio.h"
-#include "report.h"
+#include "run_stats.h"
 
 namespace emu {
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "firmware_interface.h"
+#include "report.h"
 #include "stm32l432_blocks.h"
 
 namespace emu {
@@ -148,41 +149,109 @@ std::map<int, std::string> Emulator::handlerNames() const {
   return names;
 }
 
-ReportInput Emulator::reportInput(uint64_t bytesFed, StopReason r) {
+namespace {
+
+// A handler by its function's name, by its vector's or by its number.
+std::string handlerName(const std::map<int, std::string>& names, int exc) {
+  auto it = names.find(exc);
+  return it != names.end() && !it->second.empty() ? it->second : "exception " + std::to_string(exc);
+}
+
+// What was running at a late row's line event.
+std::string causeName(const std::map<int, std::string>& names, int cause) {
+  switch (cause) {
+    case RunStats::kThread:
+      return "thread";
+    case RunStats::kAsleep:
+      return "nothing (asleep)";
+    case RunStats::kFirstRow:
+      return "full start (first row after reset)";
+    case RunStats::kDmaPort:
+      return "DMA port (another channel's transfer)";
+    default:
+      return handlerName(names, cause);
+  }
+}
+
+double percentOfBasisPoints(uint64_t bp) { return static_cast<double>(bp) / 100.0; }
+double secondsOf(sim::Cycles t) { return static_cast<double>(t) / sim::kCyclesPerSecond; }
+
+// The video handlers by their interrupt line, in RunStats' order.
+constexpr const char* kVideoHandlerVectors[RunStats::kVideoEvents] = {
+    firmware::kLineEventVector, firmware::kFrameEventVector, firmware::kRowCompleteVector};
+
+}  // namespace
+
+RunFigures Emulator::figures(uint64_t bytesFed, StopReason r) {
   stats_.sampleRing();
-  ReportInput in;
-  in.stats = &stats_;
-  in.handlerNames = handlerNames();
-  in.seconds = static_cast<double>(now()) / sim::kCyclesPerSecond;
-  in.cpuCycles = cpu_.cpuCycles();
-  in.bytesFed = bytesFed;
-  in.bytesTaken = board_.usart2.framesReceived();
-  in.hardFault = cpu_.hardFaulted();
-  in.hardFaultPc = cpu_.hardFaultPc();
-  in.stopMessage = stopMessage(r);
-  in.cycleModel = cpu_.cycleModel() == CycleModel::Board ? "board" : "ideal";
-  in.icacheMisses = cpu_.flash().icacheMisses();
-  in.dcacheMisses = cpu_.flash().dcacheMisses();
-  in.flashStallCycles = cpu_.flash().stallCycles();
-  for (const sim::Peripheral* p : board_.bus.peripherals())
-    for (const sim::RefusedWrites& r : p->refusedWrites()) in.refused.push_back({p->name(), r.reg, r.count});
-  for (const sim::Board::Reset& r : board_.resets())
-    in.resets.push_back({static_cast<double>(r.at) / sim::kCyclesPerSecond, r.cause});
-  const sim::IwdgModel& iwdg = board_.iwdg;
-  in.watchdogRunning = iwdg.running();
-  in.watchdogTimeout = static_cast<double>(iwdg.timeoutCycles()) / sim::kCyclesPerSecond;
-  in.watchdogLongestGapEnd = static_cast<double>(iwdg.longestGapEnd()) / sim::kCyclesPerSecond;
-  in.watchdogLongestGap = static_cast<double>(iwdg.longestRefreshGap()) / sim::kCyclesPerSecond;
-  in.watchdogRefreshes = iwdg.refreshes();
+  const RunStats& s = stats_;
+  RunFigures f;
+  f.seconds = secondsOf(now());
+  f.cpuCycles = cpu_.cpuCycles();
+  f.stopMessage = stopMessage(r);
+  f.hardFault = cpu_.hardFaulted();
+  f.hardFaultPc = cpu_.hardFaultPc();
+
+  const std::map<int, std::string> names = handlerNames();
+  for (const auto& [exc, d] : s.handlerCycles())
+    f.handlers.push_back({exc, handlerName(names, exc), d.min(), d.median(), d.max(), d.count()});
+
+  const Distribution& px = s.pixelDelay();
+  f.rows = px.count();
+  f.rowStartMin = px.min();
+  f.rowStartMax = px.max();
+  f.rowsLate = s.lateRows();
+  if (uint64_t spread = 0; s.rowStartSpread(spread)) f.rowStartSpread = spread;
+  f.portHeldRows = s.portHeldRows();
+  f.portHeldMostClocks = s.portHeldMostClocks();
+  f.lateRowsByClocks = s.lateRowsByClocks();
+  for (const auto& [cause, n] : s.lateRowsByCause()) f.lateRowsByCause.emplace_back(causeName(names, cause), n);
+  if (int64_t margin = 0; s.frameEventMargin(margin)) f.frameEventMargin = margin;
+  for (int v = 0; v < RunStats::kVideoEvents; ++v) {
+    f.handlerSlack[v].vector = kVideoHandlerVectors[v];
+    if (int64_t slack = 0; s.handlerSlack(v, slack)) f.handlerSlack[v].cycles = slack;
+  }
+
+  f.cycleModel = cpu_.cycleModel() == CycleModel::Board ? "board" : "ideal";
+  f.icacheMisses = cpu_.flash().icacheMisses();
+  f.dcacheMisses = cpu_.flash().dcacheMisses();
+  f.flashStallCycles = cpu_.flash().stallCycles();
+
+  if (const Distribution& bl = s.blankingShare(); bl.count())
+    f.blankingShare = RunFigures::Share{bl.count(), bl.min() / 10.0, bl.median() / 10.0, bl.max() / 10.0};
+  if (const Distribution& load = s.threadLoad(); load.count() && s.ringWatched())
+    f.threadLoad = RunFigures::Load{percentOfBasisPoints(load.min()), percentOfBasisPoints(load.median()),
+                                    percentOfBasisPoints(load.max()), s.maxLoadInterval(), secondsOf(s.maxLoadEnd())};
+
+  f.bytesTaken = board_.usart2.framesReceived();
+  f.bytesReceived = bytesFed;
+  if (s.ringWatched()) {
+    // Without a serial source, what the ring's DMA channel stored.
+    if (!bytesFed) f.bytesReceived = s.bytesStored();
+    RunFigures::Ring ring{s.bytesHanded(), 0, s.bytesWaiting(), s.mostWaiting()};
+    const uint64_t accounted = ring.handed + ring.waiting;
+    ring.lost = f.bytesReceived > accounted ? f.bytesReceived - accounted : 0;
+    f.ring = ring;
+  }
   for (const sim::UsartModel* u : {&board_.usart1, &board_.usart2}) {
     const sim::UsartModel::LineCounts& c = u->lineCounts();
-    in.lines.push_back({u->name(), c.frames, c.receiverOff, c.overruns, c.framing, c.noise});
+    f.lines.push_back({u->name(), c.frames, c.receiverOff, c.overruns, c.framing, c.noise});
   }
-  return in;
+
+  const sim::IwdgModel& iwdg = board_.iwdg;
+  f.watchdogRunning = iwdg.running();
+  f.watchdogTimeout = secondsOf(iwdg.timeoutCycles());
+  f.watchdogLongestGapEnd = secondsOf(iwdg.longestGapEnd());
+  f.watchdogLongestGap = secondsOf(iwdg.longestRefreshGap());
+  f.watchdogRefreshes = iwdg.refreshes();
+  for (const sim::Board::Reset& reset : board_.resets()) f.resets.push_back({secondsOf(reset.at), reset.cause});
+  for (const sim::Peripheral* p : board_.bus.peripherals())
+    for (const sim::RefusedWrites& w : p->refusedWrites()) f.refused.push_back({p->name(), w.reg, w.count});
+  return f;
 }
 
 void Emulator::report(std::ostream& out, uint64_t bytesFed, StopReason r) {
-  writeReport(out, reportInput(bytesFed, r));
+  writeReport(out, figures(bytesFed, r));
 }
 
 }  // namespace emu

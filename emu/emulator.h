@@ -15,7 +15,8 @@
 #include "test_probe.h"
 #include "elf_loader.h"
 #include "memory_map.h"
-#include "report.h"
+#include "run_figures.h"
+#include "run_stats.h"
 #include "tick_phase_lock.h"
 
 namespace emu {
@@ -62,8 +63,10 @@ class Emulator {
   std::string stopMessage(StopReason r) const;
   // Names of the handlers, by exception number, from the vector table.
   std::map<int, std::string> handlerNames() const;
-  // The figures of the run so far (writeReport, writeReportJson).
-  ReportInput reportInput(uint64_t bytesFed, StopReason r);
+  // The figures of the run so far, given the bytes the serial source
+  // delivered to USART2 (rendered by report.h).
+  RunFigures figures(uint64_t bytesFed, StopReason r);
+  // The same as text (writeReport).
   void report(std::ostream& out, uint64_t bytesFed, StopReason r);
 
  private:

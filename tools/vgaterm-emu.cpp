@@ -38,6 +38,7 @@
 #include "gdb_server.h"
 #include "output_file.h"
 #include "program_main.h"
+#include "report.h"
 #include "run_output.h"
 #include "screen_text.h"
 #include "serial_source.h"
@@ -278,7 +279,7 @@ int emulate(const EmuArgs& args, tools::RunOptions options, std::vector<uint8_t>
     if (status == 0) status = 1;
   }
   if (options.report || !options.reportJson.empty()) {
-    const emu::ReportInput figures = emulator->reportInput(session.bytesReceived(), stop);
+    const emu::RunFigures figures = emulator->figures(session.bytesReceived(), stop);
     std::ostringstream text, json;
     if (options.report) emu::writeReport(text, figures);
     if (!options.reportJson.empty()) emu::writeReportJson(json, figures);

@@ -18,6 +18,7 @@
 #include "firmware_screen.h"
 #include "floating_line.h"
 #include "paths.h"
+#include "report.h"
 #include "serial_source.h"
 #include "tool_run.h"
 
@@ -97,7 +98,7 @@ TEST(Reception, AHostSendingFromPowerOnLosesOnlyWhatCameBeforeReceptionStarted) 
   EXPECT_EQ(b.handed(), input.size() - lost);
 
   // The report counts them: lost before reception, and at the pin.
-  const emu::ReportInput r = b.emu->reportInput(b.usb->bytesSent(), emu::StopReason::TimeLimit);
+  const emu::RunFigures r = b.emu->figures(b.usb->bytesSent(), emu::StopReason::TimeLimit);
   std::ostringstream text;
   emu::writeReport(text, r);
   EXPECT_NE(text.str().find("USART2: 17280 bytes received, " + std::to_string(input.size() - lost) +

@@ -27,6 +27,7 @@
 #include "emulator.h"
 #include "firmware_screen.h"
 #include "paths.h"
+#include "report.h"
 #include "serial_source.h"
 #include "worst_cases.h"
 
@@ -79,7 +80,7 @@ json runImage(const emu::ElfImage& image, const std::vector<uint8_t>& bytes, uin
   EXPECT_TRUE(usb.drained());
   EXPECT_TRUE(e.framebuffer(fb));
   std::ostringstream out;
-  emu::writeReportJson(out, e.reportInput(usb.bytesSent(), stop));
+  emu::writeReportJson(out, e.figures(usb.bytesSent(), stop));
   json j;
   EXPECT_NO_THROW(j = json::parse(out.str()));
   return j;
