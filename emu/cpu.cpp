@@ -65,17 +65,7 @@ int ucReg(int index) {
 }  // namespace
 
 Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model)
-    : mem_(mem),
-      board_(board),
-      ram_(mem.ram()),
-      costs_(model),
-      boardModel_(model == CycleModel::Board),
-      flash_(kFlashSize) {
-  if (boardModel_) {
-    board_.spi1.setDmaStartCycles(chip_.dmaStart);
-    board_.dma1.setPortTiming(this);
-  }
-  readFlashAcr();
+    : mem_(mem), board_(board), ram_(mem.ram()), timing_(board, mem, model), boardModel_(model == CycleModel::Board) {
   board_.onReset([this](const char* why, uint32_t flags) { requestReset(why, flags); });
   uc_engine* uc = nullptr;
   // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
@@ -115,7 +105,7 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   }
   uc_ = uc;
   for (uint32_t a : wfiAddresses) hookWfi(a);
-  setHclk(board_.rcc.hclkHz());
+  timing_.clocksChanged();
 }
 
 void Cpu::hookWfi(uint32_t addr) {
@@ -135,7 +125,6 @@ void Cpu::busErrorAtNextInstruction(const char* why) {
 }
 
 Cpu::~Cpu() {
-  if (boardModel_) board_.dma1.setPortTiming(nullptr);
   if (uc_) uc_close(uc_);
 }
 
@@ -175,120 +164,8 @@ void Cpu::reset() {
     // HardFault before any handler could be set up locks the core.
     lockup_ = "reset vector without the Thumb bit";
   }
-  setHclk(board_.rcc.hclkHz());
-  prevEnd_ = pc & ~1u;
-}
-
-// ---- time -----------------------------------------------------------------
-
-void Cpu::setHclk(uint32_t hz) {
-  hclk_ = hz;
-  fullSpeed_ = hz == sim::kCyclesPerSecond || hz == 0;
-  // The APB prescalers as the RCC's CFGR holds them now.
-  const uint32_t pclk1 = board_.rcc.pclk1Hz(), pclk2 = board_.rcc.pclk2Hz();
-  apbDivider_[0] = pclk1 && hz > pclk1 ? hz / pclk1 : 1;
-  apbDivider_[1] = pclk2 && hz > pclk2 ? hz / pclk2 : 1;
-}
-
-// ---- the bus ------------------------------------------------------------------
-
-void Cpu::setCostSpread(const CostSpread& spread) {
-  spread_ = spread;
-  chip_ = ChipCosts::draw(spread_);
-  if (boardModel_) board_.spi1.setDmaStartCycles(chip_.dmaStart);
-}
-
-// The bus cycles of a peripheral access at `at` (a read's wait for its data,
-// a write's drain from the write buffer).
-uint32_t Cpu::busAccessCycles(uint32_t addr, sim::Cycles at) const {
-  // The APB clocks are HCLK divided: their edges fall on HCLK cycles.
-  const uint64_t hclkCycle = fullSpeed_ || hclk_ == 0 ? at : at * hclk_ / sim::kCyclesPerSecond;
-  switch (busOf(addr)) {
-    case BusKind::Core:
-      return 0;
-    case BusKind::Ahb:
-      return chip_.ahbAccess;
-    case BusKind::Apb1:
-      return chip_.apbAccess(apbDivider_[0], hclkCycle);
-    case BusKind::Apb2:
-      return chip_.apbAccess(apbDivider_[1], hclkCycle);
-  }
-  return 0;
-}
-
-// Processor cycles that cover `timeBase` cycles of the time base.
-uint32_t Cpu::cpuCyclesFor(sim::Cycles timeBase) const {
-  if (fullSpeed_) return static_cast<uint32_t>(timeBase);
-  return static_cast<uint32_t>((timeBase * hclk_ + sim::kCyclesPerSecond - 1) / sim::kCyclesPerSecond);
-}
-
-// A peripheral access at `at` that finds the write buffer still draining an
-// earlier write waits for it; returns the moment it goes onto the bus.
-sim::Cycles Cpu::waitForWriteBuffer(uint32_t addr, sim::Cycles at) {
-  if (busFreeAt_ <= at || busOf(addr) == BusKind::Core) return at;
-  const uint32_t stall = cpuCyclesFor(busFreeAt_ - at);
-  blockBus_ += stall;
-  charge(stall);
-  return at + toTimeBase(stall);
-}
-
-// A DSB in the block that has just run held the core until the write
-// buffer had drained: what follows it starts that much later.
-void Cpu::settleBarrier() {
-  if (!barrierDue_) return;
-  barrierDue_ = false;
-  // An exception entered inside the block (a fault) left it before its end.
-  if (!cur_) return;
-  const sim::Cycles at = blockT_ + toTimeBase(blockLead_ + static_cast<uint32_t>(cur_->barrierPrefix) + blockBus_);
-  if (busFreeAt_ > at) charge(cpuCyclesFor(busFreeAt_ - at));
-}
-
-// The exception's stacking or unstacking at t_ needs the system bus too. A
-// write that the block taken apart by the exception made after t_ (see
-// takeInsideLastBlock) does not count.
-uint32_t Cpu::stackingWait() const { return writeAt_ < t_ && busFreeAt_ > t_ ? cpuCyclesFor(busFreeAt_ - t_) : 0; }
-
-void Cpu::maybeFlushCaches() {
-  if (!spread_.nominal() && spread_.flushHere()) flash_.flush();
-}
-
-sim::Cycles Cpu::transferCycles(uint64_t peripheral) {
-  return toTimeBase(chip_.dmaPortOverhead + busAccessCycles(static_cast<uint32_t>(peripheral), board_.sched.now()));
-}
-
-sim::Cycles Cpu::toTimeBase(uint32_t cycles) const {
-  if (fullSpeed_) return cycles;
-  return uint64_t{cycles} * sim::kCyclesPerSecond / hclk_;
-}
-
-sim::Cycles Cpu::scaledCharge(uint32_t cycles) {
-  // 50.4 MHz / HCLK time-base cycles per processor cycle (12.6 at the 4 MHz
-  // reset clock): keep the remainder so that no time is lost.
-  frac_ += uint64_t{cycles} * sim::kCyclesPerSecond;
-  const sim::Cycles dt = frac_ / hclk_;
-  frac_ %= hclk_;
-  return dt;
-}
-
-void Cpu::fireDue(sim::Cycles t) {
-  sim::Scheduler& s = board_.sched;
-  if (t < s.nextDue()) {
-    // Nothing due: the common case at a register access.
-    if (t > s.now()) s.setNow(t);
-    return;
-  }
-  fireEvents(t);
-}
-
-void Cpu::fireEvents(sim::Cycles t) {
-  sim::Scheduler& s = board_.sched;
-  bool fired = false;
-  while (s.fireNext(t)) {
-    fired = true;
-    if (stats_) stats_->afterEvent(s.now());
-  }
-  if (t > s.now()) s.setNow(t);
-  if (fired) irqCheck_ = true;
+  timing_.clocksChanged();
+  timing_.jumpedTo(pc);
 }
 
 // ---- blocks -----------------------------------------------------------------
@@ -307,101 +184,66 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   // After a stop the engine still announces the next block, which it then
   // leaves unexecuted.
   if (stopRequested_) return;
-  settleBarrier();
-  // A block that does not follow on from the previous one was reached by a
-  // taken branch: the pipeline refills.
-  const bool branched = addr != prevEnd_;
-  if (!boardModel_ && branched) charge(kIdealBranchRefill);
-  if (t_ >= board_.sched.nextDue() || irqCheck_) {
-    if (haltDue_) {
-      // The debugger asked for a halt at this boundary (a watched access in
-      // the last block, or the stepped instruction done).
-      if (debugger_) debugger_->haltedAtBoundary(addr);
-      debugHalt(addr, true, !boardModel_);
-      return;
-    }
-    // A debugger's single step holds interrupts off.
-    const int exc = boardModel_ && !stepping_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
-    if (stopRequested_) return;
-    if (resetDue_) {
-      systemReset();
-      return;
-    }
-    if (exc != sim::InterruptController::kNone) {
-      enterException(exc, addr);
-      return;
-    }
-    fireDue(t_);
-    if (stopRequested_) return;
-    if (resetDue_) {
-      systemReset();
-      return;
-    }
-    if (busErrorDue_) {
-      // The instruction at `addr` is the one whose bus access fails.
-      busErrorDue_ = false;
-      busErrorTaken_ = true;
-      hardFault(addr, busErrorWhy_);
-      return;
-    }
-    const int next = stepping_ ? sim::InterruptController::kNone : takeableNow();
-    if (next != sim::InterruptController::kNone) {
-      enterException(next, addr);
-      return;
-    }
-  }
-  if (t_ >= end_) {
+  const bool branched = timing_.blockBoundary(addr);
+  if ((timing_.eventDue() || irqCheck_) && atBoundary(addr)) return;
+  if (timing_.now() >= end_) {
     // The ideal model has paid the refill for reaching `addr`: the next run
     // resumes there as if it followed on. The board model pays it when the
     // next run starts. Either way where a run is cut changes no timing.
-    if (!boardModel_) prevEnd_ = addr;
+    if (!boardModel_) timing_.followsOnAt(addr);
     park(addr);
     return;
   }
-  const BlockInfo* cached = costs_.cached(addr, size);
-  if (!cached && inRam(addr)) ramCode_ = true;
-  if (!cached && inSram2Code(addr)) sram2Code_ = true;
-  const BlockInfo& b = cached ? *cached : costs_.decode(addr, size, mem_.hostPtr(addr, size));
-  uint32_t lead = 0;
-  if (boardModel_) {
-    if (branched) charge(branchRefill(addr, b.firstWide, prevIndirect_));
-    if (inFlash(addr)) {
-      const uint64_t reads = flash_.literalReads();
-      lead = flash_.block(flashTiming_, addr - kFlashBase, size, branched, b.literals, b.flash);
-      if (flash_.literalReads() != reads)
-        lead += chip_.literalConflict * static_cast<uint32_t>(flash_.literalReads() - reads);
-    } else if (b.sram2Literals) {
-      lead = chip_.literalConflict * b.sram2Literals;
-    }
-    prevIndirect_ = b.endsIndirect;
+  if (timing_.beginBlock(addr, size, branched)) {
+    if (inRam(addr)) ramCode_ = true;
+    if (inSram2Code(addr)) sram2Code_ = true;
   }
-  cur_ = &b;
-  blockT_ = t_;
-  blockLead_ = lead;
-  blockBus_ = 0;
-  barrierDue_ = boardModel_ && b.barrierPrefix >= 0;
   memCursor_ = 0;
   memUsed_ = 0;
   accessOrdinal_ = 0;
-  prevEnd_ = addr + size;
-  charge(b.cycles + lead);
 }
 
-// The instruction boundary of the block just run at or after `due`, and its
-// processor cycles from the block's start.
-sim::Cycles Cpu::instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const {
-  const std::vector<uint16_t>& at = cur_->prefixAt;
-  for (size_t h = 0; h < at.size(); ++h) {
-    if (h > 0 && at[h] == at[h - 1]) continue;  // the second halfword of a 32-bit instruction
-    const uint32_t c = blockLead_ + at[h];
-    const sim::Cycles t = blockT_ + toTimeBase(c);
-    if (t >= due) {
-      cpuOffset = c;
-      return t;
-    }
+// What waits for a block boundary, in the order the core takes it: a halt
+// the debugger asked for, an interrupt that became due inside the last
+// block, a reset of the chip, the events due now, a bus error, an
+// interrupt. True when the block at `addr` does not run now.
+bool Cpu::atBoundary(uint32_t addr) {
+  if (haltDue_) {
+    // A watched access in the last block, or the stepped instruction done.
+    if (debugger_) debugger_->haltedAtBoundary(addr);
+    debugHalt(addr, true, !boardModel_);
+    return true;
   }
-  cpuOffset = blockLead_ + cur_->cycles;
-  return t_;
+  // A debugger's single step holds interrupts off.
+  const int exc = boardModel_ && !stepping_ ? takeInsideLastBlock() : sim::InterruptController::kNone;
+  if (stopRequested_) return true;
+  if (resetDue_) {
+    systemReset();
+    return true;
+  }
+  if (exc != sim::InterruptController::kNone) {
+    enterException(exc, addr);
+    return true;
+  }
+  fireDue(timing_.now());
+  if (stopRequested_) return true;
+  if (resetDue_) {
+    systemReset();
+    return true;
+  }
+  if (busErrorDue_) {
+    // The instruction at `addr` is the one whose bus access fails.
+    busErrorDue_ = false;
+    busErrorTaken_ = true;
+    hardFault(addr, busErrorWhy_);
+    return true;
+  }
+  const int next = stepping_ ? sim::InterruptController::kNone : takeableNow();
+  if (next != sim::InterruptController::kNone) {
+    enterException(next, addr);
+    return true;
+  }
+  return false;
 }
 
 // An interrupt that became due while the block just run was executing is
@@ -411,21 +253,15 @@ sim::Cycles Cpu::instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const
 // interrupted code resumes. (The rest has in fact run already; the firmware's
 // handlers do not look at what thread code does between two instructions.)
 int Cpu::takeInsideLastBlock() {
-  sim::Scheduler& s = board_.sched;
-  if (!cur_ || busErrorDue_ || sleep_ != Sleep::Awake) return sim::InterruptController::kNone;
-  while (s.nextDue() < t_ && s.nextDue() >= blockT_) {
-    uint32_t cpuOffset = 0;
-    const sim::Cycles at = instructionBoundary(s.nextDue(), cpuOffset);
-    if (at >= t_) break;
+  if (!timing_.block() || busErrorDue_ || sleep_ != Sleep::Awake) return sim::InterruptController::kNone;
+  sim::Cycles at = 0;
+  uint32_t cpuOffset = 0;
+  while (timing_.eventInsideLastBlock(at, cpuOffset)) {
     fireDue(at);
     if (stopRequested_ || resetDue_) return sim::InterruptController::kNone;
     const int exc = takeableNow();
     if (exc == sim::InterruptController::kNone) continue;
-    const uint32_t blockCpu = blockLead_ + cur_->cycles + blockBus_;
-    pendingOwed_ = Owed{t_ - at, blockCpu > cpuOffset ? blockCpu - cpuOffset : 0};
-    if (excStack_.empty()) threadTime_ -= pendingOwed_.t;
-    t_ = at;
-    cpuCycles_ -= pendingOwed_.cpu;
+    pendingOwed_ = timing_.deferRestOfBlock(at, cpuOffset);
     return exc;
   }
   return sim::InterruptController::kNone;
@@ -460,13 +296,14 @@ void Cpu::stopWith(StopReason r) {
 // kept with the block (BlockInfo::learned), so that later runs of it that
 // reach the same registers in the same order need no register reads.
 uint32_t Cpu::accessPc(uint32_t addr) {
-  if (!cur_ || cur_->memOps.empty()) return cur_ ? cur_->addr : pc();
-  return cur_->memOps[accessOp(addr)].addr;
+  const BlockInfo* b = timing_.block();
+  if (!b || b->memOps.empty()) return b ? b->addr : pc();
+  return b->memOps[accessOp(addr)].addr;
 }
 
-// The index in cur_->memOps (not empty) of the instruction that makes the access.
+// The index in the block's memOps (not empty) of the instruction that makes the access.
 size_t Cpu::accessOp(uint32_t addr) {
-  const std::vector<LearnedAccess>& learned = cur_->learned;
+  const std::vector<LearnedAccess>& learned = timing_.block()->learned;
   const uint32_t page = addr >> 10;
   if (accessOrdinal_ < learned.size() && learned[accessOrdinal_].page == page) {
     const size_t k = learned[accessOrdinal_].memIndex;
@@ -479,8 +316,8 @@ size_t Cpu::accessOp(uint32_t addr) {
 }
 
 size_t Cpu::findAccessOp(uint32_t addr) {
-  const std::vector<MemOp>& ops = cur_->memOps;
-  std::vector<LearnedAccess>& learned = cur_->learned;
+  const std::vector<MemOp>& ops = timing_.block()->memOps;
+  std::vector<LearnedAccess>& learned = timing_.block()->learned;
   const uint32_t page = addr >> 10;
   size_t i = memCursor_;
   unsigned used = memUsed_;
@@ -531,11 +368,10 @@ size_t Cpu::findAccessOp(uint32_t addr) {
 }
 
 sim::Cycles Cpu::accessTime(uint32_t addr) {
-  if (!cur_) return t_;
+  const BlockInfo* b = timing_.block();
+  if (!b) return timing_.now();
   // The cycles of the block's instructions before the one that makes the access.
-  const uint32_t before = cur_->memOps.empty() ? 0 : cur_->memOps[accessOp(addr)].prefix;
-  const sim::Cycles t = blockT_ + toTimeBase(blockLead_ + before + blockBus_);
-  return t < board_.sched.now() ? board_.sched.now() : t;
+  return timing_.accessTime(b->memOps.empty() ? 0 : b->memOps[accessOp(addr)].prefix);
 }
 
 sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
@@ -552,19 +388,13 @@ sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
 }
 
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
-  const sim::Cycles at = accessTime(addr);
-  fireDue(boardModel_ ? waitForWriteBuffer(addr, at) : at);
-  if (addr == threadReadWatch_ && excStack_.empty() && stats_) stats_->threadReadCount(threadTime_);
-  if (boardModel_) {
-    // The bus bridge holds the processor until the data is back.
-    const uint32_t wait = busAccessCycles(addr, board_.sched.now());
-    blockBus_ += wait;
-    charge(wait);
-  }
+  fireDue(timing_.readIssued(addr, accessTime(addr)));
+  if (addr == threadReadWatch_ && excStack_.empty() && stats_) stats_->threadReadCount(timing_.threadTime());
+  timing_.readWait(addr);
   uint32_t offset = 0;
   sim::Peripheral* p = peripheralAt(addr, offset);
   if (!p) {
-    unclaimed_ = UnclaimedAccessInfo{addr, size, false, cur_ ? accessPc(addr) : pc()};
+    unclaimed_ = UnclaimedAccessInfo{addr, size, false, timing_.block() ? accessPc(addr) : pc()};
     stopWith(StopReason::UnclaimedAccess);
     return 0;
   }
@@ -572,19 +402,11 @@ uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
 }
 
 void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
-  sim::Cycles at = accessTime(addr);
-  if (boardModel_ && busOf(addr) != BusKind::Core) {
-    // Into the write buffer (once it is free); the processor goes on while
-    // the buffer drains over the bus.
-    at = waitForWriteBuffer(addr, at);
-    writeAt_ = at;
-    busFreeAt_ = at + toTimeBase(busAccessCycles(addr, at));
-  }
-  fireDue(at);
+  fireDue(timing_.writeIssued(addr, accessTime(addr)));
   uint32_t offset = 0;
   sim::Peripheral* p = peripheralAt(addr, offset);
   if (!p) {
-    unclaimed_ = UnclaimedAccessInfo{addr, size, true, cur_ ? accessPc(addr) : pc()};
+    unclaimed_ = UnclaimedAccessInfo{addr, size, true, timing_.block() ? accessPc(addr) : pc()};
     stopWith(StopReason::UnclaimedAccess);
     return;
   }
@@ -592,25 +414,8 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
   // A write can enable or pend an interrupt, or change the clock (only the
   // clock controller's registers do).
   irqCheck_ = true;
-  if (addr - board_.rcc.base() < board_.rcc.size()) setHclk(board_.rcc.hclkHz());
-  if (addr - board_.flash.base() < board_.flash.size()) readFlashAcr();
-}
-
-void Cpu::readFlashAcr() {
-  if (!boardModel_) return;
-  flashTiming_ = FlashTiming{board_.flash.latency(), board_.flash.prefetchEnabled(),
-                             board_.flash.instructionCacheEnabled(), board_.flash.dataCacheEnabled()};
-  flashSleepPowerDown_ = board_.flash.powerDownInSleep();
-  flash_.settingsChanged();
-}
-
-uint32_t Cpu::vectorFetchStall(int exc) {
-  // The vector is read over I-Code, through the instruction cache. Address 0
-  // is flash, as the board boots from it.
-  if (!boardModel_) return 0;
-  uint32_t at = board_.irq.vtor + 4u * static_cast<uint32_t>(exc);
-  if (at < kFlashSize) at += kFlashBase;
-  return inFlash(at, 4) ? flash_.fetch(flashTiming_, at - kFlashBase, 4, true) : 0;
+  if (addr - board_.rcc.base() < board_.rcc.size()) timing_.clocksChanged();
+  if (addr - board_.flash.base() < board_.flash.size()) timing_.flashSettingsChanged();
 }
 
 void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {
@@ -651,7 +456,7 @@ int Cpu::takeableNow() {
   if (exc == sim::InterruptController::kNone) return exc;
   // PRIMASK masks everything of configurable priority. Only CPS and MSR
   // change it: until a decoded block holds one, it is known to be clear.
-  if (!costs_.primaskWritten() && !primaskByDebugger_) return exc;
+  if (!timing_.costs().primaskWritten() && !primaskByDebugger_) return exc;
   uint32_t primask = 0;
   uc_reg_read(uc_, UC_ARM_REG_PRIMASK, &primask);
   if ((primask & 1u) && board_.irq.priority(exc) >= 0) return sim::InterruptController::kNone;
@@ -668,7 +473,7 @@ bool Cpu::enterException(int exc, uint32_t returnAddr) {
   // A thread on the process stack or with a floating-point context would
   // need the other stack or the extended frame: CONTROL changes only by MSR
   // and by floating-point instructions, so until a block held one it is 0.
-  if (excStack_.empty() && (costs_.primaskWritten() || costs_.floatingPointSeen())) {
+  if (excStack_.empty() && (timing_.costs().primaskWritten() || timing_.costs().floatingPointSeen())) {
     uint32_t control = 0;
     uc_reg_read(uc_, UC_ARM_REG_CONTROL, &control);
     if (control & kControlSpsel) {
@@ -718,19 +523,13 @@ bool Cpu::enterException(int exc, uint32_t returnAddr) {
   writePc(handler);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
+  modeChanged();
   owed_.push_back(pendingOwed_);
   pendingOwed_ = Owed{};
-  if (boardModel_) {
-    charge(stackingWait() + chip_.exceptionEntry);
-    maybeFlushCaches();
-    charge(vectorFetchStall(exc));
-  } else {
-    charge(kExceptionEntryCycles);
-  }
-  handlerStart_ = cpuCycles_;
-  prevEnd_ = handler & ~1u;
-  cur_ = nullptr;
-  if (stats_) stats_->exceptionEntered(exc, t_);
+  timing_.chargeEntry(exc);
+  handlerStart_ = timing_.cpuCycles();
+  timing_.jumpedTo(handler);
+  if (stats_) stats_->exceptionEntered(exc, timing_.now());
   return true;
 }
 
@@ -754,17 +553,11 @@ void Cpu::tailChain(int exc, uint32_t excReturn) {
   uc_reg_write_batch(uc_, regs, vals, 3);
   board_.irq.enter(exc);
   excStack_.push_back(exc);
-  if (boardModel_) {
-    charge(chip_.tailChain);
-    maybeFlushCaches();
-    charge(vectorFetchStall(exc));
-  } else {
-    charge(kTailChainCycles);
-  }
-  handlerStart_ = cpuCycles_;
-  prevEnd_ = handler & ~1u;
-  cur_ = nullptr;
-  if (stats_) stats_->exceptionEntered(exc, t_);
+  modeChanged();
+  timing_.chargeTailChain(exc);
+  handlerStart_ = timing_.cpuCycles();
+  timing_.jumpedTo(handler);
+  if (stats_) stats_->exceptionEntered(exc, timing_.now());
 }
 
 void Cpu::hardFault(uint32_t faultPc, const char* why) {
@@ -787,7 +580,7 @@ void Cpu::hardFault(uint32_t faultPc, const char* why) {
 
 void Cpu::unmodelled(const std::string& what) {
   char at[24];
-  std::snprintf(at, sizeof at, " at PC=0x%08X", cur_ ? cur_->lastInsn : pc());
+  std::snprintf(at, sizeof at, " at PC=0x%08X", timing_.block() ? timing_.block()->lastInsn : pc());
   unmodelled_ = what + at;
   stopWith(StopReason::Unmodelled);
 }
@@ -810,28 +603,20 @@ void Cpu::resetByDebugger() {
 void Cpu::systemReset() {
   resetDue_ = false;
   board_.reset(resetWhy_.c_str(), resetFlags_);
-  // What the processor model gave the new models' predecessors.
-  if (boardModel_) {
-    board_.spi1.setDmaStartCycles(chip_.dmaStart);
-    board_.dma1.setPortTiming(this);
-  }
+  timing_.chipReset();
   // The core as out of reset: thread mode on the main stack, nothing masked,
   // no exception active or pending, awake.
   excStack_.clear();
   owed_.clear();
   pendingOwed_ = Owed{};
-  sleep_ = Sleep::Awake;
-  cur_ = nullptr;
-  prevIndirect_ = false;
+  setSleep(Sleep::Awake);
   primaskByDebugger_ = false;
   busErrorDue_ = false;
-  frac_ = 0;
   const uint32_t zero = 0, thumb = 1u << 24;
   for (int r : {UC_ARM_REG_PRIMASK, UC_ARM_REG_FAULTMASK, UC_ARM_REG_BASEPRI, UC_ARM_REG_CONTROL})
     uc_reg_write(uc_, r, &zero);
   uc_reg_write(uc_, UC_ARM_REG_XPSR, &thumb);
   setIpsr(0);
-  readFlashAcr();  // no wait states until the firmware sets them again
   reset();
   irqCheck_ = true;
   if (stats_) stats_->boardReset();
@@ -863,15 +648,16 @@ void Cpu::onInterrupt(uint32_t intno) {
 
 void Cpu::exceptionReturn(uint32_t excReturn) {
   // The return was the last instruction of the block that ran before it.
-  const uint32_t returnPc = cur_ ? cur_->lastInsn : excReturn;
+  const uint32_t returnPc = timing_.block() ? timing_.block()->lastInsn : excReturn;
   if (excStack_.empty()) {
     hardFault(returnPc, "exception return in thread mode");
     return;
   }
-  settleBarrier();
+  timing_.settleBarrier();
   const int exc = excStack_.back();
-  if (stats_) stats_->handlerDone(exc, cpuCycles_ - handlerStart_);
+  if (stats_) stats_->handlerDone(exc, timing_.cpuCycles() - handlerStart_);
   excStack_.pop_back();
+  modeChanged();
   board_.irq.exit(exc);
   const bool toThread = excReturn == kExcReturnThreadMsp;
   // Only the basic-frame returns on the main stack are followed: the
@@ -891,8 +677,8 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
     hardFault(returnPc, "invalid EXC_RETURN");
     return;
   }
-  fireDue(t_);
-  if (stats_) stats_->exceptionReturned(t_, board_.irq.sleepOnExit(), threadTime_);
+  fireDue(timing_.now());
+  if (stats_) stats_->exceptionReturned(timing_.now(), board_.irq.sleepOnExit(), timing_.threadTime());
   const int next = takeableNow();
   if (next != sim::InterruptController::kNone) {
     tailChain(next, excReturn);
@@ -901,7 +687,7 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
   if (toThread && board_.irq.sleepOnExit()) {
     // Sleep-on-exit: the core sleeps with the frame still stacked, as if
     // about to return; the next interrupt is entered without stacking.
-    sleep_ = Sleep::OnExit;
+    setSleep(Sleep::OnExit);
     onExitReturn_ = excReturn;
     const int wakeExc = sleepUntilWake();
     // Otherwise the run ends with the core asleep; the next run wakes it.
@@ -913,7 +699,7 @@ void Cpu::exceptionReturn(uint32_t excReturn) {
       park(0);
     return;
   }
-  charge(boardModel_ ? stackingWait() + chip_.exceptionReturn : kExceptionReturnCycles);
+  timing_.chargeReturn();
   unstack(excReturn);
 }
 
@@ -941,15 +727,11 @@ bool Cpu::unstack(uint32_t) {
   const uint32_t nzcv = w[7] & 0xF0000000u;
   uc_reg_write(uc_, UC_ARM_REG_APSR_NZCV, &nzcv);
   writePc(w[6]);
-  prevEnd_ = w[6] & ~1u;
-  cur_ = nullptr;
+  timing_.jumpedTo(w[6]);
   if (!owed_.empty()) {
     // The rest of the block the exception was taken in.
-    const Owed o = owed_.back();
+    timing_.repay(owed_.back());
     owed_.pop_back();
-    t_ += o.t;
-    cpuCycles_ += o.cpu;
-    if (excStack_.empty()) threadTime_ += o.t;
   }
   return true;
 }
@@ -966,13 +748,13 @@ int Cpu::sleepUntilWake() {
     if (exc != sim::InterruptController::kNone) return exc;
     const sim::Cycles next = s.nextDue();
     if (next >= end_) {
-      if (end_ > t_) t_ = end_;
-      fireDue(t_);
+      timing_.passTo(end_);
+      fireDue(timing_.now());
       return sim::InterruptController::kNone;
     }
-    if (next > t_) t_ = next;
-    frac_ = 0;
-    fireDue(t_);
+    timing_.passTo(next);
+    timing_.dropScalingRemainder();
+    fireDue(timing_.now());
   }
 }
 
@@ -980,8 +762,8 @@ void Cpu::wake(int exc) {
   const Sleep was = sleep_;
   // The clock restarts (charged while still asleep: not thread time), and a
   // flash powered down for the sleep powers up again.
-  if (boardModel_) charge(chip_.wakeUp + (flashSleepPowerDown_ ? chip_.flashPowerUp : 0));
-  sleep_ = Sleep::Awake;
+  timing_.chargeWakeUp();
+  setSleep(Sleep::Awake);
   if (was == Sleep::OnExit)
     tailChain(exc, onExitReturn_);
   else
@@ -996,7 +778,7 @@ void Cpu::onWfi(uint32_t addr) {
   wfiResume_ = addr + 2;
   if (stats_) stats_->sleeping();
   // WFI does not sleep when an exception is already waiting to be taken.
-  sleep_ = Sleep::Wfi;
+  setSleep(Sleep::Wfi);
   const int exc = sleepUntilWake();
   // Otherwise the run ends with the core asleep; the next run wakes it and
   // stacks wfiResume_ as the return address.
@@ -1026,12 +808,12 @@ StopReason Cpu::run(sim::Cycles until) {
         wake(exc);
       if (stopRequested_) return stopReason_;
     }
-    if (t_ >= end_) return StopReason::TimeLimit;
+    if (timing_.now() >= end_) return StopReason::TimeLimit;
     stopRequested_ = false;
     invalidSeen_ = false;
     // A WFI outside the functions scanned at load time is hooked once a
     // decoded block shows it (the engine ends the run at it meanwhile).
-    for (uint32_t a : costs_.takeNewWfi()) hookWfi(a);
+    for (uint32_t a : timing_.costs().takeNewWfi()) hookWfi(a);
     const uint32_t start = pc();
     // The end address 1 can never be a PC: the run ends only by a stop.
     const uc_err err = uc_emu_start(uc_, start | 1u, 1, 0, 0);
@@ -1048,7 +830,7 @@ StopReason Cpu::run(sim::Cycles until) {
         // The engine ends a run at a WFI that no hook caught (code outside
         // the image's flash): sleep there.
         wfiResume_ = at;
-        sleep_ = Sleep::Wfi;
+        setSleep(Sleep::Wfi);
         break;
       case UC_ERR_INSN_INVALID:
         hardFault(at, "undefined instruction");
@@ -1064,7 +846,7 @@ StopReason Cpu::run(sim::Cycles until) {
       case UC_ERR_FETCH_UNALIGNED: {
         // The engine leaves PC at the start of the faulting block; the
         // registers tell which of its instructions made the access.
-        const uint32_t faultPc = (invalidSeen_ && cur_ && err != UC_ERR_FETCH_UNMAPPED && err != UC_ERR_FETCH_PROT)
+        const uint32_t faultPc = (invalidSeen_ && timing_.block() && err != UC_ERR_FETCH_UNMAPPED && err != UC_ERR_FETCH_PROT)
                                      ? accessPc(invalidAddr_)
                                      : at;
         char why[64];

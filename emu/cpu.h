@@ -1,11 +1,10 @@
 // The emulated Cortex-M4: Unicorn runs the instructions, this class does what
 // the engine lacks for an M-profile core: exception entry and return as the
 // Armv7-M architecture performs them, tail-chaining, WFI and sleep-on-exit,
-// HardFault on faults, and time. Time is counted in time-base cycles
-// (sim::Scheduler, 50.4 MHz): each translated block advances it by its cost
-// (emu/cost_model.h), scaled by 50.4 MHz / HCLK while the core runs slower.
-// Events fire from the hooks as the processor's time passes them; the engine
-// is never stopped for an event, only at the end of a run.
+// HardFault on faults, and the register accesses. Its time and what its
+// work costs are emu/core_timing.h's: events fire from the hooks as the
+// processor's time passes them; the engine is never stopped for an event,
+// only at the end of a run.
 //
 // What the engine (Unicorn 2.0.1) does that this relies on, as measured:
 //  - PC is not brought up to date for MMIO callbacks (it holds the block's
@@ -35,6 +34,7 @@
 #include <vector>
 
 #include "board.h"
+#include "core_timing.h"
 #include "cost_model.h"
 #include "flash_cache.h"
 #include "memory_map.h"
@@ -73,21 +73,24 @@ struct UnclaimedAccessInfo {
   uint32_t pc = 0;
 };
 
-class Cpu : public sim::DmaPortTiming {
+class Cpu {
  public:
   Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model = CycleModel::Board);
-  ~Cpu() override;
+  ~Cpu();
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
 
   // How the board model picks its uncertain costs (emu/cost_model.h): the
   // nominal figures unless set. Set before the run starts.
-  void setCostSpread(const CostSpread& spread);
-  const ChipCosts& chipCosts() const { return chip_; }
+  void setCostSpread(const CostSpread& spread) { timing_.setCostSpread(spread); }
+  const ChipCosts& chipCosts() const { return timing_.chipCosts(); }
 
   bool ok() const { return uc_ != nullptr; }
   const std::string& error() const { return error_; }
-  void setStats(RunStats* stats) { stats_ = stats; }
+  void setStats(RunStats* stats) {
+    stats_ = stats;
+    timing_.setStats(stats);
+  }
 
   // The engine, for the parts that add hooks of their own (the debug agent,
   // the test probe), and the board the core runs on.
@@ -122,9 +125,9 @@ class Cpu : public sim::DmaPortTiming {
   // has to stop; may be called again to go on.
   StopReason run(sim::Cycles until);
 
-  sim::Cycles now() const { return t_; }
-  uint64_t cpuCycles() const { return cpuCycles_; }       // processor clock cycles executed
-  sim::Cycles threadTime() const { return threadTime_; }  // time-base cycles spent running thread code
+  sim::Cycles now() const { return timing_.now(); }
+  uint64_t cpuCycles() const { return timing_.cpuCycles(); }     // processor clock cycles executed
+  sim::Cycles threadTime() const { return timing_.threadTime(); }  // time-base cycles spent running thread code
   const UnclaimedAccessInfo& unclaimed() const { return unclaimed_; }
   bool hardFaulted() const { return hardFaults_ > 0; }
   uint32_t hardFaultPc() const { return hardFaultPc_; }
@@ -133,9 +136,9 @@ class Cpu : public sim::DmaPortTiming {
   bool sleeping() const { return sleep_ != Sleep::Awake; }
   uint32_t pc() const;
   int currentException() const { return excStack_.empty() ? 0 : excStack_.back(); }
-  size_t blocksDecoded() const { return costs_.blocksDecoded(); }
-  CycleModel cycleModel() const { return costs_.model(); }
-  const FlashAccelerator& flash() const { return flash_; }
+  size_t blocksDecoded() const { return timing_.costs().blocksDecoded(); }
+  CycleModel cycleModel() const { return timing_.costs().model(); }
+  const FlashAccelerator& flash() const { return timing_.flash(); }
 
   // ---- Halting debug: what a debugger asks of the core ----
   // Where a sleeping core goes on: after its WFI, or the EXC_RETURN kept
@@ -186,9 +189,6 @@ class Cpu : public sim::DmaPortTiming {
   }
   void busWrittenByDebugger();
 
-  // DmaPortTiming: a DMA transfer between a peripheral and SRAM.
-  sim::Cycles transferCycles(uint64_t peripheral) override;
-
   // Engine callbacks (public for the C trampolines).
   void onBlock(uint32_t addr, uint32_t size);
   void onWfi(uint32_t addr);
@@ -201,28 +201,19 @@ class Cpu : public sim::DmaPortTiming {
  private:
   enum class Sleep { Awake, Wfi, OnExit };
 
-  // Advances time by `cycles` processor cycles; runs for every block.
-  void charge(uint32_t cycles) {
-    cpuCycles_ += cycles;
-    const sim::Cycles dt = fullSpeed_ ? cycles : scaledCharge(cycles);
-    t_ += dt;
-    if (excStack_.empty() && sleep_ == Sleep::Awake) threadTime_ += dt;
+  // Fires the events due up to `t`; one that fired may have pended an interrupt.
+  void fireDue(sim::Cycles t) {
+    if (timing_.fireDue(t)) irqCheck_ = true;
   }
-  sim::Cycles scaledCharge(uint32_t cycles);
-  void setHclk(uint32_t hz);
-  uint32_t busAccessCycles(uint32_t addr, sim::Cycles at) const;
-  uint32_t cpuCyclesFor(sim::Cycles timeBase) const;
-  sim::Cycles waitForWriteBuffer(uint32_t addr, sim::Cycles at);
-  uint32_t stackingWait() const;
-  void settleBarrier();
-  void maybeFlushCaches();
-  void readFlashAcr();
-  uint32_t vectorFetchStall(int exc);
-  sim::Cycles instructionBoundary(sim::Cycles due, uint32_t& cpuOffset) const;
+  // What runs changed (an exception entered or left, the core asleep or
+  // awake): the time base counts thread time while thread code runs.
+  void setSleep(Sleep s) {
+    sleep_ = s;
+    modeChanged();
+  }
+  void modeChanged() { timing_.setThreadRunning(excStack_.empty() && sleep_ == Sleep::Awake); }
+  bool atBoundary(uint32_t addr);
   int takeInsideLastBlock();
-  sim::Cycles toTimeBase(uint32_t cycles) const;
-  void fireDue(sim::Cycles t);
-  void fireEvents(sim::Cycles t);
   int takeableNow();
   bool enterException(int exc, uint32_t returnAddr);
   void tailChain(int exc, uint32_t excReturn);
@@ -246,7 +237,6 @@ class Cpu : public sim::DmaPortTiming {
   bool mapParkPage(uc_struct* uc);
   void setIpsr(uint32_t ipsr);
   void debugHalt(uint32_t at, bool rewind, bool refillPaid);
-  void rewindTo(uint32_t pc);
   bool waitForPending();
 
   Memory& mem_;
@@ -255,36 +245,11 @@ class Cpu : public sim::DmaPortTiming {
   uc_struct* uc_ = nullptr;
   std::string error_;
   RunStats* stats_ = nullptr;
-  CostModel costs_;
+  CoreTiming timing_;
   const bool boardModel_;
-  FlashAccelerator flash_;
-  FlashTiming flashTiming_;
-  bool flashSleepPowerDown_ = false;  // FLASH_ACR.SLEEP_PD
-  CostSpread spread_;
-  ChipCosts chip_;
-  uint32_t apbDivider_[2] = {1, 1};  // APB1, APB2: HCLK over PCLK1, PCLK2
-  // The write buffer: the last peripheral write entered it at writeAt_ and
-  // holds the bus until busFreeAt_ (time-base cycles).
-  sim::Cycles writeAt_ = 0;
-  sim::Cycles busFreeAt_ = 0;
+  sim::Cycles end_ = 0;  // of the run
 
-  // Time.
-  sim::Cycles t_ = 0;  // now, for the processor
-  uint64_t frac_ = 0;  // remainder of the HCLK scaling, in 1/HCLK of a time-base cycle
-  uint32_t hclk_ = 0;
-  bool fullSpeed_ = true;  // HCLK is the time base's 50.4 MHz (or unknown): no scaling
-  uint64_t cpuCycles_ = 0;
-  sim::Cycles threadTime_ = 0;
-  sim::Cycles end_ = 0;
-
-  // The block being executed.
-  const BlockInfo* cur_ = nullptr;
-  sim::Cycles blockT_ = 0;
-  uint32_t blockLead_ = 0;     // stall cycles charged at the block's start (refill excluded)
-  uint32_t blockBus_ = 0;      // bus latency of its peripheral reads so far
-  bool barrierDue_ = false;    // the block holds a DSB whose wait is not charged yet
-  bool prevIndirect_ = false;  // the previous block ended in a branch to a computed target
-  uint32_t prevEnd_ = 0;       // fall-through address of the previous block
+  // Which instruction of the block under way made its register accesses.
   size_t memCursor_ = 0;       // the block's memory instruction that made the last access
   unsigned memUsed_ = 0;       // accesses it has made
   size_t accessOrdinal_ = 0;   // register accesses of this run of the block so far
@@ -302,10 +267,7 @@ class Cpu : public sim::DmaPortTiming {
   std::vector<int> excStack_;
   // Per stacked frame: the time of the interrupted block after the
   // instruction where the exception was taken, paid when it resumes.
-  struct Owed {
-    sim::Cycles t = 0;
-    uint64_t cpu = 0;
-  };
+  using Owed = CoreTiming::Owed;
   std::vector<Owed> owed_;
   Owed pendingOwed_;
   uint64_t handlerStart_ = 0;  // cpuCycles_ at the first instruction of the running handler

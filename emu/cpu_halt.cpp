@@ -17,21 +17,11 @@
 
 namespace emu {
 
-void Cpu::rewindTo(uint32_t pc) {
-  if (!cur_ || pc - cur_->addr >= cur_->size) return;
-  const uint32_t unrun = cur_->cycles - cur_->prefixOf(pc);
-  if (unrun == 0) return;
-  cpuCycles_ -= unrun;
-  const sim::Cycles back = std::min<sim::Cycles>(toTimeBase(unrun), t_ - blockT_);
-  t_ -= back;
-  if (excStack_.empty() && sleep_ == Sleep::Awake) threadTime_ -= std::min(back, threadTime_);
-}
-
 void Cpu::debugHalt(uint32_t at, bool rewind, bool refillPaid) {
-  if (rewind) rewindTo(at);
+  if (rewind) timing_.rewindTo(at);
   // With the refill for reaching `at` paid, going on from the halt is not a
   // taken branch; otherwise the next run pays it.
-  if (refillPaid) prevEnd_ = at;
+  if (refillPaid) timing_.followsOnAt(at);
   park(at);
   stopReason_ = StopReason::DebugHalt;
 }
@@ -43,24 +33,24 @@ bool Cpu::waitForPending() {
     if (board_.irq.takeable() != sim::InterruptController::kNone) return true;
     const sim::Cycles next = s.nextDue();
     if (next >= end_) {
-      if (end_ > t_) t_ = end_;
-      fireDue(t_);
+      timing_.passTo(end_);
+      fireDue(timing_.now());
       return false;
     }
-    if (next > t_) t_ = next;
-    frac_ = 0;
-    fireDue(t_);
+    timing_.passTo(next);
+    timing_.dropScalingRemainder();
+    fireDue(timing_.now());
   }
 }
 
 bool Cpu::sleepForStep(uint32_t addr) {
   wfiResume_ = addr + 2;
-  sleep_ = Sleep::Wfi;
+  setSleep(Sleep::Wfi);
   if (!waitForPending()) {
     park(0);  // still asleep when the run's time is up
     return false;
   }
-  sleep_ = Sleep::Awake;
+  setSleep(Sleep::Awake);
   return true;
 }
 
@@ -68,10 +58,9 @@ StopReason Cpu::stepOutOfSleep(sim::Cycles until, uint32_t& at) {
   end_ = until;
   if (sleep_ == Sleep::Wfi) {
     if (!waitForPending()) return StopReason::TimeLimit;
-    sleep_ = Sleep::Awake;
+    setSleep(Sleep::Awake);
     writePc(wfiResume_);
-    prevEnd_ = wfiResume_;
-    cur_ = nullptr;
+    timing_.jumpedTo(wfiResume_);
     at = wfiResume_;
     return StopReason::DebugHalt;
   }
@@ -87,15 +76,14 @@ StopReason Cpu::stepOutOfSleep(sim::Cycles until, uint32_t& at) {
 bool Cpu::setPcByDebugger(uint32_t value) {
   if (sleep_ != Sleep::Awake) return false;
   writePc(value);
-  prevEnd_ = value & ~1u;
-  cur_ = nullptr;
+  timing_.jumpedTo(value);
   return true;
 }
 
 void Cpu::busWrittenByDebugger() {
   // As after a core write: an interrupt may be enabled or pended, the clock changed.
   irqCheck_ = true;
-  setHclk(board_.rcc.hclkHz());
+  timing_.clocksChanged();
 }
 
 }  // namespace emu
