@@ -1,31 +1,66 @@
 #include "board.h"
 
+#include <cstddef>
+#include <iterator>
 #include <new>
 
 namespace sim {
 
-Board::Board(AddressSpace& dmaView)
-    : rcc(sched),
-      gpioA(blocks::kGpioA),
-      gpioB(blocks::kGpioB),
-      gpioC(blocks::kGpioC),
-      gpioH(blocks::kGpioH),
-      videoPins(gpioA, gpioB, video),
-      nvic(irq),
-      scb(irq),
-      systick(sched, irq, rcc),
-      dma1(sched, irq, dmaView),
-      spi1(sched, irq, rcc, dma1, videoPins),
-      tim1(blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, videoPins),
-      tim2(blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, videoPins),
-      usart1(blocks::kUsart1, sched, irq, rcc, dma1),
-      usart2(blocks::kUsart2, sched, irq, rcc, dma1),
-      iwdg(sched),
-      dmaView_(dmaView) {
+// The one list of the board's parts that are built from arguments, each
+// with them, in the order board.h declares them: a peripheral model is
+// MODEL(member, (arguments)), the video pins (wires between the models, they
+// outlive a reset) are WIRES. The constructor builds each part from it,
+// reset() builds each model anew from it, and the bus map and the clock
+// gates come from it. A macro, since the members are built in the
+// constructor's initialiser list; its count of models is checked against
+// the chip's table of blocks (stm32l432_blocks.h, kAll).
+#define SIM_BOARD_PARTS(MODEL, WIRES)                                                 \
+  MODEL(rcc, (sched))                                                                 \
+  MODEL(flash, ())                                                                    \
+  MODEL(pwr, ())                                                                      \
+  MODEL(syscfg, ())                                                                   \
+  MODEL(gpioA, (blocks::kGpioA))                                                      \
+  MODEL(gpioB, (blocks::kGpioB))                                                      \
+  MODEL(gpioC, (blocks::kGpioC))                                                      \
+  MODEL(gpioH, (blocks::kGpioH))                                                      \
+  WIRES(videoPins, (gpioA, gpioB, video))                                             \
+  MODEL(dbgmcu, ())                                                                   \
+  MODEL(nvic, (irq))                                                                  \
+  MODEL(scb, (irq))                                                                   \
+  MODEL(systick, (sched, irq, rcc))                                                   \
+  MODEL(dma1, (sched, irq, dmaView_))                                                 \
+  MODEL(spi1, (sched, irq, rcc, dma1, videoPins))                                     \
+  MODEL(tim1, (blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, videoPins))  \
+  MODEL(tim2, (blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, videoPins)) \
+  MODEL(usart1, (blocks::kUsart1, sched, irq, rcc, dma1))                             \
+  MODEL(usart2, (blocks::kUsart2, sched, irq, rcc, dma1))                             \
+  MODEL(iwdg, (sched))
+
+#define SIM_BOARD_BUILD(part, arguments)  , part arguments
+#define SIM_BOARD_COUNT(model, arguments) +1
+#define SIM_BOARD_VISIT(model, arguments) visit(model);
+// As renew() below does, with the model's own arguments.
+#define SIM_BOARD_RENEW(model, arguments) \
+  {                                       \
+    using Model = decltype(model);        \
+    model.~Model();                       \
+    new (&model) Model arguments;         \
+  }
+#define SIM_BOARD_SKIP(part, arguments)
+
+namespace {
+constexpr size_t kModelCount = 0 SIM_BOARD_PARTS(SIM_BOARD_COUNT, SIM_BOARD_SKIP);
+static_assert(kModelCount == std::size(blocks::kAll), "a model on the board for every block in the chip's table");
+}  // namespace
+
+template <class Visit>
+void Board::eachModel(Visit visit) {
+  SIM_BOARD_PARTS(SIM_BOARD_VISIT, SIM_BOARD_SKIP);
+}
+
+Board::Board(AddressSpace& dmaView) : dmaView_(dmaView) SIM_BOARD_PARTS(SIM_BOARD_BUILD, SIM_BOARD_BUILD) {
   wireUp();
-  Peripheral* blocks[] = {&rcc,  &flash, &pwr,     &syscfg, &gpioA, &gpioB, &gpioC, &gpioH,  &dbgmcu, &nvic,
-                          &scb,  &systick, &dma1,   &spi1,  &tim1,  &tim2,  &usart1, &usart2, &iwdg};
-  for (Peripheral* p : blocks) bus.attach(*p);
+  eachModel([this](Peripheral& model) { bus.attach(model); });
 }
 
 void Board::wireUp() {
@@ -36,17 +71,10 @@ void Board::wireUp() {
   // A pixel run reaches the monitor only after the sync edges before it.
   spi1.addSyncTimer(tim1);
   spi1.addSyncTimer(tim2);
-  // Each block tests its clock-enable bit (from its description) where the RCC keeps it.
-  auto wire = [this](auto& block) { block.setClockGate(rcc.gate(block.info().clock)); };
-  for (GpioModel* port : {&gpioA, &gpioB, &gpioC, &gpioH}) wire(*port);
-  wire(dma1);
-  wire(spi1);
-  wire(tim1);
-  wire(tim2);
-  wire(usart1);
-  wire(usart2);
-  wire(pwr);
-  wire(syscfg);
+  // Each block with a clock-enable bit (in its description) tests it where the RCC keeps it.
+  eachModel([this](auto& block) {
+    if (block.info().clock.enableOffset) block.setClockGate(rcc.gate(block.info().clock));
+  });
   pwr.setScheduler(sched);
   iwdg.onReset([this](const char* why) {
     if (restart_)
@@ -72,27 +100,9 @@ void Board::reset(const char* why, uint32_t flags) {
   const Cycles pllLock = rcc.pllLockCycles();
   const UsartModel::LineCounts lines1 = usart1.lineCounts(), lines2 = usart2.lineCounts();
   sched.cancelWithin(this, this + 1);
-  // The same models with the same arguments as the constructor, in its order.
+  // The interrupt lines and every model anew, as the constructor built them.
   renew(irq);
-  renew(rcc, sched);
-  renew(flash);
-  renew(pwr);
-  renew(syscfg);
-  renew(gpioA, blocks::kGpioA);
-  renew(gpioB, blocks::kGpioB);
-  renew(gpioC, blocks::kGpioC);
-  renew(gpioH, blocks::kGpioH);
-  renew(dbgmcu);
-  renew(nvic, irq);
-  renew(scb, irq);
-  renew(systick, sched, irq, rcc);
-  renew(dma1, sched, irq, dmaView_);
-  renew(spi1, sched, irq, rcc, dma1, videoPins);
-  renew(tim1, blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, videoPins);
-  renew(tim2, blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, videoPins);
-  renew(usart1, blocks::kUsart1, sched, irq, rcc, dma1);
-  renew(usart2, blocks::kUsart2, sched, irq, rcc, dma1);
-  renew(iwdg, sched);
+  SIM_BOARD_PARTS(SIM_BOARD_RENEW, SIM_BOARD_SKIP);
   wireUp();
   rcc.setResetFlags(keptFlags | flags);
   rcc.setPllLockCycles(pllLock);  // the same chip: its PLL locks as before

@@ -57,11 +57,16 @@ class Board {
   // what they held, with `flags` added); their pending events are dropped.
   void reset(const char* why, uint32_t flags);
 
+ private:
+  AddressSpace& dmaView_;  // before the models: DMA1 is built from it
+
+ public:
   Scheduler sched;
   Bus bus;
   InterruptController irq;
   SignalFanout video;  // listeners: the virtual monitor, a waveform writer
 
+  // The models, built from the list in board.cpp (a new one goes there too).
   RccModel rcc;
   FlashModel flash;
   PwrModel pwr;
@@ -81,7 +86,9 @@ class Board {
  private:
   // What the constructor and every reset do after the models exist.
   void wireUp();
-  AddressSpace& dmaView_;
+  // `visit(model)` for every peripheral model, in the order they are built.
+  template <class Visit>
+  void eachModel(Visit visit);
   std::vector<Reset> resets_;
   std::function<void(const char*, uint32_t)> restart_;
 };

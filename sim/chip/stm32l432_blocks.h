@@ -388,7 +388,8 @@ inline constexpr PeripheralInfo kSysTick{"SysTick", 0xE000E010u, 0x10u, {0, 0}, 
 inline constexpr PeripheralInfo kNvic{"NVIC", 0xE000E100u, 0xE04u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
 inline constexpr PeripheralInfo kScb{"SCB", 0xE000ED00u, 0x90u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
 
-// Every block the board models, in address order of the buses.
+// Every block the board models, in address order of the buses. The board
+// builds a model for each (board.cpp); its list is checked against this one.
 inline constexpr const PeripheralInfo* kAll[] = {&kTim2,   &kIwdg,   &kUsart2, &kPwr,     &kSyscfg, &kTim1,  &kSpi1,
                                                  &kUsart1, &kDma1,   &kRcc,     &kFlash,  &kGpioA, &kGpioB,
                                                  &kGpioC,  &kGpioH,  &kSysTick, &kNvic,   &kScb,   &kDbgmcu};
