@@ -245,8 +245,11 @@ RunFigures Emulator::figures(uint64_t bytesFed, StopReason r) {
   f.watchdogLongestGap = secondsOf(iwdg.longestRefreshGap());
   f.watchdogRefreshes = iwdg.refreshes();
   for (const sim::Board::Reset& reset : board_.resets()) f.resets.push_back({secondsOf(reset.at), reset.cause});
-  for (const sim::Peripheral* p : board_.bus.peripherals())
+  for (const sim::Peripheral* p : board_.bus.peripherals()) {
     for (const sim::RefusedWrites& w : p->refusedWrites()) f.refused.push_back({p->name(), w.reg, w.count});
+    for (const sim::UnmodelledWrites& w : p->unmodelledWrites())
+      f.unmodelled.push_back({p->name(), w.reg, w.field, w.count});
+  }
   return f;
 }
 

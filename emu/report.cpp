@@ -140,6 +140,15 @@ void writeReport(std::ostream& out, const RunFigures& f) {
   for (size_t i = 0; i < f.refused.size(); ++i)
     out << (i ? ", " : " ") << f.refused[i].block << " " << f.refused[i].reg << " x" << f.refused[i].count;
   out << "\n";
+  // A firmware that relies on a bit the model leaves out (a cache reset, a
+  // power-down mode, ...) shows here: the run does not show what it does.
+  out << "unmodelled register writes:";
+  if (f.unmodelled.empty()) out << " none";
+  for (size_t i = 0; i < f.unmodelled.size(); ++i) {
+    const RunFigures::Unmodelled& u = f.unmodelled[i];
+    out << (i ? ", " : " ") << u.block << " " << u.reg << "." << u.field << " x" << u.count;
+  }
+  out << "\n";
 }
 
 // The one place that names the keys. A figure that the run could not give
@@ -197,6 +206,9 @@ nlohmann::ordered_json reportJson(const RunFigures& f) {
   json refused = json::object();  // "DMA1 CNDTR3": count
   for (const RunFigures::Refused& r : f.refused) refused[r.block + " " + r.reg] = r.count;
   j["refused_writes"] = refused;
+  json unmodelled = json::object();  // "FLASH ACR.ICRST": count
+  for (const RunFigures::Unmodelled& u : f.unmodelled) unmodelled[u.block + " " + u.reg + "." + u.field] = u.count;
+  j["unmodelled_writes"] = unmodelled;
   json lines = json::object();
   for (const RunFigures::LineErrors& l : f.lines)
     lines[l.usart] = json{{"frames", l.frames},     {"receiver_off", l.receiverOff}, {"overruns", l.overruns},

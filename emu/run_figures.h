@@ -107,6 +107,13 @@ struct RunFigures {
     uint64_t count;
   };
   std::vector<Refused> refused;
+  // Writes that changed a field the model does not implement, by block,
+  // register and field, in bus order: the chip would have acted on them.
+  struct Unmodelled {
+    std::string block, reg, field;
+    uint64_t count;
+  };
+  std::vector<Unmodelled> unmodelled;
 };
 
 }  // namespace emu

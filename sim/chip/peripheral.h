@@ -16,6 +16,14 @@ struct RefusedWrites {
   uint64_t count;
 };
 
+// Writes that changed a field the model does not implement (marked so in
+// the block's table): the chip would act on them, the model does not.
+struct UnmodelledWrites {
+  const char* reg;
+  const char* field;
+  uint64_t count;
+};
+
 class Peripheral {
  public:
   Peripheral(const char* name, uint32_t base, uint32_t size) : name_(name), base_(base), size_(size) {}
@@ -31,6 +39,7 @@ class Peripheral {
   virtual void write(uint32_t offset, uint64_t value, unsigned size) = 0;
 
   virtual std::vector<RefusedWrites> refusedWrites() const { return {}; }
+  virtual std::vector<UnmodelledWrites> unmodelledWrites() const { return {}; }
 
   const char* name() const { return name_; }
   uint32_t base() const { return base_; }

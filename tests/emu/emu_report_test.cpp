@@ -82,6 +82,9 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
   // Our firmware keeps the chip's write order: no register write is refused.
   EXPECT_EQ(j["refused_writes"], json::object());
   EXPECT_NE(r.out.find("refused register writes: none\n"), std::string::npos) << r.out;
+  // Nor does it change a field the models leave out.
+  EXPECT_EQ(j["unmodelled_writes"], json::object());
+  EXPECT_NE(r.out.find("unmodelled register writes: none\n"), std::string::npos) << r.out;
 
   EXPECT_EQ(j["bytes_received"], 17u);
   EXPECT_EQ(j["bytes_handed"], 17u);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "expected_screen.h"
 #include "host_run.h"
 #include "paths.h"
+#include "report.h"
 #include "serial_source.h"
 #include "tool_run.h"
 #include "vga_monitor.h"
@@ -196,6 +198,50 @@ TEST(EmuTool, AnAddressNoPeripheralAnswersStopsTheRunWithStatus3) {
     EXPECT_NE(r.out.find(part), std::string::npos) << r.out;
   }
   EXPECT_NE(r.out.find("emulated time: 0.000 s"), std::string::npos) << "stopped at once: " << r.out;
+}
+
+// A block whose register 0 has one field the model leaves out (bit 0, "PE"):
+// each write that changes it is counted, as the register base counts a
+// field marked unmodelled in its table.
+class BlockWithUnmodelledField : public sim::Peripheral {
+ public:
+  explicit BlockWithUnmodelledField(uint32_t base) : sim::Peripheral("I2C1", base, 0x400) {}
+  uint32_t read(uint32_t offset, unsigned) override { return offset == 0 ? cr1_ : 0; }
+  void write(uint32_t offset, uint64_t value, unsigned) override {
+    if (offset != 0) return;
+    if ((cr1_ ^ static_cast<uint32_t>(value)) & 1u) ++changed_;
+    cr1_ = static_cast<uint32_t>(value);
+  }
+  std::vector<sim::UnmodelledWrites> unmodelledWrites() const override {
+    if (!changed_) return {};
+    return {{"CR1", "PE", changed_}};
+  }
+
+ private:
+  uint32_t cr1_ = 0;
+  uint64_t changed_ = 0;
+};
+
+TEST(EmuReport, WritesThatChangeAnUnmodelledFieldAreCountedInBothForms) {
+  REQUIRE_TEST_IMAGES();
+  const emu::ElfImage image = load(testImage("bad_peripheral"));  // stores 1 at 0x40005400
+  emu::Emulator e(image);
+  ASSERT_TRUE(e.ok()) << e.error();
+  BlockWithUnmodelledField block(0x40005400);
+  e.board().bus.attach(block);
+  EXPECT_EQ(e.runUntil(kSecond / 1000), emu::StopReason::TimeLimit);
+  // Written back to 0 (changes it), then 0 again (does not).
+  EXPECT_TRUE(e.board().bus.write(0x40005400, 0, 4));
+  EXPECT_TRUE(e.board().bus.write(0x40005400, 0, 4));
+  const emu::RunFigures f = e.figures(0, emu::StopReason::TimeLimit);
+
+  std::ostringstream text;
+  emu::writeReport(text, f);
+  EXPECT_NE(text.str().find("\nunmodelled register writes: I2C1 CR1.PE x2\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\nrefused register writes: none\n"), std::string::npos) << text.str();
+  const nlohmann::ordered_json j = emu::reportJson(f);
+  EXPECT_EQ(j["unmodelled_writes"], (nlohmann::ordered_json{{"I2C1 CR1.PE", 2}})) << j.dump(2);
+  EXPECT_EQ(j["refused_writes"], nlohmann::ordered_json::object());
 }
 
 TEST(EmuTool, WhatTheChipDoesAndTheEmulatorDoesNotFollowStopsTheRunWithStatus6) {
