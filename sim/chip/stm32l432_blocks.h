@@ -71,19 +71,107 @@ inline constexpr PeripheralInfo kRcc{"RCC",           0x40021000u, 0x400u,      
                                      count(kRccIrqs), kRccRegs,    count(kRccRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ FLASH
+// No flash memory is programmed or erased: the programming, erase and
+// option fields are kept as written and do nothing; their flags never set.
+namespace flash {
+inline constexpr Field kAcr[] = {
+    {"LATENCY", 0, 3},  // wait states, read by the emulator's cost of a fetch
+    {"PRFTEN", 8, 1},
+    {"ICEN", 9, 1},
+    {"DCEN", 10, 1},
+    {"ICRST", 11, 1, Access::ReadWrite, Modelled::No},  // the caches hold nothing to reset
+    {"DCRST", 12, 1, Access::ReadWrite, Modelled::No},
+    {"RUN_PD", 13, 1, Access::ReadWrite, Modelled::No},  // the flash is never powered down while running
+    {"SLEEP_PD", 14, 1},
+};
+inline constexpr Field kPdkeyr[] = {{"PDKEYR", 0, 32, Access::WriteOnly, Modelled::No}};
+inline constexpr Field kKeyr[] = {{"KEYR", 0, 32, Access::WriteOnly}};
+inline constexpr Field kOptkeyr[] = {{"OPTKEYR", 0, 32, Access::WriteOnly}};
+// The SVD gives the flags as read-write; they clear on a 1.
+inline constexpr Field kSr[] = {
+    {"EOP", 0, 1, Access::WriteOneToClear, Modelled::No},
+    {"OPERR", 1, 1, Access::WriteOneToClear, Modelled::No},
+    {"PROGERR", 3, 1, Access::WriteOneToClear, Modelled::No},
+    {"WRPERR", 4, 1, Access::WriteOneToClear, Modelled::No},
+    {"PGAERR", 5, 1, Access::WriteOneToClear, Modelled::No},
+    {"SIZERR", 6, 1, Access::WriteOneToClear, Modelled::No},
+    {"PGSERR", 7, 1, Access::WriteOneToClear, Modelled::No},
+    {"MISERR", 8, 1, Access::WriteOneToClear, Modelled::No},
+    {"FASTERR", 9, 1, Access::WriteOneToClear, Modelled::No},
+    {"RDERR", 14, 1, Access::WriteOneToClear, Modelled::No},
+    {"OPTVERR", 15, 1, Access::WriteOneToClear, Modelled::No},
+    {"BSY", 16, 1, Access::ReadOnly, Modelled::No},
+};
+inline constexpr Field kCr[] = {
+    {"PG", 0, 1, Access::ReadWrite, Modelled::No},
+    {"PER", 1, 1, Access::ReadWrite, Modelled::No},
+    {"MER1", 2, 1, Access::ReadWrite, Modelled::No},
+    {"PNB", 3, 8, Access::ReadWrite, Modelled::No},
+    {"BKER", 11, 1, Access::ReadWrite, Modelled::No},
+    {"MER2", 15, 1, Access::ReadWrite, Modelled::No},
+    {"START", 16, 1, Access::ReadWrite, Modelled::No},
+    {"OPTSTRT", 17, 1, Access::ReadWrite, Modelled::No},
+    {"FSTPG", 18, 1, Access::ReadWrite, Modelled::No},
+    {"EOPIE", 24, 1, Access::ReadWrite, Modelled::No},
+    {"ERRIE", 25, 1, Access::ReadWrite, Modelled::No},
+    {"RDERRIE", 26, 1, Access::ReadWrite, Modelled::No},
+    {"OBL_LAUNCH", 27, 1, Access::ReadWrite, Modelled::No},
+    {"OPTLOCK", 30, 1},  // opened by the OPTKEYR sequence
+    {"LOCK", 31, 1},     // opened by the KEYR sequence; a write of 1 locks again
+};
+inline constexpr Field kEccr[] = {
+    {"ADDR_ECC", 0, 19, Access::ReadOnly, Modelled::No},
+    {"BK_ECC", 19, 1, Access::ReadOnly, Modelled::No},
+    {"SYSF_ECC", 20, 1, Access::ReadOnly, Modelled::No},
+    {"ECCIE", 24, 1, Access::ReadWrite, Modelled::No},
+    {"ECCC", 30, 1, Access::WriteOneToClear, Modelled::No},  // the SVD gives both as read-write
+    {"ECCD", 31, 1, Access::WriteOneToClear, Modelled::No},
+};
+// Loaded from the option bytes on the chip; 0 as the SVD gives it. Writes
+// are kept while the option lock is open; no option byte is programmed.
+inline constexpr Field kOptr[] = {
+    {"RDP", 0, 8, Access::ReadWrite, Modelled::No},
+    {"BOR_LEV", 8, 3, Access::ReadWrite, Modelled::No},
+    {"nRST_STOP", 12, 1, Access::ReadWrite, Modelled::No},
+    {"nRST_STDBY", 13, 1, Access::ReadWrite, Modelled::No},
+    {"nRST_SHDW", 14, 1, Access::ReadWrite, Modelled::No},
+    {"IWDG_SW", 16, 1, Access::ReadWrite, Modelled::No},
+    {"IWDG_STOP", 17, 1, Access::ReadWrite, Modelled::No},
+    {"IWDG_STDBY", 18, 1, Access::ReadWrite, Modelled::No},
+    {"WWDG_SW", 19, 1, Access::ReadWrite, Modelled::No},
+    {"nBOOT1", 23, 1, Access::ReadWrite, Modelled::No},
+    {"SRAM2_PE", 24, 1, Access::ReadWrite, Modelled::No},
+    {"SRAM2_RST", 25, 1, Access::ReadWrite, Modelled::No},
+    {"nSWBOOT0", 26, 1, Access::ReadWrite, Modelled::No},
+    {"nBOOT0", 27, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kPcrop1sr[] = {{"PCROP1_STRT", 0, 16, Access::ReadWrite, Modelled::No}};
+inline constexpr Field kPcrop1er[] = {
+    {"PCROP1_END", 0, 16, Access::ReadWrite, Modelled::No},
+    {"PCROP_RDP", 31, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kWrp1ar[] = {
+    {"WRP1A_STRT", 0, 8, Access::ReadWrite, Modelled::No},
+    {"WRP1A_END", 16, 8, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kWrp1br[] = {
+    {"WRP1B_STRT", 0, 8, Access::ReadWrite, Modelled::No},
+    {"WRP1B_END", 16, 8, Access::ReadWrite, Modelled::No},
+};
+}  // namespace flash
 inline constexpr RegisterRow kFlashRegs[] = {
-    {"ACR", 0x00, 0x00000600, 0x00007F07},  // ICEN, DCEN; 0 wait states, no prefetch
-    {"PDKEYR", 0x04, 0, 0, Lanes::Zeros},   // write-only keys
-    {"KEYR", 0x08, 0, 0, Lanes::Zeros},
-    {"OPTKEYR", 0x0C, 0, 0, Lanes::Zeros},
-    {"SR", 0x10, 0x00000000, 0, Lanes::Zeros, 0x0000C3FB},               // EOP and the error flags
-    {"CR", 0x14, 0xC0000000, 0xCF078FFF},                                // LOCK, OPTLOCK
-    {"ECCR", 0x18, 0x00000000, 0x01000000, Lanes::Current, 0xC0000000},  // ECCIE; ECCD, ECCC
-    {"OPTR", 0x20, 0x00000000, 0x0F8F77FF},  // loaded from the option bytes; 0 as the SVD gives it
-    {"PCROP1SR", 0x24, 0xFFFF0000, 0x0000FFFF},
-    {"PCROP1ER", 0x28, 0x0FFF0000, 0x8000FFFF},
-    {"WRP1AR", 0x2C, 0xFF00FF00, 0x00FF00FF},
-    {"WRP1BR", 0x30, 0xFF00FF00, 0x00FF00FF},
+    {"ACR", 0x00, 0x00000600, flash::kAcr},  // ICEN, DCEN; 0 wait states, no prefetch
+    {"PDKEYR", 0x04, 0, flash::kPdkeyr, Lanes::Zeros},
+    {"KEYR", 0x08, 0, flash::kKeyr, Lanes::Zeros},
+    {"OPTKEYR", 0x0C, 0, flash::kOptkeyr, Lanes::Zeros},
+    {"SR", 0x10, 0x00000000, flash::kSr, Lanes::Zeros},
+    {"CR", 0x14, 0xC0000000, flash::kCr},  // LOCK, OPTLOCK
+    {"ECCR", 0x18, 0x00000000, flash::kEccr},
+    {"OPTR", 0x20, 0x00000000, flash::kOptr},
+    {"PCROP1SR", 0x24, 0xFFFF0000, flash::kPcrop1sr},
+    {"PCROP1ER", 0x28, 0x0FFF0000, flash::kPcrop1er},
+    {"WRP1AR", 0x2C, 0xFF00FF00, flash::kWrp1ar},
+    {"WRP1BR", 0x30, 0xFF00FF00, flash::kWrp1br},
 };
 inline constexpr IrqLine kFlashIrqs[] = {{"FLASH", 4}};
 inline constexpr PeripheralInfo kFlash{"FLASH",    0x40022000u,       0x400u,  {0, 0}, kFlashIrqs, count(kFlashIrqs),
