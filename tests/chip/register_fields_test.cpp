@@ -383,7 +383,7 @@ constexpr Field kCtl[] = {
 };
 constexpr Field kAddr[] = {
     {"LO", 0, 16, Access::ReadWrite, Modelled::Yes, {"CTL", "EN"}},
-    {"HI", 16, 16, Access::ReadWrite, Modelled::Yes, {"CTL", "EN"}},
+    {"HI", 16, 8, Access::ReadWrite, Modelled::Yes, {"CTL", "EN"}},
 };
 constexpr Field kStat[] = {
     {"DONE", 0, 1, Access::WriteOneToClear},
@@ -391,7 +391,7 @@ constexpr Field kStat[] = {
     {"DATA", 2, 1, Access::ReadToClear},
     {"LEVEL", 8, 8, Access::ReadOnly},
 };
-constexpr Field kLen[] = {{"N", 0, 32, Access::ReadWrite, Modelled::Yes, {"STAT", "DONE"}}};
+constexpr Field kLen[] = {{"N", 0, 16, Access::ReadWrite, Modelled::Yes, {"STAT", "DONE"}}};
 constexpr RegisterRow kRows[] = {
     {"CTL", 0x0, 0, kCtl}, {"ADDR", 0x4, 0, kAddr}, {"STAT", 0x8, 0, kStat}, {"LEN", 0xC, 0, kLen}};
 constexpr auto kRules = sim::rulesOf<sim::ruleCount(kRows, 4)>(kRows, 4);
@@ -406,7 +406,7 @@ TEST(RegisterFields, MasksFollowFromTheAccessModes) {
       // Stored fields are writable; write-only and read-only ones are not.
       // Not modelled and counted: stored fields and triggers.
       {"CTL", 0x0000F173, 0, 0, 0, 0x0002F100},
-      {"ADDR", 0xFFFFFFFF, 0, 0, 0, 0},
+      {"ADDR", 0x00FFFFFF, 0, 0, 0, 0},
       {"STAT", 0, 1u << 0, 1u << 1, 1u << 2, 0},
   };
   for (const DerivedMasks& c : kCases) {
@@ -430,7 +430,8 @@ TEST(RegisterFields, ConditionsBecomeOneRulePerRegisterAndCondition) {
   EXPECT_EQ(kRules[0].fixed, 0x00000170u);
   EXPECT_EQ(kRules[0].whileOffset, 0x0u);
   EXPECT_EQ(kRules[0].whileSet, 1u);
-  // Every field of ADDR is: the register must not be written then.
+  // Every field of ADDR is: the register must not be written then (all of
+  // it, not only the bits of its fields).
   EXPECT_EQ(kRules[1].offset, 0x4u);
   EXPECT_EQ(kRules[1].fixed, sim::kWholeRegister);
   EXPECT_EQ(kRules[1].whileOffset, 0x0u);
