@@ -52,6 +52,8 @@ struct Field {
   Condition fixedWhile = {};
 
   constexpr uint32_t mask() const { return (width >= 32 ? ~0u : (1u << width) - 1u) << lsb; }
+  // The field's value in a register word.
+  constexpr uint32_t of(uint32_t word) const { return (word & mask()) >> lsb; }
 };
 
 namespace detail {
@@ -66,15 +68,15 @@ constexpr bool sameName(const char* a, const char* b) {
 // gives the masks itself.
 struct RegisterRow {
   const char* name = "";  // as the firmware's device header names it
+  const Field* fields = nullptr;
+  uint32_t fieldCount = 0;
   uint32_t offset = 0;
   uint32_t reset = 0;
-  uint32_t writable = 0;  // bits a write changes; the rest are read-only (or derived)
-  Lanes lanes = Lanes::Current;
+  uint32_t writable = 0;     // bits a write changes; the rest are read-only (or derived)
   uint32_t clearOnOne = 0;   // writing 1 clears the bit
   uint32_t clearOnZero = 0;  // writing 0 clears the bit
   uint32_t clearOnRead = 0;  // a read clears the bit
-  const Field* fields = nullptr;
-  uint32_t fieldCount = 0;
+  Lanes lanes = Lanes::Current;
 
   constexpr RegisterRow() = default;
   // A row that gives its masks (a register not described by fields).
@@ -85,22 +87,38 @@ struct RegisterRow {
         offset(offset_),
         reset(reset_),
         writable(writable_),
-        lanes(lanes_),
         clearOnOne(clearOnOne_),
         clearOnZero(clearOnZero_),
-        clearOnRead(clearOnRead_) {}
+        clearOnRead(clearOnRead_),
+        lanes(lanes_) {}
   // A row described by its fields: each mask is the bits of the fields with
   // that access mode.
   template <std::size_t N>
   constexpr RegisterRow(const char* name_, uint32_t offset_, uint32_t reset_, const Field (&fields_)[N],
                         Lanes lanes_ = Lanes::Current)
-      : name(name_), offset(offset_), reset(reset_), lanes(lanes_), fields(fields_), fieldCount(N) {
-    for (const Field& f : fields_) {
+      : RegisterRow(name_, offset_, reset_, fields_, static_cast<uint32_t>(N), lanes_) {}
+  // The same for fields made by a constexpr function (a table repeated per channel).
+  template <std::size_t N>
+  constexpr RegisterRow(const char* name_, uint32_t offset_, uint32_t reset_, const std::array<Field, N>& fields_,
+                        Lanes lanes_ = Lanes::Current)
+      : RegisterRow(name_, offset_, reset_, fields_.data(), static_cast<uint32_t>(N), lanes_) {}
+  constexpr RegisterRow(const char* name_, uint32_t offset_, uint32_t reset_, const Field* fields_, uint32_t count_,
+                        Lanes lanes_ = Lanes::Current)
+      : name(name_), fields(fields_), fieldCount(count_), offset(offset_), reset(reset_), lanes(lanes_) {
+    for (uint32_t i = 0; i < count_; ++i) {
+      const Field& f = fields_[i];
       if (f.access == Access::ReadWrite) writable |= f.mask();
       if (f.access == Access::WriteOneToClear) clearOnOne |= f.mask();
       if (f.access == Access::WriteZeroToClear) clearOnZero |= f.mask();
       if (f.access == Access::ReadToClear) clearOnRead |= f.mask();
     }
+  }
+
+  // The bits of all its fields.
+  constexpr uint32_t bits() const {
+    uint32_t m = 0;
+    for (uint32_t i = 0; i < fieldCount; ++i) m |= fields[i].mask();
+    return m;
   }
 
   // Bits of the fields not modelled whose change a write makes visible:

@@ -447,6 +447,8 @@ TEST(RegisterFields, NamesResolveToBitsAtCompileTime) {
   static_assert(kLatency == 0x7u);
   static_assert(sim::blocks::kFlash.field("CR", "LOCK").lsb == 31);
   static_assert(sim::blocks::kFlash.offsetOf("CR") == 0x14);
+  static_assert(kCtl[2].of(0xFFFFFF5Fu) == 5u);  // MODE, bits 4-6
+  static_assert(kRows[1].bits() == 0x00FFFFFFu);
   EXPECT_TRUE(sim::blocks::kFlash.reg("CR")->hasField("OPTLOCK"));
   EXPECT_FALSE(sim::blocks::kFlash.reg("CR")->hasField("NOPE"));
 }
