@@ -46,20 +46,33 @@ class RegisterBlock : public Peripheral {
         if (info.rules[i].offset == info.registers[row].offset) rules_.push_back(info.rules[i]);
       rulesOf_[row + 1] = static_cast<uint16_t>(rules_.size());
     }
+    // The counts of writes to fields the model lacks, by table row and
+    // field: unmodelled_[fieldsOf_[row] + k] for field k of the row.
+    bool anyUnmodelled = false;
+    fieldsOf_.assign(info.registerCount + 1, 0);
+    for (uint32_t row = 0; row < info.registerCount; ++row) {
+      fieldsOf_[row + 1] = fieldsOf_[row] + info.registers[row].fieldCount;
+      anyUnmodelled |= info.registers[row].unmodelled() != 0;
+    }
+    if (anyUnmodelled) unmodelled_.assign(fieldsOf_.back(), 0);
     // By word offset, where the conditions of the register's rules are: one
     // test when they all look at the same register; the extra last word of
-    // the storage (all ones) when they do not, so that every write of it
-    // takes the full path. Words without rules test nothing.
-    if (!rules_.empty()) {
+    // the storage (all ones) when they do not, or when the register has
+    // fields the model lacks, so that every write of it takes the full
+    // path. Words without either test nothing.
+    if (!rules_.empty() || anyUnmodelled) {
       guards_.assign(info.size / 4, Guard{});
       store_.push_back(~0u);
     }
+    const Guard always{static_cast<uint32_t>(store_.size() - 1), ~0u};
     for (const WriteRule& rule : rules_) {
       Guard& g = guards_[rule.offset / 4];
       if (g.whileSet == 0) g.whileWord = rule.whileOffset / 4;
-      if (g.whileWord != rule.whileOffset / 4) g = Guard{static_cast<uint32_t>(store_.size() - 1), ~0u};
+      if (g.whileWord != rule.whileOffset / 4) g = always;
       g.whileSet |= rule.whileSet;
     }
+    for (uint32_t row = 0; row < info.registerCount; ++row)
+      if (info.registers[row].unmodelled()) guards_[info.registers[row].offset / 4] = always;
     refused_.assign(info.registerCount, 0);
   }
 
@@ -82,6 +95,19 @@ class RegisterBlock : public Peripheral {
     std::vector<RefusedWrites> out;
     for (uint32_t i = 0; i < info_.registerCount; ++i)
       if (refused_[i]) out.push_back({info_.registers[i].name, refused_[i]});
+    return out;
+  }
+
+  // Writes that changed a field the model does not implement, by register
+  // and field, in table order.
+  std::vector<UnmodelledWrites> unmodelledWrites() const override {
+    std::vector<UnmodelledWrites> out;
+    if (unmodelled_.empty()) return out;
+    for (uint32_t i = 0; i < info_.registerCount; ++i) {
+      const RegisterRow& r = info_.registers[i];
+      for (uint32_t k = 0; k < r.fieldCount; ++k)
+        if (const uint64_t n = unmodelled_[fieldsOf_[i] + k]) out.push_back({r.name, r.fields[k].name, n});
+    }
     return out;
   }
 
@@ -125,6 +151,10 @@ class RegisterBlock : public Peripheral {
   // condition holds keeps its value; a register that must not be written
   // then keeps all of it (false: the write does not reach the model).
   bool obeyRules(uint32_t row, uint64_t& value, uint32_t mask);
+  // Counts the fields of table row `row` that the model lacks and that the
+  // write of `value` to the lanes `mask` changes. Such a field is kept in
+  // the base's storage, which holds its value before the write.
+  void countUnmodelled(uint32_t row, uint32_t value, uint32_t mask);
 
   const PeripheralInfo& info_;
   ClockGate gate_;
@@ -143,6 +173,8 @@ class RegisterBlock : public Peripheral {
     return (store_[g.whileWord] & g.whileSet) != 0;
   }
   std::vector<uint64_t> refused_;  // by table index
+  std::vector<uint32_t> fieldsOf_;     // by table index: where its fields' counts start in unmodelled_
+  std::vector<uint64_t> unmodelled_;   // by field; empty when the model implements every field
 };
 
 }  // namespace sim

@@ -46,7 +46,23 @@ void RegisterBlock<Model>::slowWrite(uint32_t offset, uint64_t value, unsigned s
   }
   if (r && !guards_.empty() && guarded(word) && !obeyRules(static_cast<uint32_t>(r - info_.registers), value, mask))
     return;
+  if (r && !unmodelled_.empty()) countUnmodelled(static_cast<uint32_t>(r - info_.registers), static_cast<uint32_t>(value), mask);
   self().writeReg(word, value, mask);
+}
+
+template <class Model>
+void RegisterBlock<Model>::countUnmodelled(uint32_t row, uint32_t value, uint32_t mask) {
+  const RegisterRow& r = info_.registers[row];
+  const uint32_t old = store_[r.offset / 4];
+  for (uint32_t k = 0; k < r.fieldCount; ++k) {
+    const Field& f = r.fields[k];
+    if (f.modelled != Modelled::No) continue;
+    const uint32_t bits = f.mask() & mask;
+    const bool changes = f.access == Access::ReadWrite   ? ((value ^ old) & bits) != 0
+                         : f.access == Access::WriteOnly ? (value & bits) != 0
+                                                         : false;
+    if (changes) ++unmodelled_[fieldsOf_[row] + k];
+  }
 }
 
 template <class Model>
