@@ -41,12 +41,16 @@ Register readRegister(const XMLElement* r, const Defaults& peripheral) {
   reg.offset = number(child(r, "addressOffset"), 0);
   reg.reset = own.reset;
   reg.access = own.access;
+  reg.modifiedWriteValues = text(child(r, "modifiedWriteValues"));
+  reg.readAction = text(child(r, "readAction"));
   for (const XMLElement* f = child(child(r, "fields"), "field"); f; f = f->NextSiblingElement("field")) {
     Field field;
     field.name = text(child(f, "name"));
     field.lsb = number(child(f, "bitOffset"), 0);
     field.width = number(child(f, "bitWidth"), 1);
     field.access = text(child(f, "access"), own.access);
+    field.modifiedWriteValues = text(child(f, "modifiedWriteValues"), reg.modifiedWriteValues);
+    field.readAction = text(child(f, "readAction"), reg.readAction);
     reg.fields.push_back(field);
   }
   return reg;

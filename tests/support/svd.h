@@ -20,6 +20,10 @@ struct Field {
   // "read-write", "read-only", "write-only" (or the SVD's once-variants):
   // the field's own, else its register's, else its peripheral's.
   std::string access;
+  // What a write or a read does besides ("oneToClear", "zeroToClear"; "clear"):
+  // the field's own, else its register's; empty when nothing.
+  std::string modifiedWriteValues;
+  std::string readAction;
   uint32_t mask() const { return (width >= 32 ? ~0u : ((1u << width) - 1u)) << lsb; }
 };
 
@@ -28,6 +32,8 @@ struct Register {
   uint32_t offset = 0;
   uint32_t reset = 0;  // its own, else the peripheral's, else the device's
   std::string access;
+  std::string modifiedWriteValues;
+  std::string readAction;
   std::vector<Field> fields;
   const Field* field(const std::string& fieldName) const;
 };

@@ -62,6 +62,13 @@ const std::vector<KnownFault> kKnownFaults = {
      "the SVD gives OC5M[3] as three bits at 16 and OC6M[3] apart; both are part of OC5M/OC6M"},
     {Fault::NotAField, "TIM1", "CCMR3_Output", "OC6M_bit3", "", 0, "part of OC6M"},
 
+    // ---- fields whose access the SVD gives wrong: it marks no flag as
+    // cleared by a write, and gives set-by-software bits as read-write
+    {Fault::FieldAccess, "FLASH", "SR", "*", "WriteOneToClear", 0,
+     "the end-of-operation and error flags clear on a 1; the SVD gives them as read-write"},
+    {Fault::FieldAccess, "FLASH", "ECCR", "ECCC", "WriteOneToClear", 0, "the ECC correction flag clears on a 1"},
+    {Fault::FieldAccess, "FLASH", "ECCR", "ECCD", "WriteOneToClear", 0, "the ECC detection flag clears on a 1"},
+
     // ---- interrupts the firmware names otherwise
     {Fault::InterruptName, "*", "DMA1_CH*", "", "DMA1_Channel*", 0, "the firmware's names of the DMA channel lines"},
     {Fault::InterruptName, "*", "DMA2_CH*", "", "DMA2_Channel*", 0, "the firmware's names of the DMA channel lines"},
@@ -86,7 +93,7 @@ const std::vector<KnownFault>& knownFaults() { return kKnownFaults; }
 const KnownFault* knownFault(Fault kind, const std::string& peripheral, const std::string& reg,
                              const std::string& field) {
   for (const KnownFault& f : kKnownFaults)
-    if (f.kind == kind && matches(f.peripheral, peripheral) && reg == f.reg && field == f.field) return &f;
+    if (f.kind == kind && matches(f.peripheral, peripheral) && reg == f.reg && matches(f.field, field)) return &f;
   return nullptr;
 }
 
@@ -104,6 +111,13 @@ std::string svdRegisterName(const std::string& peripheral, const std::string& ou
 std::string ourFieldName(const std::string& peripheral, const std::string& svdReg, const std::string& svdField) {
   const KnownFault* f = knownFault(Fault::FieldName, peripheral, svdReg, svdField);
   return f ? f->ours : svdField;
+}
+
+std::string svdFieldName(const std::string& peripheral, const std::string& svdReg, const std::string& ourField) {
+  for (const KnownFault& f : kKnownFaults)
+    if (f.kind == Fault::FieldName && matches(f.peripheral, peripheral) && svdReg == f.reg && ourField == f.ours)
+      return f.field;
+  return ourField;
 }
 
 std::string ourInterruptName(const std::string& svdName) {

@@ -17,8 +17,13 @@ enum class Fault {
   RegisterMissing,   // our register `reg` is not in the SVD
   ResetValue,        // the SVD's reset value of register `reg` is wrong
   FieldName,         // the SVD's field `field` of `reg` is ours called `ours`
-  FieldBits,         // the SVD's field `field` of `reg` has the bits `bits` (counted from its lowest)
+  FieldBits,         // the SVD's field `field` of `reg` has the bits `bits` (counted from its lowest);
+                     // in a block table the field and the one called `ours` (its bits beyond) have them
   NotAField,         // the SVD's field `field` of `reg` is a part of another field
+  FieldAccess,       // the SVD's access of field `field` of `reg` is wrong: ours is `ours` (an Access
+                     // name); "*": every field of the register that the SVD gives as read-write
+  FieldOmitted,      // the SVD's field `field` of `reg` is left out of our block table
+  FieldNotInSvd,     // our field `field` of the SVD's register `reg` is not in the SVD
   InterruptName,     // the SVD's interrupt `reg` is ours called `ours`; a trailing '*' matches the rest
   InterruptMissing,  // our interrupt line `reg` is not in the SVD
 };
@@ -27,7 +32,7 @@ struct KnownFault {
   Fault kind;
   const char* peripheral;  // the SVD's name; "*" every one, "GPIO*" every one so named
   const char* reg;         // the SVD's register name, ours for RegisterMissing, the interrupt's
-  const char* field;       // the SVD's field name; "" for the register's own faults
+  const char* field;       // the SVD's field name (ours for FieldNotInSvd); "" for the register's own faults
   const char* ours;        // our name where it differs; "" when the same
   uint32_t bits;           // FieldBits: the field's bits from its lowest
   const char* why;
@@ -35,7 +40,8 @@ struct KnownFault {
 
 const std::vector<KnownFault>& knownFaults();
 
-// The fault of `kind` listed for that peripheral, register and field; nullptr when none.
+// The fault of `kind` listed for that peripheral, register and field (a
+// listed field "*" stands for every field); nullptr when none.
 const KnownFault* knownFault(Fault kind, const std::string& peripheral, const std::string& reg,
                              const std::string& field = "");
 
@@ -43,8 +49,10 @@ const KnownFault* knownFault(Fault kind, const std::string& peripheral, const st
 std::string ourRegisterName(const std::string& peripheral, const std::string& svdReg);
 std::string svdRegisterName(const std::string& peripheral, const std::string& ourReg);
 
-// Our name for the SVD's field of that register (the SVD's names of the register).
+// Our name for the SVD's field of that register (the SVD's names of the
+// register), and the SVD's for ours.
 std::string ourFieldName(const std::string& peripheral, const std::string& svdReg, const std::string& svdField);
+std::string svdFieldName(const std::string& peripheral, const std::string& svdReg, const std::string& ourField);
 
 // Our name for the SVD's interrupt (the firmware's IRQn name without its suffix).
 std::string ourInterruptName(const std::string& svdName);
