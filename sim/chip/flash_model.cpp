@@ -5,12 +5,16 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kKeyr = 0x08;
-constexpr uint32_t kOptkeyr = 0x0C;
-constexpr uint32_t kCr = 0x14;
-constexpr uint32_t kOptr = 0x20, kWrp1br = 0x30;
+// Registers and fields by the names of the block's table.
+constexpr const PeripheralInfo& kInfo = blocks::kFlash;
+constexpr uint32_t kKeyr = kInfo.offsetOf("KEYR");
+constexpr uint32_t kOptkeyr = kInfo.offsetOf("OPTKEYR");
+constexpr uint32_t kCr = kInfo.offsetOf("CR");
+// The option registers, OPTR to WRP1BR.
+constexpr uint32_t kFirstOption = kInfo.offsetOf("OPTR"), kLastOption = kInfo.offsetOf("WRP1BR");
 
-constexpr uint32_t kCrLock = 1u << 31, kCrOptLock = 1u << 30;
+constexpr uint32_t kCrLock = kInfo.bits("CR", "LOCK"), kCrOptLock = kInfo.bits("CR", "OPTLOCK");
+// The unlock keys, written to KEYR (OPTKEYR) in this order.
 constexpr uint32_t kKey1 = 0x45670123u, kKey2 = 0xCDEF89ABu;
 constexpr uint32_t kOptKey1 = 0x08192A3Bu, kOptKey2 = 0x4C5D6E7Fu;
 }  // namespace
@@ -46,7 +50,7 @@ void FlashModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
     default:
       // Option registers take writes only once the option lock is open; no
       // option bytes are programmed from them.
-      if (offset >= kOptr && offset <= kWrp1br && (reg(kCr) & kCrOptLock)) break;
+      if (offset >= kFirstOption && offset <= kLastOption && (reg(kCr) & kCrOptLock)) break;
       // The new latency in ACR reads back at once; software reads it to know
       // it is in force. SR and ECCR flags clear on a 1.
       store(offset, value, mask);

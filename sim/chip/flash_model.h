@@ -15,16 +15,24 @@ class FlashModel : public RegisterBlock<FlashModel> {
  public:
   FlashModel() : RegisterBlock(blocks::kFlash) {}
 
-  unsigned latency() const { return reg(kAcr) & 7u; }  // wait states, ACR.LATENCY
-  bool prefetchEnabled() const { return (reg(kAcr) & (1u << 8)) != 0; }
-  bool instructionCacheEnabled() const { return (reg(kAcr) & (1u << 9)) != 0; }
-  bool dataCacheEnabled() const { return (reg(kAcr) & (1u << 10)) != 0; }
-  // ACR.SLEEP_PD: the flash is powered down while the core sleeps.
-  bool powerDownInSleep() const { return (reg(kAcr) & (1u << 14)) != 0; }
+  unsigned latency() const { return kLatency.of(reg(kAcr)); }  // wait states
+  bool prefetchEnabled() const { return (reg(kAcr) & kPrften) != 0; }
+  bool instructionCacheEnabled() const { return (reg(kAcr) & kIcen) != 0; }
+  bool dataCacheEnabled() const { return (reg(kAcr) & kDcen) != 0; }
+  // The flash is powered down while the core sleeps.
+  bool powerDownInSleep() const { return (reg(kAcr) & kSleepPd) != 0; }
 
  private:
   friend class RegisterBlock<FlashModel>;
-  static constexpr uint32_t kAcr = 0x00;
+  // ACR by the names of the block's table.
+  static constexpr const PeripheralInfo& kInfo = blocks::kFlash;
+  static constexpr uint32_t kAcr = kInfo.offsetOf("ACR");
+  static constexpr Field kLatency = kInfo.field("ACR", "LATENCY");
+  static constexpr uint32_t kPrften = kInfo.bits("ACR", "PRFTEN");
+  static constexpr uint32_t kIcen = kInfo.bits("ACR", "ICEN");
+  static constexpr uint32_t kDcen = kInfo.bits("ACR", "DCEN");
+  static constexpr uint32_t kSleepPd = kInfo.bits("ACR", "SLEEP_PD");
+
   uint32_t readReg(uint32_t offset, uint32_t) { return fetch(offset); }  // the key registers read as 0
   void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
 

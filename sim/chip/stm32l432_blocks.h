@@ -87,7 +87,7 @@ inline constexpr Field kAcr[] = {
 inline constexpr Field kPdkeyr[] = {{"PDKEYR", 0, 32, Access::WriteOnly, Modelled::No}};
 inline constexpr Field kKeyr[] = {{"KEYR", 0, 32, Access::WriteOnly}};
 inline constexpr Field kOptkeyr[] = {{"OPTKEYR", 0, 32, Access::WriteOnly}};
-// The SVD gives the flags as read-write; they clear on a 1.
+// The flags clear on a 1; none of them sets, as nothing is programmed.
 inline constexpr Field kSr[] = {
     {"EOP", 0, 1, Access::WriteOneToClear, Modelled::No},
     {"OPERR", 1, 1, Access::WriteOneToClear, Modelled::No},
@@ -124,7 +124,7 @@ inline constexpr Field kEccr[] = {
     {"BK_ECC", 19, 1, Access::ReadOnly, Modelled::No},
     {"SYSF_ECC", 20, 1, Access::ReadOnly, Modelled::No},
     {"ECCIE", 24, 1, Access::ReadWrite, Modelled::No},
-    {"ECCC", 30, 1, Access::WriteOneToClear, Modelled::No},  // the SVD gives both as read-write
+    {"ECCC", 30, 1, Access::WriteOneToClear, Modelled::No},  // the flash holds no ECC fault to find
     {"ECCD", 31, 1, Access::WriteOneToClear, Modelled::No},
 };
 // Loaded from the option bytes on the chip; 0 as the SVD gives it. Writes
