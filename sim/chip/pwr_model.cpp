@@ -5,13 +5,14 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kCr1 = 0x00, kSr1 = 0x10, kSr2 = 0x14, kScr = 0x18;
-
-constexpr uint32_t kVosMask = 3u << 9;
-constexpr uint32_t kLpr = 1u << 14;
-constexpr uint32_t kVosf = 1u << 10;
-constexpr uint32_t kReglpf = 1u << 9;
-constexpr uint32_t kScrFlags = 0x0000011F;  // CSBF, CWUF1..5
+// Registers and fields by the names of the block's table.
+constexpr const PeripheralInfo& kInfo = blocks::kPwr;
+constexpr uint32_t kSr1 = kInfo.offsetOf("SR1"), kSr2 = kInfo.offsetOf("SR2"), kScr = kInfo.offsetOf("SCR");
+constexpr uint32_t kVosf = kInfo.bits("SR2", "VOSF");
+constexpr uint32_t kReglpf = kInfo.bits("SR2", "REGLPF");
+// A 1 in SCR clears the SR1 flag at its bit.
+constexpr uint32_t kScrFlags = kInfo.bits("SCR", "CWUF1") | kInfo.bits("SCR", "CWUF2") | kInfo.bits("SCR", "CWUF3") |
+                               kInfo.bits("SCR", "CWUF4") | kInfo.bits("SCR", "CWUF5") | kInfo.bits("SCR", "CSBF");
 }  // namespace
 
 uint32_t PwrModel::readReg(uint32_t offset, uint32_t) {
@@ -35,9 +36,9 @@ void PwrModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       const uint32_t old = reg(kCr1);
       uint32_t cr1 = store(kCr1, value, mask);
       // Only range 1 (01) and range 2 (10) exist; other values are not taken.
-      const uint32_t vos = (cr1 & kVosMask) >> 9;
-      if (vos == 0 || vos == 3) cr1 = (cr1 & ~kVosMask) | (old & kVosMask);
-      if ((cr1 ^ old) & kVosMask) vosSettledAt_ = now() + kVosSettle;
+      const uint32_t vos = kVos.of(cr1);
+      if (vos == 0 || vos == 3) cr1 = (cr1 & ~kVos.mask()) | (old & kVos.mask());
+      if ((cr1 ^ old) & kVos.mask()) vosSettledAt_ = now() + kVosSettle;
       if ((cr1 ^ old) & kLpr) regSwitchedAt_ = now() + kRegSwitch;
       reg(kCr1) = cr1;
       break;

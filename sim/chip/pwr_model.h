@@ -22,11 +22,17 @@ class PwrModel : public RegisterBlock<PwrModel> {
 
   void setScheduler(const Scheduler& sched) { sched_ = &sched; }
 
-  unsigned voltageRange() const { return (reg(0) >> 9) & 3u; }  // CR1.VOS: 1 or 2
-  bool lowPowerRun() const { return (reg(0) & (1u << 14)) != 0; }
+  unsigned voltageRange() const { return kVos.of(reg(kCr1)); }  // 1 or 2
+  bool lowPowerRun() const { return (reg(kCr1) & kLpr) != 0; }
 
  private:
   friend class RegisterBlock<PwrModel>;
+  // CR1 by the names of the block's table.
+  static constexpr const PeripheralInfo& kInfo = blocks::kPwr;
+  static constexpr uint32_t kCr1 = kInfo.offsetOf("CR1");
+  static constexpr Field kVos = kInfo.field("CR1", "VOS");
+  static constexpr uint32_t kLpr = kInfo.bits("CR1", "LPR");
+
   uint32_t readReg(uint32_t offset, uint32_t lanes);
   void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
   Cycles now() const { return sched_ ? sched_->now() : 0; }

@@ -177,27 +177,103 @@ inline constexpr IrqLine kFlashIrqs[] = {{"FLASH", 4}};
 inline constexpr PeripheralInfo kFlash{"FLASH",    0x40022000u,       0x400u,  {0, 0}, kFlashIrqs, count(kFlashIrqs),
                                        kFlashRegs, count(kFlashRegs), nullptr, 0};
 
+// ------------------------------------------------------------------ fields repeated per pin
+// One field of `width` bits for each set bit i of Which, at lsb + width * i,
+// named names[i]: the per-pin fields of the GPIO ports and of the power
+// controller's pull registers, the per-page ones of the SRAM2 protection.
+namespace detail {
+constexpr std::size_t bitCount(uint32_t v) { return v ? (v & 1u) + bitCount(v >> 1) : 0; }
+}  // namespace detail
+template <uint32_t Which, std::size_t M>
+constexpr std::array<Field, detail::bitCount(Which)> perPin(const char* const (&names)[M], uint8_t width,
+                                                            Access access = Access::ReadWrite,
+                                                            Modelled modelled = Modelled::Yes, uint8_t lsb = 0) {
+  std::array<Field, detail::bitCount(Which)> out{};
+  std::size_t n = 0;
+  for (uint32_t i = 0; i < M; ++i)
+    if (Which >> i & 1u) out[n++] = Field{names[i], static_cast<uint8_t>(lsb + width * i), width, access, modelled};
+  return out;
+}
+
 // ------------------------------------------------------------------ PWR
+// The power controller keeps the voltage range and the low-power run mode;
+// the board never stops, stands by or shuts down, watches no supply and has
+// no backup domain, so the rest is kept as written.
+namespace pwr {
+inline constexpr Field kCr1[] = {
+    {"LPMS", 0, 3, Access::ReadWrite, Modelled::No},  // the mode deep sleep enters: the core only sleeps
+    {"DBP", 8, 1, Access::ReadWrite, Modelled::No},   // backup domain write protection
+    {"VOS", 9, 2},                                    // range 1 or 2; a change sets VOSF until it settles
+    {"LPR", 14, 1},                                   // REGLPF follows it after the regulator switches
+};
+inline constexpr Field kCr2[] = {
+    {"PVDE", 0, 1, Access::ReadWrite, Modelled::No}, {"PLS", 1, 3, Access::ReadWrite, Modelled::No},
+    {"PVME1", 4, 1, Access::ReadWrite, Modelled::No}, {"PVME3", 6, 1, Access::ReadWrite, Modelled::No},
+    {"PVME4", 7, 1, Access::ReadWrite, Modelled::No}, {"USV", 10, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kCr3[] = {
+    {"EWUP1", 0, 1, Access::ReadWrite, Modelled::No}, {"EWUP2", 1, 1, Access::ReadWrite, Modelled::No},
+    {"EWUP3", 2, 1, Access::ReadWrite, Modelled::No}, {"EWUP4", 3, 1, Access::ReadWrite, Modelled::No},
+    {"EWUP5", 4, 1, Access::ReadWrite, Modelled::No}, {"RRS", 8, 1, Access::ReadWrite, Modelled::No},
+    {"APC", 10, 1, Access::ReadWrite, Modelled::No},  {"ENULP", 11, 1, Access::ReadWrite, Modelled::No},
+    {"EIWUL", 15, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kCr4[] = {
+    {"WP1", 0, 1, Access::ReadWrite, Modelled::No},  {"WP2", 1, 1, Access::ReadWrite, Modelled::No},
+    {"WP3", 2, 1, Access::ReadWrite, Modelled::No},  {"WP4", 3, 1, Access::ReadWrite, Modelled::No},
+    {"WP5", 4, 1, Access::ReadWrite, Modelled::No},  {"VBE", 8, 1, Access::ReadWrite, Modelled::No},
+    {"VBRS", 9, 1, Access::ReadWrite, Modelled::No}, {"EXT_SMPS_ON", 13, 1, Access::ReadWrite, Modelled::No},
+};
+// Wake-up and standby flags: none of them sets.
+inline constexpr Field kSr1[] = {
+    {"WUF1", 0, 1, Access::ReadOnly, Modelled::No}, {"WUF2", 1, 1, Access::ReadOnly, Modelled::No},
+    {"WUF3", 2, 1, Access::ReadOnly, Modelled::No}, {"WUF4", 3, 1, Access::ReadOnly, Modelled::No},
+    {"WUF5", 4, 1, Access::ReadOnly, Modelled::No}, {"SBF", 8, 1, Access::ReadOnly, Modelled::No},
+    {"EXT_SMPS_RDY", 13, 1, Access::ReadOnly, Modelled::No}, {"WUFI", 15, 1, Access::ReadOnly, Modelled::No},
+};
+inline constexpr Field kSr2[] = {
+    {"REGLPS", 8, 1, Access::ReadOnly, Modelled::No},  // reads 0
+    {"REGLPF", 9, 1, Access::ReadOnly},                // the low-power regulator is in use
+    {"VOSF", 10, 1, Access::ReadOnly},                 // the regulator is moving to the range selected
+    {"PVDO", 11, 1, Access::ReadOnly, Modelled::No},   {"PVMO1", 12, 1, Access::ReadOnly, Modelled::No},
+    {"PVMO3", 14, 1, Access::ReadOnly, Modelled::No},  {"PVMO4", 15, 1, Access::ReadOnly, Modelled::No},
+};
+// A 1 clears SR1's flag at the same bit.
+inline constexpr Field kScr[] = {
+    {"CWUF1", 0, 1, Access::WriteOnly}, {"CWUF2", 1, 1, Access::WriteOnly}, {"CWUF3", 2, 1, Access::WriteOnly},
+    {"CWUF4", 3, 1, Access::WriteOnly}, {"CWUF5", 4, 1, Access::WriteOnly}, {"CSBF", 8, 1, Access::WriteOnly},
+};
+// The pull-ups and pull-downs applied in standby and shutdown (with CR3.APC).
+inline constexpr const char* kPu[] = {"PU0", "PU1", "PU2", "PU3", "PU4", "PU5", "PU6", "PU7", "PU8", "PU9", "PU10", "PU11", "PU12", "PU13", "PU14", "PU15"};
+inline constexpr const char* kPd[] = {"PD0", "PD1", "PD2", "PD3", "PD4", "PD5", "PD6", "PD7", "PD8", "PD9", "PD10", "PD11", "PD12", "PD13", "PD14", "PD15"};
+inline constexpr auto kPucra = perPin<0xBFFF>(kPu, 1, Access::ReadWrite, Modelled::No);
+inline constexpr auto kPdcra = perPin<0x1FFF>(kPd, 1, Access::ReadWrite, Modelled::No);
+inline constexpr auto kPucrb = perPin<0xFFFF>(kPu, 1, Access::ReadWrite, Modelled::No);  // ports B to E
+inline constexpr auto kPdcrb = perPin<0xFFEF>(kPd, 1, Access::ReadWrite, Modelled::No);
+inline constexpr auto kPdcrc = perPin<0xFFFF>(kPd, 1, Access::ReadWrite, Modelled::No);  // ports C to E
+inline constexpr auto kPucrh = perPin<0x000B>(kPu, 1, Access::ReadWrite, Modelled::No);
+inline constexpr auto kPdcrh = perPin<0x000B>(kPd, 1, Access::ReadWrite, Modelled::No);
+}  // namespace pwr
 inline constexpr RegisterRow kPwrRegs[] = {
-    {"CR1", 0x00, 0x00000200, 0x00004707},  // VOS range 1; LPMS, DBP, VOS, LPR
-    {"CR2", 0x04, 0x00000000, 0x000004DF},
-    {"CR3", 0x08, 0x00008000, 0x00008D1F},  // EIWUL
-    {"CR4", 0x0C, 0x00000000, 0x0000231F},
-    {"SR1", 0x10, 0x00000000, 0},                // wake-up flags, cleared through SCR
-    {"SR2", 0x14, 0x00000000, 0},                // derived: VOSF, REGLPF
-    {"SCR", 0x18, 0x00000000, 0, Lanes::Zeros},  // write-only
-    {"PUCRA", 0x20, 0, 0x0000BFFF},
-    {"PDCRA", 0x24, 0, 0x00001FFF},
-    {"PUCRB", 0x28, 0, 0x0000FFFF},
-    {"PDCRB", 0x2C, 0, 0x0000FFEF},
-    {"PUCRC", 0x30, 0, 0x0000FFFF},
-    {"PDCRC", 0x34, 0, 0x0000FFFF},
-    {"PUCRD", 0x38, 0, 0x0000FFFF},
-    {"PDCRD", 0x3C, 0, 0x0000FFFF},
-    {"PUCRE", 0x40, 0, 0x0000FFFF},
-    {"PDCRE", 0x44, 0, 0x0000FFFF},
-    {"PUCRH", 0x58, 0, 0x0000000B},
-    {"PDCRH", 0x5C, 0, 0x0000000B},
+    {"CR1", 0x00, 0x00000200, pwr::kCr1},  // VOS range 1
+    {"CR2", 0x04, 0x00000000, pwr::kCr2},
+    {"CR3", 0x08, 0x00008000, pwr::kCr3},  // EIWUL
+    {"CR4", 0x0C, 0x00000000, pwr::kCr4},
+    {"SR1", 0x10, 0x00000000, pwr::kSr1},
+    {"SR2", 0x14, 0x00000000, pwr::kSr2},
+    {"SCR", 0x18, 0x00000000, pwr::kScr, Lanes::Zeros},
+    {"PUCRA", 0x20, 0, pwr::kPucra},
+    {"PDCRA", 0x24, 0, pwr::kPdcra},
+    {"PUCRB", 0x28, 0, pwr::kPucrb},
+    {"PDCRB", 0x2C, 0, pwr::kPdcrb},
+    {"PUCRC", 0x30, 0, pwr::kPucrb},
+    {"PDCRC", 0x34, 0, pwr::kPdcrc},
+    {"PUCRD", 0x38, 0, pwr::kPucrb},
+    {"PDCRD", 0x3C, 0, pwr::kPdcrc},
+    {"PUCRE", 0x40, 0, pwr::kPucrb},
+    {"PDCRE", 0x44, 0, pwr::kPdcrc},
+    {"PUCRH", 0x58, 0, pwr::kPucrh},
+    {"PDCRH", 0x5C, 0, pwr::kPdcrh},
 };
 inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u,          {kApb1enr1, 28}, nullptr,
                                      0,     kPwrRegs,    count(kPwrRegs), nullptr,         0};
