@@ -279,18 +279,66 @@ inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u,          {kApb1
                                      0,     kPwrRegs,    count(kPwrRegs), nullptr,         0};
 
 // ------------------------------------------------------------------ SYSCFG
+// Nothing of the system configuration changes the behaviour of the board:
+// the main flash stays at 0, no EXTI line or firewall is modelled, SRAM2 is
+// neither erased nor protected. The fields are kept as written (the SRAM2
+// key sequence is followed).
+namespace syscfg {
+inline constexpr Field kMemrmp[] = {
+    {"MEM_MODE", 0, 3, Access::ReadWrite, Modelled::No},  // what is mapped at 0: the boot pins' main flash
+    {"QFS", 3, 1, Access::ReadWrite, Modelled::No},
+    {"FB_MODE", 8, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kCfgr1[] = {
+    {"FWDIS", 0, 1, Access::WriteZeroToClear, Modelled::No},  // a 0 enables the firewall until reset
+    {"BOOSTEN", 8, 1, Access::ReadWrite, Modelled::No},
+    {"I2C_PB6_FMP", 16, 1, Access::ReadWrite, Modelled::No},
+    {"I2C_PB7_FMP", 17, 1, Access::ReadWrite, Modelled::No},
+    {"I2C_PB8_FMP", 18, 1, Access::ReadWrite, Modelled::No},
+    {"I2C_PB9_FMP", 19, 1, Access::ReadWrite, Modelled::No},
+    {"I2C1_FMP", 20, 1, Access::ReadWrite, Modelled::No},
+    {"I2C2_FMP", 21, 1, Access::ReadWrite, Modelled::No},
+    {"I2C3_FMP", 22, 1, Access::ReadWrite, Modelled::No},
+    {"FPU_IE", 26, 6, Access::ReadWrite, Modelled::No},  // the FPU's exception interrupts, enabled after reset
+};
+// The port whose pin drives each EXTI line.
+constexpr std::array<Field, 4> exticr(const char* a, const char* b, const char* c, const char* d) {
+  return {{{a, 0, 3, Access::ReadWrite, Modelled::No}, {b, 4, 3, Access::ReadWrite, Modelled::No}, {c, 8, 3, Access::ReadWrite, Modelled::No}, {d, 12, 3, Access::ReadWrite, Modelled::No}}};
+}
+inline constexpr auto kExticr1 = exticr("EXTI0", "EXTI1", "EXTI2", "EXTI3");
+inline constexpr auto kExticr2 = exticr("EXTI4", "EXTI5", "EXTI6", "EXTI7");
+inline constexpr auto kExticr3 = exticr("EXTI8", "EXTI9", "EXTI10", "EXTI11");
+inline constexpr auto kExticr4 = exticr("EXTI12", "EXTI13", "EXTI14", "EXTI15");
+inline constexpr Field kScsr[] = {
+    // A 1 after the key sequence starts the erase, done at once (SRAM2BSY
+    // never reads 1); the contents stay.
+    {"SRAM2ER", 0, 1, Access::WriteOnly, Modelled::No},
+    {"SRAM2BSY", 1, 1, Access::ReadOnly},
+};
+// The locks are set by a 1 and kept until reset (they lock nothing here).
+inline constexpr Field kCfgr2[] = {
+    {"CLL", 0, 1, Access::WriteOnly, Modelled::No},
+    {"SPL", 1, 1, Access::WriteOnly, Modelled::No},
+    {"PVDL", 2, 1, Access::WriteOnly, Modelled::No},
+    {"ECCL", 3, 1, Access::WriteOnly, Modelled::No},
+    {"SPF", 8, 1, Access::WriteOneToClear, Modelled::No},  // no SRAM2 parity error happens
+};
+// A 1 protects an SRAM2 page until reset; the register reads as 0.
+inline constexpr const char* kPages[] = {"P0WP", "P1WP", "P2WP", "P3WP", "P4WP", "P5WP", "P6WP", "P7WP", "P8WP", "P9WP", "P10WP", "P11WP", "P12WP", "P13WP", "P14WP", "P15WP", "P16WP", "P17WP", "P18WP", "P19WP", "P20WP", "P21WP", "P22WP", "P23WP", "P24WP", "P25WP", "P26WP", "P27WP", "P28WP", "P29WP", "P30WP", "P31WP"};
+inline constexpr auto kSwpr = perPin<0xFFFFFFFF>(kPages, 1, Access::WriteOnly, Modelled::No);
+inline constexpr Field kSkr[] = {{"KEY", 0, 8, Access::WriteOnly}};  // the two keys that allow the SRAM2 erase
+}  // namespace syscfg
 inline constexpr RegisterRow kSyscfgRegs[] = {
-    {"MEMRMP", 0x00, 0x00000000, 0x0000010F},  // main flash at 0 (boot pins); MEM_MODE, QFS, FB_MODE
-    // FPU interrupts enabled, firewall disabled; FWDIS is set-to-clear.
-    {"CFGR1", 0x04, 0x7C000001, 0xFC7F0100, Lanes::Current, 0, 0x00000001},
-    {"EXTICR1", 0x08, 0, 0x00007777},
-    {"EXTICR2", 0x0C, 0, 0x00007777},
-    {"EXTICR3", 0x10, 0, 0x00007777},
-    {"EXTICR4", 0x14, 0, 0x00007777},
-    {"SCSR", 0x18, 0x00000000, 0},
-    {"CFGR2", 0x1C, 0x00000000, 0, Lanes::Current, 0x00000100},  // lock bits set-only; SPF write 1 to clear
-    {"SWPR", 0x20, 0x00000000, 0, Lanes::Zeros},                 // write 1 to protect an SRAM2 page
-    {"SKR", 0x24, 0, 0, Lanes::Zeros},                           // write-only key
+    {"MEMRMP", 0x00, 0x00000000, syscfg::kMemrmp},
+    {"CFGR1", 0x04, 0x7C000001, syscfg::kCfgr1},  // FPU interrupts enabled, firewall disabled
+    {"EXTICR1", 0x08, 0, syscfg::kExticr1},
+    {"EXTICR2", 0x0C, 0, syscfg::kExticr2},
+    {"EXTICR3", 0x10, 0, syscfg::kExticr3},
+    {"EXTICR4", 0x14, 0, syscfg::kExticr4},
+    {"SCSR", 0x18, 0x00000000, syscfg::kScsr},
+    {"CFGR2", 0x1C, 0x00000000, syscfg::kCfgr2},
+    {"SWPR", 0x20, 0x00000000, syscfg::kSwpr, Lanes::Zeros},
+    {"SKR", 0x24, 0, syscfg::kSkr, Lanes::Zeros},
 };
 inline constexpr PeripheralInfo kSyscfg{"SYSCFG",           0x40010000u, 0x400u, {kApb2enr, 0}, nullptr, 0, kSyscfgRegs,
                                         count(kSyscfgRegs), nullptr,     0};

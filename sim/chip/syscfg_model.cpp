@@ -5,13 +5,19 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kScsr = 0x18;
-constexpr uint32_t kCfgr2 = 0x1C;
-constexpr uint32_t kSwpr = 0x20;
-constexpr uint32_t kSkr = 0x24;
+// Registers and fields by the names of the block's table.
+constexpr const PeripheralInfo& kInfo = blocks::kSyscfg;
+constexpr uint32_t kScsr = kInfo.offsetOf("SCSR");
+constexpr uint32_t kCfgr2 = kInfo.offsetOf("CFGR2");
+constexpr uint32_t kSwpr = kInfo.offsetOf("SWPR");
+constexpr uint32_t kSkr = kInfo.offsetOf("SKR");
 
-constexpr uint32_t kSram2Er = 1u << 0;
-constexpr uint32_t kCfgr2Locks = 0x0000000F;  // set-only until reset
+constexpr uint32_t kSram2Er = kInfo.bits("SCSR", "SRAM2ER");
+// The lock bits of CFGR2: set by a 1, kept until reset.
+constexpr uint32_t kCfgr2Locks =
+    kInfo.bits("CFGR2", "CLL") | kInfo.bits("CFGR2", "SPL") | kInfo.bits("CFGR2", "PVDL") | kInfo.bits("CFGR2", "ECCL");
+constexpr Field kKey = kInfo.field("SKR", "KEY");
+// The keys, in this order, that allow the SRAM2 erase.
 constexpr uint32_t kSkrKey1 = 0xCA, kSkrKey2 = 0x53;
 }  // namespace
 
@@ -35,7 +41,7 @@ void SyscfgModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       reg(kSwpr) |= value;
       break;
     case kSkr: {
-      const uint32_t key = value & 0xFFu;
+      const uint32_t key = kKey.of(value);
       if (keyStep_ == 0 && key == kSkrKey1) {
         keyStep_ = 1;
       } else if (keyStep_ == 1 && key == kSkrKey2) {

@@ -1,4 +1,4 @@
-// The system configuration controller of the STM32L432 (0x40010000): memory
+// The system configuration controller of the STM32L432: memory
 // remap, FPU interrupt and booster bits, EXTI source selection, SRAM2
 // control and write protection. Storage with the reset values and the
 // register access rules; nothing of it changes the behaviour of the board.

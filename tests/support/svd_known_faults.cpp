@@ -69,6 +69,12 @@ const std::vector<KnownFault> kKnownFaults = {
     {Fault::FieldAccess, "FLASH", "ECCR", "ECCC", "WriteOneToClear", 0, "the ECC correction flag clears on a 1"},
     {Fault::FieldAccess, "FLASH", "ECCR", "ECCD", "WriteOneToClear", 0, "the ECC detection flag clears on a 1"},
 
+    {Fault::FieldAccess, "SYSCFG", "CFGR1", "FWDIS", "WriteZeroToClear", 0,
+     "a 0 clears it (the firewall is then on until reset), a 1 leaves it"},
+    {Fault::FieldAccess, "SYSCFG", "SCSR", "SRAM2ER", "WriteOnly", 0,
+     "a 1 starts the erase; the bit reads 1 only while the erase runs, which here ends at once"},
+    {Fault::FieldAccess, "SYSCFG", "CFGR2", "SPF", "WriteOneToClear", 0, "the SRAM2 parity error flag clears on a 1"},
+
     // ---- interrupts the firmware names otherwise
     {Fault::InterruptName, "*", "DMA1_CH*", "", "DMA1_Channel*", 0, "the firmware's names of the DMA channel lines"},
     {Fault::InterruptName, "*", "DMA2_CH*", "", "DMA2_Channel*", 0, "the firmware's names of the DMA channel lines"},
