@@ -1,4 +1,4 @@
-// The flash interface registers of the STM32L432 (0x40022000). ACR sets the
+// The flash interface registers of the STM32L432. ACR sets the
 // wait states and the caches; the emulator's cost model reads latency(). The
 // programming registers are kept as storage with their reset values and
 // their lock sequences; no flash memory is programmed.

@@ -5,12 +5,16 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kIdr = 0x10;   // read-only
-constexpr uint32_t kBsrr = 0x18;  // write-only: bits 0-15 set, 16-31 reset (set wins)
-constexpr uint32_t kAfrh = 0x24;
-constexpr uint32_t kBrr = 0x28;  // write-only: bits 0-15 reset
+constexpr const PeripheralInfo& kLayout = blocks::kGpioA;
+constexpr uint32_t kIdr = kLayout.offsetOf("IDR");
+constexpr uint32_t kBsrr = kLayout.offsetOf("BSRR");
+constexpr uint32_t kBrr = kLayout.offsetOf("BRR");
 
-constexpr uint32_t kLckk = 1u << 16;
+constexpr int kPins = static_cast<int>(kLayout.row("ODR").fieldCount);
+constexpr uint32_t kPinBits = kLayout.row("ODR").bits();  // one bit per pin, as in ODR
+constexpr unsigned kResetShift = kLayout.field("BSRR", "BR0").lsb;  // BSRR: BRn above BSn
+constexpr uint32_t kLckk = kLayout.bits("LCKR", "LCKK");
+constexpr uint32_t kLckPins = kLayout.row("LCKR").bits() & ~kLckk;
 }  // namespace
 
 void GpioModel::drive(int pin, bool level) {
@@ -22,7 +26,7 @@ void GpioModel::release(int pin) { drivenMask_ &= ~(1u << pin); }
 
 uint32_t GpioModel::idr() const {
   uint32_t v = 0;
-  for (int pin = 0; pin < 16; ++pin) {
+  for (int pin = 0; pin < kPins; ++pin) {
     bool level = false;
     switch (mode(pin)) {
       case kOutput:
@@ -44,12 +48,11 @@ uint32_t GpioModel::idr() const {
   return v;
 }
 
-uint32_t GpioModel::keepLocked(uint32_t oldValue, uint32_t newValue, unsigned bitsPerPin) const {
+uint32_t GpioModel::keepLocked(uint32_t oldValue, uint32_t newValue, const Field& pin0) const {
   if (!lockActive_) return newValue;
   uint32_t keep = 0;
-  const uint32_t field = (1u << bitsPerPin) - 1;
-  for (int pin = 0; pin < 16; ++pin)
-    if ((reg(kLckr) >> pin) & 1u) keep |= field << (bitsPerPin * pin);
+  for (int pin = 0; pin < kPins; ++pin)
+    if (ofPin(kLck0, reg(kLckr), pin)) keep |= pin0.mask() << (pin0.width * pin);
   return (oldValue & keep) | (newValue & ~keep);
 }
 
@@ -76,23 +79,20 @@ void GpioModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   const uint32_t value = static_cast<uint32_t>(wide);
   switch (offset) {
     case kModer:
+    case kOtyper:
     case kOspeedr:
     case kPupdr: {
+      const Field& pin0 = offset == kModer ? kMode0 : offset == kOtyper ? kOt0 : offset == kOspeedr ? kSpeed0 : kPull0;
       const uint32_t old = reg(offset);
-      reg(offset) = keepLocked(old, store(offset, value, mask), 2);
-      break;
-    }
-    case kOtyper: {
-      const uint32_t old = reg(offset);
-      reg(offset) = keepLocked(old, store(offset, value, mask), 1);
+      reg(offset) = keepLocked(old, store(offset, value, mask), pin0);
       break;
     }
     case kBsrr:
-      reg(kOdr) &= ~(value >> 16);
-      reg(kOdr) |= value & 0xFFFFu;
+      reg(kOdr) &= ~(value >> kResetShift);
+      reg(kOdr) |= value & kPinBits;
       break;
     case kBrr:
-      reg(kOdr) &= ~(value & 0xFFFFu);
+      reg(kOdr) &= ~(value & kPinBits);
       break;
     case kLckr: {
       // Sequence: write LCKK=1 + LCK, write LCKK=0 + LCK, write LCKK=1 + LCK,
@@ -101,7 +101,7 @@ void GpioModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       if (lockActive_) break;
       const uint32_t old = reg(kLckr);
       const uint32_t v = store(kLckr, value, mask);
-      const uint32_t pins = v & 0xFFFFu;
+      const uint32_t pins = v & kLckPins;
       const bool key = (v & kLckk) != 0;
       if (key && lockStep_ != 1) {
         lockStep_ = (lockStep_ == 2 && pins == old) ? 3 : 1;
@@ -115,10 +115,10 @@ void GpioModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
     }
     case kAfrl:
     case kAfrh: {
-      const int half = offset == kAfrh ? 1 : 0;
+      const int first = offset == kAfrh ? kAfPerWord : 0;  // the first pin of the word
       uint32_t keep = 0;
-      for (int i = 0; i < 8; ++i)
-        if (lockActive_ && ((reg(kLckr) >> (8 * half + i)) & 1u)) keep |= 0xFu << (4 * i);
+      for (int i = 0; i < kAfPerWord; ++i)
+        if (lockActive_ && ofPin(kLck0, reg(kLckr), first + i)) keep |= kAf0.mask() << (kAf0.width * i);
       const uint32_t old = reg(offset);
       reg(offset) = (old & keep) | (store(offset, value, mask) & ~keep);
       break;

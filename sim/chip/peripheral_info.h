@@ -287,6 +287,8 @@ struct PeripheralInfo {
       if (same(registers[i].name, regName)) return true;
     return false;
   }
+  // The table row of register `regName`.
+  constexpr const RegisterRow& row(const char* regName) const { return registers[regIndex(regName)]; }
   // The field `fieldName` of register `regName`, and its bits.
   constexpr const Field& field(const char* regName, const char* fieldName) const {
     return registers[regIndex(regName)].field(fieldName);

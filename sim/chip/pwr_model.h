@@ -1,4 +1,4 @@
-// The power controller of the STM32L432 (0x40007000): voltage range (CR1.VOS)
+// The power controller of the STM32L432: voltage range (CR1.VOS)
 // with its settling flag SR2.VOSF, low-power run (CR1.LPR, SR2.REGLPF), and
 // the wake-up, pull-up and pull-down configuration kept as storage.
 #pragma once

@@ -344,23 +344,56 @@ inline constexpr PeripheralInfo kSyscfg{"SYSCFG",           0x40010000u, 0x400u,
                                         count(kSyscfgRegs), nullptr,     0};
 
 // ------------------------------------------------------------------ GPIO
+namespace gpio {
+inline constexpr const char* kModer[] = {"MODER0", "MODER1", "MODER2", "MODER3", "MODER4", "MODER5", "MODER6", "MODER7", "MODER8", "MODER9", "MODER10", "MODER11", "MODER12", "MODER13", "MODER14", "MODER15"};
+inline constexpr const char* kOt[] = {"OT0", "OT1", "OT2", "OT3", "OT4", "OT5", "OT6", "OT7", "OT8", "OT9", "OT10", "OT11", "OT12", "OT13", "OT14", "OT15"};
+inline constexpr const char* kOspeedr[] = {"OSPEEDR0", "OSPEEDR1", "OSPEEDR2", "OSPEEDR3", "OSPEEDR4", "OSPEEDR5", "OSPEEDR6", "OSPEEDR7", "OSPEEDR8", "OSPEEDR9", "OSPEEDR10", "OSPEEDR11", "OSPEEDR12", "OSPEEDR13", "OSPEEDR14", "OSPEEDR15"};
+inline constexpr const char* kPupdr[] = {"PUPDR0", "PUPDR1", "PUPDR2", "PUPDR3", "PUPDR4", "PUPDR5", "PUPDR6", "PUPDR7", "PUPDR8", "PUPDR9", "PUPDR10", "PUPDR11", "PUPDR12", "PUPDR13", "PUPDR14", "PUPDR15"};
+inline constexpr const char* kIdr[] = {"IDR0", "IDR1", "IDR2", "IDR3", "IDR4", "IDR5", "IDR6", "IDR7", "IDR8", "IDR9", "IDR10", "IDR11", "IDR12", "IDR13", "IDR14", "IDR15"};
+inline constexpr const char* kOdr[] = {"ODR0", "ODR1", "ODR2", "ODR3", "ODR4", "ODR5", "ODR6", "ODR7", "ODR8", "ODR9", "ODR10", "ODR11", "ODR12", "ODR13", "ODR14", "ODR15"};
+inline constexpr const char* kBsrr[] = {"BS0", "BS1", "BS2", "BS3", "BS4", "BS5", "BS6", "BS7", "BS8", "BS9", "BS10", "BS11", "BS12", "BS13", "BS14", "BS15", "BR0", "BR1", "BR2", "BR3", "BR4", "BR5", "BR6", "BR7", "BR8", "BR9", "BR10", "BR11", "BR12", "BR13", "BR14", "BR15"};
+inline constexpr const char* kLckr[] = {"LCK0", "LCK1", "LCK2", "LCK3", "LCK4", "LCK5", "LCK6", "LCK7", "LCK8", "LCK9", "LCK10", "LCK11", "LCK12", "LCK13", "LCK14", "LCK15", "LCKK"};
+inline constexpr const char* kAfrl[] = {"AFRL0", "AFRL1", "AFRL2", "AFRL3", "AFRL4", "AFRL5", "AFRL6", "AFRL7"};
+inline constexpr const char* kAfrh[] = {"AFRH8", "AFRH9", "AFRH10", "AFRH11", "AFRH12", "AFRH13", "AFRH14", "AFRH15"};
+inline constexpr const char* kBrr[] = {"BR0", "BR1", "BR2", "BR3", "BR4", "BR5", "BR6", "BR7", "BR8", "BR9", "BR10", "BR11", "BR12", "BR13", "BR14", "BR15"};
+inline constexpr const char* kAsc[] = {"ASC0", "ASC1", "ASC2", "ASC3", "ASC4", "ASC5", "ASC6", "ASC7", "ASC8", "ASC9", "ASC10", "ASC11", "ASC12", "ASC13", "ASC14", "ASC15"};
+inline constexpr auto kModerFields = perPin<0xFFFF>(kModer, 2);  // input, output, alternate, analog
+inline constexpr auto kOtyperFields = perPin<0xFFFF>(kOt, 1);    // open drain
+// The edge rate of an output. The firmware sets it for its video and serial
+// pins (the real board needs them fast); the model's pins change at once
+// whatever it is, so those writes change nothing here.
+inline constexpr auto kOspeedrFields = perPin<0xFFFF>(kOspeedr, 2, Access::ReadWrite, Modelled::No);
+inline constexpr auto kPupdrFields = perPin<0xFFFF>(kPupdr, 2);  // none, up, down
+// What the pins read: the output latch for outputs, the pull or the level
+// driven from outside for inputs, 0 for analog pins.
+inline constexpr auto kIdrFields = perPin<0xFFFF>(kIdr, 1, Access::ReadOnly);
+inline constexpr auto kOdrFields = perPin<0xFFFF>(kOdr, 1);
+// A 1 sets (BSn) or resets (BRn) the pin's output latch; set wins.
+inline constexpr auto kBsrrFields = perPin<0xFFFFFFFF>(kBsrr, 1, Access::WriteOnly);
+// The lock sequence on LCKK freezes the configuration of the pins whose LCK is set until reset.
+inline constexpr auto kLckrFields = perPin<0x1FFFF>(kLckr, 1);
+inline constexpr auto kAfrlFields = perPin<0xFF>(kAfrl, 4);
+inline constexpr auto kAfrhFields = perPin<0xFF>(kAfrh, 4);
+inline constexpr auto kBrrFields = perPin<0xFFFF>(kBrr, 1, Access::WriteOnly);  // a 1 resets the pin's latch
+// The analog switch of a pin: kept as written, it switches nothing on this part.
+inline constexpr auto kAscrFields = perPin<0xFFFF>(kAsc, 1, Access::ReadWrite, Modelled::No);
+}  // namespace gpio
 // MODER, OSPEEDR and PUPDR reset values differ per port: PA13/PA14 (and
-// PA15, PB3, PB4) start as the debug port; every other pin is analog. (The
-// SVD gives other values, those of another part of the family.)
+// PA15, PB3, PB4) start as the debug port; every other pin is analog.
 constexpr std::array<RegisterRow, 12> gpioRegs(uint32_t moder, uint32_t ospeedr, uint32_t pupdr) {
   return {{
-      {"MODER", 0x00, moder, 0xFFFFFFFF},
-      {"OTYPER", 0x04, 0, 0x0000FFFF},
-      {"OSPEEDR", 0x08, ospeedr, 0xFFFFFFFF},
-      {"PUPDR", 0x0C, pupdr, 0xFFFFFFFF},
-      {"IDR", 0x10, 0, 0},  // read-only
-      {"ODR", 0x14, 0, 0x0000FFFF},
-      {"BSRR", 0x18, 0, 0, Lanes::Zeros},  // write-only: bits 0-15 set, 16-31 reset (set wins)
-      {"LCKR", 0x1C, 0, 0x0001FFFF},
-      {"AFR[0]", 0x20, 0, 0xFFFFFFFF},    // AFRL
-      {"AFR[1]", 0x24, 0, 0xFFFFFFFF},    // AFRH
-      {"BRR", 0x28, 0, 0, Lanes::Zeros},  // write-only: bits 0-15 reset
-      {"ASCR", 0x2C, 0, 0x0000FFFF},      // analog switch control; storage only on this part
+      {"MODER", 0x00, moder, gpio::kModerFields},
+      {"OTYPER", 0x04, 0, gpio::kOtyperFields},
+      {"OSPEEDR", 0x08, ospeedr, gpio::kOspeedrFields},
+      {"PUPDR", 0x0C, pupdr, gpio::kPupdrFields},
+      {"IDR", 0x10, 0, gpio::kIdrFields},
+      {"ODR", 0x14, 0, gpio::kOdrFields},
+      {"BSRR", 0x18, 0, gpio::kBsrrFields, Lanes::Zeros},
+      {"LCKR", 0x1C, 0, gpio::kLckrFields},
+      {"AFR[0]", 0x20, 0, gpio::kAfrlFields},  // AFRL
+      {"AFR[1]", 0x24, 0, gpio::kAfrhFields},  // AFRH
+      {"BRR", 0x28, 0, gpio::kBrrFields, Lanes::Zeros},
+      {"ASCR", 0x2C, 0, gpio::kAscrFields},
   }};
 }
 inline constexpr auto kGpioARegs = gpioRegs(0xABFFFFFFu, 0x0C000000u, 0x64000000u);

@@ -82,9 +82,18 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
   // Our firmware keeps the chip's write order: no register write is refused.
   EXPECT_EQ(j["refused_writes"], json::object());
   EXPECT_NE(r.out.find("refused register writes: none\n"), std::string::npos) << r.out;
-  // Nor does it change a field the models leave out.
-  EXPECT_EQ(j["unmodelled_writes"], json::object());
-  EXPECT_NE(r.out.find("unmodelled register writes: none\n"), std::string::npos) << r.out;
+  // The only fields the models leave out that it changes are the speeds of
+  // its video and serial output pins, once each at start-up (the model's
+  // pins change at once whatever their speed).
+  const json speeds = {{"GPIOA OSPEEDR.OSPEEDR2", 1},  {"GPIOA OSPEEDR.OSPEEDR5", 1},
+                       {"GPIOA OSPEEDR.OSPEEDR9", 1},  {"GPIOA OSPEEDR.OSPEEDR10", 1},
+                       {"GPIOA OSPEEDR.OSPEEDR15", 1}, {"GPIOB OSPEEDR.OSPEEDR5", 1}};
+  EXPECT_EQ(j["unmodelled_writes"], speeds) << j["unmodelled_writes"].dump();
+  EXPECT_NE(r.out.find("unmodelled register writes: GPIOA OSPEEDR.OSPEEDR2 x1, GPIOA OSPEEDR.OSPEEDR5 x1, GPIOA "
+                       "OSPEEDR.OSPEEDR9 x1, GPIOA OSPEEDR.OSPEEDR10 x1, GPIOA OSPEEDR.OSPEEDR15 x1, GPIOB "
+                       "OSPEEDR.OSPEEDR5 x1\n"),
+            std::string::npos)
+      << r.out;
 
   EXPECT_EQ(j["bytes_received"], 17u);
   EXPECT_EQ(j["bytes_handed"], 17u);
