@@ -30,8 +30,8 @@ namespace sim {
   MODEL(systick, (sched, irq, rcc))                                                   \
   MODEL(dma1, (sched, irq, dmaView_))                                                 \
   MODEL(spi1, (sched, irq, rcc, dma1, videoPins))                                     \
-  MODEL(tim1, (blocks::kTim1, sched, irq, rcc, TimModel::Kind::Advanced, videoPins))  \
-  MODEL(tim2, (blocks::kTim2, sched, irq, rcc, TimModel::Kind::General32, videoPins)) \
+  MODEL(tim1, (blocks::kTim1, sched, irq, rcc, TimModel::SyncOutput::Hsync, videoPins))  \
+  MODEL(tim2, (blocks::kTim2, sched, irq, rcc, TimModel::SyncOutput::Vsync, videoPins)) \
   MODEL(usart1, (blocks::kUsart1, sched, irq, rcc, dma1))                             \
   MODEL(usart2, (blocks::kUsart2, sched, irq, rcc, dma1))                             \
   MODEL(iwdg, (sched))

@@ -518,76 +518,350 @@ inline constexpr PeripheralInfo kSpi1{"SPI1",     0x40013000u,       0x400u,    
                                       kSpi1Rules, count(kSpi1Rules), kSpi1Dma,  count(kSpi1Dma)};
 
 // ------------------------------------------------------------------ TIM1, TIM2
+// One model drives both (sim/chip/tim_model.cpp), from what these tables
+// carry: the counter's width is CNT's field, the registers TIM2 lacks (RCR,
+// BDTR, CCMR3, CCR5, CCR6, OR2, OR3) are not in its table, the fields it
+// lacks not in its rows. Not modelled: down and centre-aligned counting,
+// input capture, the other slave modes, external clock mode 2, DMA
+// requests, break inputs, dead time, complementary outputs, channels 5 and
+// 6, the remapping options. The SVD gives the counters and compare values
+// of TIM2 as two 16-bit halves each; they are one 32-bit field here.
 namespace tim {
-constexpr uint32_t kCcmr1 = 0x18, kCcmr2 = 0x1C, kCcer = 0x20;
-// CCxS (the channel's direction) is writable only while the channel is off (CCxE clear).
-constexpr WriteRule kCcsRules[] = {
-    {kCcmr1, 3u << 0, kCcer, 1u << 0},   // CC1S while CC1E
-    {kCcmr1, 3u << 8, kCcer, 1u << 4},   // CC2S while CC2E
-    {kCcmr2, 3u << 0, kCcer, 1u << 8},   // CC3S while CC3E
-    {kCcmr2, 3u << 8, kCcer, 1u << 12},  // CC4S while CC4E
+inline constexpr Field kSmcr[] = {
+    {"SMS", 0, 3},
+    {"OCCS", 3, 1, Access::ReadWrite, Modelled::No},
+    {"TS", 4, 3},
+    // Our firmware sets MSM on TIM1, the master: it delays the effect of a
+    // trigger input, and TIM1 takes none (its slave mode is off).
+    {"MSM", 7, 1, Access::ReadWrite, Modelled::No},
+    {"ETF", 8, 4, Access::ReadWrite, Modelled::No},
+    {"ETPS", 12, 2, Access::ReadWrite, Modelled::No},
+    {"ECE", 14, 1, Access::ReadWrite, Modelled::No},
+    {"ETP", 15, 1, Access::ReadWrite, Modelled::No},
+    {"SMS_3", 16, 1},
+    {"TS_4_3", 20, 2},
 };
+// The output-compare layout (input capture reuses bits 2-7 and 10-15 for
+// its prescaler and filter, not modelled). CCxS, the channel's direction,
+// is writable only while the channel is off.
+inline constexpr Field kCcmr1[] = {
+    {"CC1S", 0, 2, Access::ReadWrite, Modelled::Yes, {"CCER", "CC1E"}},
+    {"OC1FE", 2, 1, Access::ReadWrite, Modelled::No},
+    {"OC1PE", 3, 1},
+    {"OC1M", 4, 3},
+    {"OC1CE", 7, 1, Access::ReadWrite, Modelled::No},
+    {"CC2S", 8, 2, Access::ReadWrite, Modelled::Yes, {"CCER", "CC2E"}},
+    {"OC2FE", 10, 1, Access::ReadWrite, Modelled::No},
+    {"OC2PE", 11, 1},
+    {"OC2M", 12, 3},
+    {"OC2CE", 15, 1, Access::ReadWrite, Modelled::No},
+    {"OC1M_3", 16, 1},
+    {"OC2M_3", 24, 1},
+};
+inline constexpr Field kCcmr2[] = {
+    {"CC3S", 0, 2, Access::ReadWrite, Modelled::Yes, {"CCER", "CC3E"}},
+    {"OC3FE", 2, 1, Access::ReadWrite, Modelled::No},
+    {"OC3PE", 3, 1},
+    {"OC3M", 4, 3},
+    {"OC3CE", 7, 1, Access::ReadWrite, Modelled::No},
+    {"CC4S", 8, 2, Access::ReadWrite, Modelled::Yes, {"CCER", "CC4E"}},
+    {"OC4FE", 10, 1, Access::ReadWrite, Modelled::No},
+    {"OC4PE", 11, 1},
+    {"OC4M", 12, 3},
+    {"OC4CE", 15, 1, Access::ReadWrite, Modelled::No},
+    {"OC3M_3", 16, 1},
+    {"OC4M_3", 24, 1},
+};
+inline constexpr Field kPsc[] = {{"PSC", 0, 16}};
+inline constexpr Field kDcr[] = {
+    {"DBA", 0, 5, Access::ReadWrite, Modelled::No},
+    {"DBL", 8, 5, Access::ReadWrite, Modelled::No},
+};
+// DMA burst access: not kept, reads 0.
+inline constexpr Field kDmar[] = {{"DMAB", 0, 16, Access::WriteOnly, Modelled::No}};
 }  // namespace tim
-// ARR resets to all ones as on the chip (the SVD says 0). TIM2 lacks RCR,
-// BDTR, CCMR3, CCR5, CCR6, OR2 and OR3.
+
+namespace tim1 {
+inline constexpr Field kCr1[] = {
+    {"CEN", 0, 1},
+    {"UDIS", 1, 1},
+    {"URS", 2, 1},
+    {"OPM", 3, 1},
+    {"DIR", 4, 1, Access::ReadWrite, Modelled::No},
+    {"CMS", 5, 2, Access::ReadWrite, Modelled::No},
+    {"ARPE", 7, 1},
+    {"CKD", 8, 2, Access::ReadWrite, Modelled::No},  // the input filters' and dead time's clock
+    {"UIFREMAP", 11, 1},
+};
+inline constexpr Field kCr2[] = {
+    {"CCPC", 0, 1, Access::ReadWrite, Modelled::No},
+    {"CCUS", 2, 1, Access::ReadWrite, Modelled::No},
+    {"CCDS", 3, 1, Access::ReadWrite, Modelled::No},
+    {"MMS", 4, 3},
+    {"TI1S", 7, 1, Access::ReadWrite, Modelled::No},
+    {"OIS1", 8, 1, Access::ReadWrite, Modelled::No},
+    {"OIS1N", 9, 1, Access::ReadWrite, Modelled::No},
+    {"OIS2", 10, 1, Access::ReadWrite, Modelled::No},
+    {"OIS2N", 11, 1, Access::ReadWrite, Modelled::No},
+    {"OIS3", 12, 1, Access::ReadWrite, Modelled::No},
+    {"OIS3N", 13, 1, Access::ReadWrite, Modelled::No},
+    {"OIS4", 14, 1, Access::ReadWrite, Modelled::No},
+    {"OIS5", 16, 1, Access::ReadWrite, Modelled::No},
+    {"OIS6", 18, 1, Access::ReadWrite, Modelled::No},
+    {"MMS2", 20, 4, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kDier[] = {
+    {"UIE", 0, 1},
+    {"CC1IE", 1, 1},
+    {"CC2IE", 2, 1},
+    {"CC3IE", 3, 1},
+    {"CC4IE", 4, 1},
+    {"COMIE", 5, 1},
+    {"TIE", 6, 1},
+    {"BIE", 7, 1},
+    {"UDE", 8, 1, Access::ReadWrite, Modelled::No},
+    {"CC1DE", 9, 1, Access::ReadWrite, Modelled::No},
+    {"CC2DE", 10, 1, Access::ReadWrite, Modelled::No},
+    {"CC3DE", 11, 1, Access::ReadWrite, Modelled::No},
+    {"CC4DE", 12, 1, Access::ReadWrite, Modelled::No},
+    {"COMDE", 13, 1, Access::ReadWrite, Modelled::No},
+    {"TDE", 14, 1, Access::ReadWrite, Modelled::No},
+};
+// The SVD gives the flags as read-write; they clear on a 0.
+inline constexpr Field kSr[] = {
+    {"UIF", 0, 1, Access::WriteZeroToClear},
+    {"CC1IF", 1, 1, Access::WriteZeroToClear},
+    {"CC2IF", 2, 1, Access::WriteZeroToClear},
+    {"CC3IF", 3, 1, Access::WriteZeroToClear},
+    {"CC4IF", 4, 1, Access::WriteZeroToClear},
+    {"COMIF", 5, 1, Access::WriteZeroToClear},
+    {"TIF", 6, 1, Access::WriteZeroToClear},
+    {"BIF", 7, 1, Access::WriteZeroToClear},
+    {"B2IF", 8, 1, Access::WriteZeroToClear},
+    {"CC1OF", 9, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC2OF", 10, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC3OF", 11, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC4OF", 12, 1, Access::WriteZeroToClear, Modelled::No},
+    {"SBIF", 13, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC5IF", 16, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC6IF", 17, 1, Access::WriteZeroToClear, Modelled::No},
+};
+// The events raise their flags (a break event only its flag).
+inline constexpr Field kEgr[] = {
+    {"UG", 0, 1, Access::WriteOnly},  {"CC1G", 1, 1, Access::WriteOnly}, {"CC2G", 2, 1, Access::WriteOnly},
+    {"CC3G", 3, 1, Access::WriteOnly}, {"CC4G", 4, 1, Access::WriteOnly}, {"COMG", 5, 1, Access::WriteOnly},
+    {"TG", 6, 1, Access::WriteOnly},  {"BG", 7, 1, Access::WriteOnly},   {"B2G", 8, 1, Access::WriteOnly},
+};
+// Only channel 1 drives a pin (HSYNC); the other enables still hold their
+// channel's CCxS.
+inline constexpr Field kCcer[] = {
+    {"CC1E", 0, 1},
+    {"CC1P", 1, 1},
+    {"CC1NE", 2, 1, Access::ReadWrite, Modelled::No},
+    {"CC1NP", 3, 1, Access::ReadWrite, Modelled::No},
+    {"CC2E", 4, 1},
+    {"CC2P", 5, 1, Access::ReadWrite, Modelled::No},
+    {"CC2NE", 6, 1, Access::ReadWrite, Modelled::No},
+    {"CC2NP", 7, 1, Access::ReadWrite, Modelled::No},
+    {"CC3E", 8, 1},
+    {"CC3P", 9, 1, Access::ReadWrite, Modelled::No},
+    {"CC3NE", 10, 1, Access::ReadWrite, Modelled::No},
+    {"CC3NP", 11, 1, Access::ReadWrite, Modelled::No},
+    {"CC4E", 12, 1},
+    {"CC4P", 13, 1, Access::ReadWrite, Modelled::No},
+    {"CC4NE", 14, 1, Access::ReadWrite, Modelled::No},  // not in the SVD; kept as storage
+    {"CC4NP", 15, 1, Access::ReadWrite, Modelled::No},
+    {"CC5E", 16, 1, Access::ReadWrite, Modelled::No},
+    {"CC5P", 17, 1, Access::ReadWrite, Modelled::No},
+    {"CC6E", 20, 1, Access::ReadWrite, Modelled::No},
+    {"CC6P", 21, 1, Access::ReadWrite, Modelled::No},
+};
+// UIFCPY: UIF as CNT's bit 31 while UIFREMAP is set.
+inline constexpr Field kCnt[] = {{"CNT", 0, 16}, {"UIFCPY", 31, 1, Access::ReadOnly}};
+inline constexpr Field kArr[] = {{"ARR", 0, 16}};
+inline constexpr Field kRcr[] = {{"REP", 0, 16}};  // 16 bits on this part; the SVD gives 8
+inline constexpr Field kCcr1[] = {{"CCR1", 0, 16}};
+inline constexpr Field kCcr2[] = {{"CCR2", 0, 16}};
+inline constexpr Field kCcr3[] = {{"CCR3", 0, 16}};
+inline constexpr Field kCcr4[] = {{"CCR4", 0, 16}};
+// A channel 1 output drives its pin only while MOE is set.
+inline constexpr Field kBdtr[] = {
+    {"DTG", 0, 8, Access::ReadWrite, Modelled::No},
+    {"LOCK", 8, 2, Access::ReadWrite, Modelled::No},
+    {"OSSI", 10, 1, Access::ReadWrite, Modelled::No},
+    {"OSSR", 11, 1, Access::ReadWrite, Modelled::No},
+    {"BKE", 12, 1, Access::ReadWrite, Modelled::No},
+    // Our firmware sets both break polarities high; no break input is
+    // enabled (BKE, BK2E clear), so they act on nothing.
+    {"BKP", 13, 1, Access::ReadWrite, Modelled::No},
+    {"AOE", 14, 1, Access::ReadWrite, Modelled::No},
+    {"MOE", 15, 1},
+    {"BKF", 16, 4, Access::ReadWrite, Modelled::No},
+    {"BK2F", 20, 4, Access::ReadWrite, Modelled::No},
+    {"BK2E", 24, 1, Access::ReadWrite, Modelled::No},
+    {"BK2P", 25, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kOr1[] = {
+    {"ETR_ADC1_RMP", 0, 2, Access::ReadWrite, Modelled::No},
+    {"ETR_ADC3_RMP", 2, 2, Access::ReadWrite, Modelled::No},
+    {"TI1_RMP", 4, 1, Access::ReadWrite, Modelled::No},
+};
+// The SVD gives OC5M_bit3 three bits wide; it is one, as OC6M_bit3.
+inline constexpr Field kCcmr3[] = {
+    {"OC5FE", 2, 1, Access::ReadWrite, Modelled::No},  {"OC5PE", 3, 1, Access::ReadWrite, Modelled::No},
+    {"OC5M", 4, 3, Access::ReadWrite, Modelled::No},   {"OC5CE", 7, 1, Access::ReadWrite, Modelled::No},
+    {"OC6FE", 10, 1, Access::ReadWrite, Modelled::No}, {"OC6PE", 11, 1, Access::ReadWrite, Modelled::No},
+    {"OC6M", 12, 3, Access::ReadWrite, Modelled::No},  {"OC6CE", 15, 1, Access::ReadWrite, Modelled::No},
+    {"OC5M_bit3", 16, 1, Access::ReadWrite, Modelled::No}, {"OC6M_bit3", 24, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kCcr5[] = {
+    {"CCR5", 0, 16, Access::ReadWrite, Modelled::No},
+    {"GC5C1", 29, 1, Access::ReadWrite, Modelled::No},
+    {"GC5C2", 30, 1, Access::ReadWrite, Modelled::No},
+    {"GC5C3", 31, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kCcr6[] = {{"CCR6", 0, 16, Access::ReadWrite, Modelled::No}};
+}  // namespace tim1
+// ARR resets to all ones as on the chip (the SVD says 0).
 inline constexpr RegisterRow kTim1Regs[] = {
-    {"CR1", 0x00, 0, 0x0BFF},
-    {"CR2", 0x04, 0, 0x00F57FFD},
-    {"SMCR", 0x08, 0, 0x0031FFFF},
-    {"DIER", 0x0C, 0, 0x7FFF},
-    {"SR", 0x10, 0, 0, Lanes::Ones, 0, 0x00033FFF},  // rc_w0
-    {"EGR", 0x14, 0, 0, Lanes::Zeros},               // write-only
-    {"CCMR1", tim::kCcmr1, 0, 0x0101FFFF},
-    {"CCMR2", tim::kCcmr2, 0, 0x0101FFFF},
-    {"CCER", tim::kCcer, 0, 0x0033FFFF},
-    {"CNT", 0x24, 0, 0x0000FFFF},
-    {"PSC", 0x28, 0, 0xFFFF},
-    {"ARR", 0x2C, 0xFFFF, 0xFFFF},
-    {"RCR", 0x30, 0, 0xFFFF},
-    {"CCR1", 0x34, 0, 0xFFFF},
-    {"CCR2", 0x38, 0, 0xFFFF},
-    {"CCR3", 0x3C, 0, 0xFFFF},
-    {"CCR4", 0x40, 0, 0xFFFF},
-    {"BDTR", 0x44, 0, 0x03FFFFFF},
-    {"DCR", 0x48, 0, 0x1F1F},
-    {"DMAR", 0x4C, 0, 0},  // DMA burst access: not modelled, reads 0
-    {"OR1", 0x50, 0, 0x1F},
-    {"CCMR3", 0x54, 0, 0x0101FCFC},
-    {"CCR5", 0x58, 0, 0xE000FFFF},
-    {"CCR6", 0x5C, 0, 0xFFFF},
+    {"CR1", 0x00, 0, tim1::kCr1},
+    {"CR2", 0x04, 0, tim1::kCr2},
+    {"SMCR", 0x08, 0, tim::kSmcr},
+    {"DIER", 0x0C, 0, tim1::kDier},
+    {"SR", 0x10, 0, tim1::kSr, Lanes::Ones},
+    {"EGR", 0x14, 0, tim1::kEgr, Lanes::Zeros},
+    {"CCMR1", 0x18, 0, tim::kCcmr1},
+    {"CCMR2", 0x1C, 0, tim::kCcmr2},
+    {"CCER", 0x20, 0, tim1::kCcer},
+    {"CNT", 0x24, 0, tim1::kCnt},
+    {"PSC", 0x28, 0, tim::kPsc},
+    {"ARR", 0x2C, 0xFFFF, tim1::kArr},
+    {"RCR", 0x30, 0, tim1::kRcr},
+    {"CCR1", 0x34, 0, tim1::kCcr1},
+    {"CCR2", 0x38, 0, tim1::kCcr2},
+    {"CCR3", 0x3C, 0, tim1::kCcr3},
+    {"CCR4", 0x40, 0, tim1::kCcr4},
+    {"BDTR", 0x44, 0, tim1::kBdtr},
+    {"DCR", 0x48, 0, tim::kDcr},
+    {"DMAR", 0x4C, 0, tim::kDmar},
+    {"OR1", 0x50, 0, tim1::kOr1},
+    {"CCMR3", 0x54, 0, tim1::kCcmr3},
+    {"CCR5", 0x58, 0, tim1::kCcr5},
+    {"CCR6", 0x5C, 0, tim1::kCcr6},
+    // The break inputs' options, kept as written (no break input is modelled).
     {"OR2", 0x60, 1, 0x0001FFFF},
     {"OR3", 0x64, 1, 0x0001FFFF},
 };
-inline constexpr RegisterRow kTim2Regs[] = {
-    {"CR1", 0x00, 0, 0x0BFF},
-    {"CR2", 0x04, 0, 0x000000F8},
-    {"SMCR", 0x08, 0, 0x0031FFFF},
-    {"DIER", 0x0C, 0, 0x5F5F},
-    {"SR", 0x10, 0, 0, Lanes::Ones, 0, 0x1E5F},  // rc_w0
-    {"EGR", 0x14, 0, 0, Lanes::Zeros},
-    {"CCMR1", tim::kCcmr1, 0, 0x0101FFFF},
-    {"CCMR2", tim::kCcmr2, 0, 0x0101FFFF},
-    {"CCER", tim::kCcer, 0, 0xBBBB},
-    {"CNT", 0x24, 0, 0xFFFFFFFF},
-    {"PSC", 0x28, 0, 0xFFFF},
-    {"ARR", 0x2C, 0xFFFFFFFF, 0xFFFFFFFF},
-    {"CCR1", 0x34, 0, 0xFFFFFFFF},
-    {"CCR2", 0x38, 0, 0xFFFFFFFF},
-    {"CCR3", 0x3C, 0, 0xFFFFFFFF},
-    {"CCR4", 0x40, 0, 0xFFFFFFFF},
-    {"DCR", 0x48, 0, 0x1F1F},
-    {"DMAR", 0x4C, 0, 0},
-    {"OR1", 0x50, 0, 0x1F},  // the SVD calls it OR
+
+namespace tim2 {
+// UIFREMAP would put UIF in CNT's bit 31, which TIM2 counts with.
+inline constexpr Field kCr1[] = {
+    {"CEN", 0, 1},
+    {"UDIS", 1, 1},
+    {"URS", 2, 1},
+    {"OPM", 3, 1},
+    {"DIR", 4, 1, Access::ReadWrite, Modelled::No},
+    {"CMS", 5, 2, Access::ReadWrite, Modelled::No},
+    {"ARPE", 7, 1},
+    {"CKD", 8, 2, Access::ReadWrite, Modelled::No},
+    {"UIFREMAP", 11, 1, Access::ReadWrite, Modelled::No},
 };
+inline constexpr Field kCr2[] = {
+    {"CCDS", 3, 1, Access::ReadWrite, Modelled::No},
+    {"MMS", 4, 3},
+    {"TI1S", 7, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kDier[] = {
+    {"UIE", 0, 1},
+    {"CC1IE", 1, 1},
+    {"CC2IE", 2, 1},
+    {"CC3IE", 3, 1},
+    {"CC4IE", 4, 1},
+    {"TIE", 6, 1},
+    {"UDE", 8, 1, Access::ReadWrite, Modelled::No},
+    {"CC1DE", 9, 1, Access::ReadWrite, Modelled::No},
+    {"CC2DE", 10, 1, Access::ReadWrite, Modelled::No},
+    {"CC3DE", 11, 1, Access::ReadWrite, Modelled::No},
+    {"CC4DE", 12, 1, Access::ReadWrite, Modelled::No},
+    {"TDE", 14, 1, Access::ReadWrite, Modelled::No},
+};
+// The SVD gives the flags as read-write; they clear on a 0.
+inline constexpr Field kSr[] = {
+    {"UIF", 0, 1, Access::WriteZeroToClear},
+    {"CC1IF", 1, 1, Access::WriteZeroToClear},
+    {"CC2IF", 2, 1, Access::WriteZeroToClear},
+    {"CC3IF", 3, 1, Access::WriteZeroToClear},
+    {"CC4IF", 4, 1, Access::WriteZeroToClear},
+    {"TIF", 6, 1, Access::WriteZeroToClear},
+    {"CC1OF", 9, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC2OF", 10, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC3OF", 11, 1, Access::WriteZeroToClear, Modelled::No},
+    {"CC4OF", 12, 1, Access::WriteZeroToClear, Modelled::No},
+};
+inline constexpr Field kEgr[] = {
+    {"UG", 0, 1, Access::WriteOnly},  {"CC1G", 1, 1, Access::WriteOnly}, {"CC2G", 2, 1, Access::WriteOnly},
+    {"CC3G", 3, 1, Access::WriteOnly}, {"CC4G", 4, 1, Access::WriteOnly}, {"TG", 6, 1, Access::WriteOnly},
+};
+// Only channel 1 drives a pin (VSYNC); the other enables still hold their
+// channel's CCxS.
+inline constexpr Field kCcer[] = {
+    {"CC1E", 0, 1},
+    {"CC1P", 1, 1},
+    {"CC1NP", 3, 1, Access::ReadWrite, Modelled::No},
+    {"CC2E", 4, 1},
+    {"CC2P", 5, 1, Access::ReadWrite, Modelled::No},
+    {"CC2NP", 7, 1, Access::ReadWrite, Modelled::No},
+    {"CC3E", 8, 1},
+    {"CC3P", 9, 1, Access::ReadWrite, Modelled::No},
+    {"CC3NP", 11, 1, Access::ReadWrite, Modelled::No},
+    {"CC4E", 12, 1},
+    {"CC4P", 13, 1, Access::ReadWrite, Modelled::No},
+    {"CC4NP", 15, 1, Access::ReadWrite, Modelled::No},
+};
+inline constexpr Field kCnt[] = {{"CNT", 0, 32}};
+inline constexpr Field kArr[] = {{"ARR", 0, 32}};
+inline constexpr Field kCcr1[] = {{"CCR1", 0, 32}};
+inline constexpr Field kCcr2[] = {{"CCR2", 0, 32}};
+inline constexpr Field kCcr3[] = {{"CCR3", 0, 32}};
+inline constexpr Field kCcr4[] = {{"CCR4", 0, 32}};
+// The SVD calls the register OR and its fields ETR_RMP and TI4_RMP.
+inline constexpr Field kOr1[] = {
+    {"ETR_RMP", 0, 3, Access::ReadWrite, Modelled::No},
+    {"TI4_RMP", 3, 2, Access::ReadWrite, Modelled::No},
+};
+}  // namespace tim2
+inline constexpr RegisterRow kTim2Regs[] = {
+    {"CR1", 0x00, 0, tim2::kCr1},
+    {"CR2", 0x04, 0, tim2::kCr2},
+    {"SMCR", 0x08, 0, tim::kSmcr},
+    {"DIER", 0x0C, 0, tim2::kDier},
+    {"SR", 0x10, 0, tim2::kSr, Lanes::Ones},
+    {"EGR", 0x14, 0, tim2::kEgr, Lanes::Zeros},
+    {"CCMR1", 0x18, 0, tim::kCcmr1},
+    {"CCMR2", 0x1C, 0, tim::kCcmr2},
+    {"CCER", 0x20, 0, tim2::kCcer},
+    {"CNT", 0x24, 0, tim2::kCnt},
+    {"PSC", 0x28, 0, tim::kPsc},
+    {"ARR", 0x2C, 0xFFFFFFFF, tim2::kArr},
+    {"CCR1", 0x34, 0, tim2::kCcr1},
+    {"CCR2", 0x38, 0, tim2::kCcr2},
+    {"CCR3", 0x3C, 0, tim2::kCcr3},
+    {"CCR4", 0x40, 0, tim2::kCcr4},
+    {"DCR", 0x48, 0, tim::kDcr},
+    {"DMAR", 0x4C, 0, tim::kDmar},
+    {"OR1", 0x50, 0, tim2::kOr1},  // the SVD calls it OR
+};
+inline constexpr auto kTim1Rules = rulesOf<ruleCount(kTim1Regs, count(kTim1Regs))>(kTim1Regs, count(kTim1Regs));
+inline constexpr auto kTim2Rules = rulesOf<ruleCount(kTim2Regs, count(kTim2Regs))>(kTim2Regs, count(kTim2Regs));
 inline constexpr IrqLine kTim1Irqs[] = {
     {"TIM1_BRK_TIM15", 24}, {"TIM1_UP_TIM16", 25}, {"TIM1_TRG_COM", 26}, {"TIM1_CC", 27}};
 inline constexpr IrqLine kTim2Irqs[] = {{"TIM2", 28}};
-inline constexpr PeripheralInfo kTim1{"TIM1",         0x40012C00u,          0x400u,    {kApb2enr, 11},
-                                      kTim1Irqs,      count(kTim1Irqs),     kTim1Regs, count(kTim1Regs),
-                                      tim::kCcsRules, count(tim::kCcsRules)};
-inline constexpr PeripheralInfo kTim2{"TIM2",         0x40000000u,          0x400u,    {kApb1enr1, 0},
-                                      kTim2Irqs,      count(kTim2Irqs),     kTim2Regs, count(kTim2Regs),
-                                      tim::kCcsRules, count(tim::kCcsRules)};
+inline constexpr PeripheralInfo kTim1{"TIM1",          0x40012C00u,       0x400u,    {kApb2enr, 11},
+                                      kTim1Irqs,       count(kTim1Irqs),  kTim1Regs, count(kTim1Regs),
+                                      kTim1Rules.data(), count(kTim1Rules)};
+inline constexpr PeripheralInfo kTim2{"TIM2",          0x40000000u,       0x400u,    {kApb1enr1, 0},
+                                      kTim2Irqs,       count(kTim2Irqs),  kTim2Regs, count(kTim2Regs),
+                                      kTim2Rules.data(), count(kTim2Rules)};
 
 // ------------------------------------------------------------------ USART1, USART2
 namespace usart {

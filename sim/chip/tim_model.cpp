@@ -7,74 +7,97 @@
 namespace sim {
 
 namespace {
-// Offsets and reset values (TIM1 has every register; TIM2 lacks RCR, BDTR,
-// CCMR3, CCR5, CCR6, OR2 and OR3, which read as zero there).
-constexpr uint32_t kCr1 = 0x00;    // 0x0000
-constexpr uint32_t kCr2 = 0x04;    // 0x0000
-constexpr uint32_t kSmcr = 0x08;   // 0x0000
-constexpr uint32_t kDier = 0x0C;   // 0x0000
-constexpr uint32_t kSr = 0x10;     // 0x0000, rc_w0
-constexpr uint32_t kEgr = 0x14;    // write-only
-constexpr uint32_t kCcmr1 = 0x18;  // 0x00000000
-constexpr uint32_t kCcmr2 = 0x1C;  // 0x00000000
-constexpr uint32_t kCcer = 0x20;   // 0x0000
-constexpr uint32_t kCnt = 0x24;    // 0x00000000
-constexpr uint32_t kPsc = 0x28;    // 0x0000
-constexpr uint32_t kArr = 0x2C;    // all ones (0xFFFF, 0xFFFFFFFF) as on the chip; the SVD says 0
-constexpr uint32_t kRcr = 0x30;    // 0x0000
-constexpr uint32_t kCcr1 = 0x34;   // 0x00000000, CCR2..CCR4 follow at 4-byte steps
-constexpr uint32_t kCcr4 = 0x40;
-constexpr uint32_t kBdtr = 0x44;                   // 0x0000
-constexpr uint32_t kDcr = 0x48;                    // 0x0000
-[[maybe_unused]] constexpr uint32_t kDmar = 0x4C;  // DMA burst access: not modelled, reads 0
-constexpr uint32_t kOr1 = 0x50;                    // 0x0000
-constexpr uint32_t kCcmr3 = 0x54;                  // 0x00000000
-constexpr uint32_t kCcr5 = 0x58;                   // 0x00000000
-constexpr uint32_t kCcr6 = 0x5C;                   // 0x00000000
-constexpr uint32_t kOr2 = 0x60;                    // 0x00000001
-constexpr uint32_t kOr3 = 0x64;                    // 0x00000001
-constexpr uint32_t kOr2Reset = blocks::kTim1.resetOf("OR2"), kOr3Reset = blocks::kTim1.resetOf("OR3");
+// Offsets and bits by the names of TIM1's table. TIM2's registers and
+// fields sit where TIM1's of the same name do (checked below; its counter
+// and compare values are wider); a register or field a timer lacks is not
+// in its table.
+constexpr const PeripheralInfo& kTim1 = blocks::kTim1;
+constexpr uint32_t off(const char* reg) { return kTim1.offsetOf(reg); }
+constexpr uint32_t bits(const char* reg, const char* field) { return kTim1.bits(reg, field); }
+constexpr bool laidOutAsTim1(const PeripheralInfo& b) {
+  for (uint32_t i = 0; i < b.registerCount; ++i) {
+    const RegisterRow& r = b.registers[i];
+    if (!kTim1.has(r.name) || kTim1.offsetOf(r.name) != r.offset) return false;
+    for (uint32_t j = 0; j < kTim1.registerCount; ++j) {
+      const RegisterRow& t = kTim1.registers[j];
+      if (t.offset != r.offset) continue;
+      for (uint32_t k = 0; k < r.fieldCount; ++k)
+        if (t.hasField(r.fields[k].name) && t.field(r.fields[k].name).lsb != r.fields[k].lsb) return false;
+    }
+  }
+  return true;
+}
+static_assert(laidOutAsTim1(blocks::kTim2));
 
-constexpr uint32_t kCen = 1u << 0;
-constexpr uint32_t kUdis = 1u << 1;
-constexpr uint32_t kUrs = 1u << 2;
-constexpr uint32_t kOpm = 1u << 3;
-constexpr uint32_t kArpe = 1u << 7;
-constexpr uint32_t kUifRemap = 1u << 11;
-constexpr uint32_t kUif = 1u << 0;  // SR and DIER share the bit positions 0..7
-constexpr uint32_t kCcIfMask = 0x1Eu;
-constexpr uint32_t kComIf = 1u << 5;
-constexpr uint32_t kTif = 1u << 6;
-constexpr uint32_t kBif = 1u << 7;
-constexpr uint32_t kB2if = 1u << 8;
-constexpr uint32_t kSbif = 1u << 13;
-constexpr uint32_t kCc1e = 1u << 0;
-constexpr uint32_t kCc1p = 1u << 1;
-constexpr uint32_t kMoe = 1u << 15;
+constexpr uint32_t kCr1 = off("CR1"), kCr2 = off("CR2"), kSmcr = off("SMCR"), kDier = off("DIER"), kSr = off("SR"),
+                   kEgr = off("EGR"), kCcmr1 = off("CCMR1"), kCcmr2 = off("CCMR2"), kCcer = off("CCER"),
+                   kCnt = off("CNT"), kPsc = off("PSC"), kArr = off("ARR"), kRcr = off("RCR"), kCcr1 = off("CCR1"),
+                   kCcr4 = off("CCR4"), kBdtr = off("BDTR");
 
+constexpr uint32_t kCen = bits("CR1", "CEN");
+constexpr uint32_t kUdis = bits("CR1", "UDIS");
+constexpr uint32_t kUrs = bits("CR1", "URS");
+constexpr uint32_t kOpm = bits("CR1", "OPM");
+constexpr uint32_t kArpe = bits("CR1", "ARPE");
+constexpr uint32_t kUifRemap = bits("CR1", "UIFREMAP");
+constexpr uint32_t kUif = bits("SR", "UIF");
+constexpr uint32_t kCcIfMask = bits("SR", "CC1IF") | bits("SR", "CC2IF") | bits("SR", "CC3IF") | bits("SR", "CC4IF");
+constexpr uint32_t kComIf = bits("SR", "COMIF");
+constexpr uint32_t kTif = bits("SR", "TIF");
+constexpr uint32_t kBif = bits("SR", "BIF");
+constexpr uint32_t kB2if = bits("SR", "B2IF");
+constexpr uint32_t kSbif = bits("SR", "SBIF");
+constexpr uint32_t kUg = bits("EGR", "UG");
+constexpr uint32_t kCc1e = bits("CCER", "CC1E");
+constexpr uint32_t kCc1p = bits("CCER", "CC1P");
+constexpr uint32_t kMoe = bits("BDTR", "MOE");
+constexpr uint32_t kUifCpy = bits("CNT", "UIFCPY");
+// The event generation bits raise the flags at their own positions.
+static_assert(bits("EGR", "CC1G") == bits("SR", "CC1IF") && bits("EGR", "TG") == kTif && bits("EGR", "B2G") == kB2if);
+
+constexpr Field kMms = kTim1.field("CR2", "MMS");
+constexpr Field kSms = kTim1.field("SMCR", "SMS"), kSms3 = kTim1.field("SMCR", "SMS_3");
+constexpr Field kTs = kTim1.field("SMCR", "TS"), kTs43 = kTim1.field("SMCR", "TS_4_3");
 constexpr uint32_t kMmsReset = 0, kMmsEnable = 1, kMmsUpdate = 2;
 constexpr uint32_t kSmsExternal1 = 7;
-constexpr int kTim1BrkIrq = blocks::kTim1.irq("TIM1_BRK_TIM15"), kTim1UpIrq = blocks::kTim1.irq("TIM1_UP_TIM16"),
-              kTim1TrgComIrq = blocks::kTim1.irq("TIM1_TRG_COM"), kTim1CcIrq = blocks::kTim1.irq("TIM1_CC"),
-              kTim2Irq = blocks::kTim2.irq("TIM2");
+
+// The slave mode (SMS with its fourth bit) and the trigger input (TS with its upper bits).
+constexpr uint32_t slaveMode(uint32_t smcr) { return kSms.of(smcr) | kSms3.of(smcr) << kSms.width; }
+constexpr uint32_t triggerInput(uint32_t smcr) { return kTs.of(smcr) | kTs43.of(smcr) << kTs.width; }
+
+// The interrupt enables of DIER, the bits of its fields the model implements
+// (the DMA request enables are not).
+uint32_t interruptEnables(const PeripheralInfo& info) {
+  const RegisterRow& dier = *info.reg("DIER");
+  uint32_t m = 0;
+  for (uint32_t k = 0; k < dier.fieldCount; ++k)
+    if (dier.fields[k].modelled == Modelled::Yes) m |= dier.fields[k].mask();
+  return m;
+}
 
 using Wide = unsigned __int128;
 }  // namespace
 
-TimModel::TimModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Kind kind,
-                   VideoSignals& video)
+TimModel::TimModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks,
+                   SyncOutput output, VideoSignals& video)
     : RegisterBlock(info),
       sched_(sched),
       irq_(irq),
       clocks_(clocks),
-      kind_(kind),
       video_(video),
-      maxCount_(kind == Kind::Advanced ? 0xFFFFu : 0xFFFFFFFFu) {
-  arr_ = arrA_ = maxCount_;
-  if (kind_ == Kind::Advanced) {
-    or2_ = kOr2Reset;
-    or3_ = kOr3Reset;
-  }
+      output_(output),
+      maxCount_(info.bits("CNT", "CNT")),
+      onApb2_(info.clock.enableOffset == blocks::kApb2enr),
+      hasMoe_(info.has("BDTR")),
+      hasUifCopy_(info.reg("CNT")->hasField("UIFCPY")),
+      egrFlags_(info.reg("EGR")->bits() & ~kUg),
+      interruptEnables_(interruptEnables(info)),
+      upIrq_(info.irq("TIM1_UP_TIM16")),
+      brkIrq_(info.irq("TIM1_BRK_TIM15")),
+      trgComIrq_(info.irq("TIM1_TRG_COM")),
+      ccIrq_(info.irq("TIM1_CC")),
+      irqLine_(info.irq(info.name)) {
+  arrA_ = reg(kArr);
 }
 
 TimModel::~TimModel() { sched_.cancel(event_); }
@@ -91,93 +114,40 @@ uint32_t TimModel::readReg(uint32_t offset, uint32_t) {
   // the rest read back as written. Flags that raise an enabled interrupt,
   // and edges that must show at their time, have events of their own.
   if (offset == kCr1 || offset == kSr || offset == kCnt) sync();
-  const bool adv = kind_ == Kind::Advanced;
-  switch (offset) {
-    case kCr1:
-      return cr1_;
-    case kCr2:
-      return cr2_;
-    case kSmcr:
-      return smcr_;
-    case kDier:
-      return dier_;
-    case kSr:
-      return sr_;
-    case kCcmr1:
-      return ccmr_[0];
-    case kCcmr2:
-      return ccmr_[1];
-    case kCcer:
-      return reg(kCcer);
-    case kCnt:
-      catchUpCount(sched_.now());
-      return cnt_ | ((adv && (cr1_ & kUifRemap) && (sr_ & kUif)) ? 1u << 31 : 0u);
-    case kPsc:
-      return psc_;
-    case kArr:
-      return arr_;
-    case kRcr:
-      return adv ? rcr_ : 0;
-    case kBdtr:
-      return adv ? bdtr_ : 0;
-    case kDcr:
-      return dcr_;
-    case kOr1:
-      return or1_;
-    case kCcmr3:
-      return adv ? ccmr_[2] : 0;
-    case kCcr5:
-      return adv ? ccr_[4] : 0;
-    case kCcr6:
-      return adv ? ccr_[5] : 0;
-    case kOr2:
-      return adv ? or2_ : 0;
-    case kOr3:
-      return adv ? or3_ : 0;
-    default:
-      if (offset >= kCcr1 && offset <= kCcr4) return ccr_[(offset - kCcr1) / 4];
-      return 0;  // EGR, DMAR, reserved
+  if (offset == kCnt) {
+    catchUpCount(sched_.now());
+    return cnt_ | ((hasUifCopy_ && (reg(kCr1) & kUifRemap) && (reg(kSr) & kUif)) ? kUifCpy : 0u);
   }
+  return fetch(offset);  // EGR, DMAR and the registers the timer lacks read 0
 }
 
 void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   const uint32_t v = static_cast<uint32_t>(value);
   const Cycles now = sched_.now();
-  const bool adv = kind_ == Kind::Advanced;
-  const uint32_t width = maxCount_;
   // A slave first takes the triggers that came under its old settings.
   if (master_) master_->sync();
   advanceTo(now);
   catchUpCount(now);
   switch (offset) {
     case kCr1: {
-      const uint32_t old = cr1_;
-      cr1_ = v & 0x0BFFu;
+      const uint32_t old = reg(kCr1);
+      store(kCr1, v, ~0u);
       setCountingFromRegs(now);
-      if (!(old & kCen) && (cr1_ & kCen) && ((cr2_ >> 4) & 7u) == kMmsEnable) trgo(now);
+      if (!(old & kCen) && (reg(kCr1) & kCen) && kMms.of(reg(kCr2)) == kMmsEnable) trgo(now);
       break;
     }
-    case kCr2:
-      cr2_ = v & (adv ? 0x00F57FFDu : 0x000000F8u);
-      break;
     case kSmcr:
-      smcr_ = v & 0x0031FFFFu;
+      store(kSmcr, v, ~0u);
       setCountingFromRegs(now);
-      break;
-    case kDier:
-      dier_ = v & (adv ? 0x7FFFu : 0x5F5Fu);
-      break;
-    case kSr:
-      sr_ &= v | ~(adv ? 0x00033FFFu : 0x1E5Fu);
       break;
     case kEgr: {
       // CCxG, COMG, TG, BG raise their flags as the events would.
-      sr_ |= v & (kCcIfMask | kComIf | kTif | (adv ? kBif | kB2if : 0u));
-      if (v & 1u) {
+      reg(kSr) |= v & egrFlags_;
+      if (v & kUg) {
         // UG: counter and prescaler restart from 0, registers reload.
         cnt_ = 0;
         pscPhase_ = 0;
-        const bool uev = !(cr1_ & kUdis);
+        const bool uev = !(reg(kCr1) & kUdis);
         if (uev) updateEvent(now, true);
         if (counting_) {
           counting_ = false;
@@ -186,72 +156,40 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
         setCountingFromRegs(now);  // the reload value may have become null or non-null
         updateRefs();
         updatePin(now);
-        const uint32_t mms = (cr2_ >> 4) & 7u;
+        const uint32_t mms = kMms.of(reg(kCr2));
         if (mms == kMmsReset || (mms == kMmsUpdate && uev)) trgo(now);
       }
       break;
     }
     case kCcmr1:
     case kCcmr2:
-      ccmr_[(offset - kCcmr1) / 4] = v & 0x0101FFFFu;
+      store(offset, v, ~0u);
       decodeChannels();
       updateRefs();
       updatePin(now);
       break;
     case kCcer:
-      reg(kCcer) = v & (adv ? 0x0033FFFFu : 0xBBBBu);
+    case kBdtr:
+      store(offset, v, ~0u);
       updatePin(now);
       break;
     case kCnt:
-      cnt_ = v & width;
+      cnt_ = v & maxCount_;
       updateRefs();
       updatePin(now);
       break;
-    case kPsc:
-      psc_ = v & 0xFFFFu;
-      break;  // always buffered: active from the next update event
     case kArr:
-      arr_ = v & width;
-      if (!(cr1_ & kArpe)) {
-        arrA_ = arr_;
+      store(kArr, v, ~0u);
+      if (!(reg(kCr1) & kArpe)) {
+        arrA_ = reg(kArr);
         setCountingFromRegs(now);
       }
       break;
-    case kRcr:
-      if (adv) rcr_ = v & 0xFFFFu;
-      break;
-    case kBdtr:
-      if (adv) {
-        bdtr_ = v & 0x03FFFFFFu;
-        updatePin(now);
-      }
-      break;
-    case kDcr:
-      dcr_ = v & 0x1F1Fu;
-      break;
-    case kOr1:
-      or1_ = v & 0x1Fu;
-      break;
-    case kCcmr3:
-      if (adv) ccmr_[2] = v & 0x0101FCFCu;
-      break;
-    case kCcr5:
-      if (adv) ccr_[4] = v & 0xE000FFFFu;
-      break;
-    case kCcr6:
-      if (adv) ccr_[5] = v & 0xFFFFu;
-      break;
-    case kOr2:
-      if (adv) or2_ = v & 0x0001FFFFu;
-      break;
-    case kOr3:
-      if (adv) or3_ = v & 0x0001FFFFu;
-      break;
     default:
+      store(offset, v, ~0u);  // PSC and RCR take effect at the next update event
       if (offset >= kCcr1 && offset <= kCcr4) {
         const int ch = static_cast<int>((offset - kCcr1) / 4);
-        ccr_[ch] = v & width;
-        if (!preloaded(ch)) ccrA_[ch] = ccr_[ch];
+        if (!preloaded(ch)) ccrA_[ch] = reg(offset);
         updateRefs();
         updatePin(now);
       }
@@ -269,7 +207,7 @@ void TimModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
 
 // ---------------------------------------------------------------- counting
 
-bool TimModel::extClock() const { return (smcr_ & 7u) == kSmsExternal1 && !(smcr_ & (1u << 16)); }
+bool TimModel::extClock() const { return kSms.of(reg(kSmcr)) == kSmsExternal1 && !kSms3.of(reg(kSmcr)); }
 
 Cycles TimModel::tickTimeFractional(uint64_t idx) const {
   return anchor_ + static_cast<Cycles>(Wide(idx) * kCyclesPerSecond / hz_);
@@ -284,7 +222,7 @@ int64_t TimModel::lastTick(Cycles t) const {
 }
 
 void TimModel::startCounting(Cycles t) {
-  hz_ = kind_ == Kind::Advanced ? clocks_.timerApb2Hz() : clocks_.timerApb1Hz();
+  hz_ = onApb2_ ? clocks_.timerApb2Hz() : clocks_.timerApb1Hz();
   if (hz_ == 0) return;
   anchor_ = t;
   ratio_ = kCyclesPerSecond % hz_ == 0 ? kCyclesPerSecond / hz_ : 0;
@@ -301,7 +239,7 @@ void TimModel::stopCounting(Cycles t) {
 
 void TimModel::setCountingFromRegs(Cycles t) {
   // The counter is blocked while the auto-reload value in effect is null.
-  const bool want = (cr1_ & kCen) && !extClock() && arrA_ != 0;
+  const bool want = (reg(kCr1) & kCen) && !extClock() && arrA_ != 0;
   if (want && !counting_)
     startCounting(t);
   else if (!want && counting_)
@@ -381,7 +319,7 @@ void TimModel::catchUpCount(Cycles t) {
 void TimModel::overflow(Cycles t) {
   cnt_ = 0;
   bool uev = false;
-  if (!(cr1_ & kUdis)) {
+  if (!(reg(kCr1) & kUdis)) {
     if (rep_ == 0)
       uev = true;
     else
@@ -392,9 +330,9 @@ void TimModel::overflow(Cycles t) {
   updateRefs();
   updatePin(t);
   if (!uev) return;
-  if (cr1_ & kOpm) {
+  if (reg(kCr1) & kOpm) {
     // One-pulse mode: the counter stops at the update event.
-    cr1_ &= ~kCen;
+    reg(kCr1) &= ~kCen;
     counting_ = false;
     pscPhase_ = 0;
   } else if (arrA_ == 0 && counting_) {
@@ -402,22 +340,22 @@ void TimModel::overflow(Cycles t) {
     counting_ = false;
     pscPhase_ = 0;
   }
-  if (((cr2_ >> 4) & 7u) == kMmsUpdate) trgo(t);
+  if (kMms.of(reg(kCr2)) == kMmsUpdate) trgo(t);
   if (updateObserver_) updateObserver_(updateCtx_, t);
 }
 
 void TimModel::updateEvent(Cycles, bool software) {
-  pscA_ = psc_;
-  if (cr1_ & kArpe) arrA_ = arr_;
+  pscA_ = reg(kPsc);
+  if (reg(kCr1) & kArpe) arrA_ = reg(kArr);
   for (int ch = 0; ch < 4; ++ch)
-    if (preloaded(ch)) ccrA_[ch] = ccr_[ch];
-  if (kind_ == Kind::Advanced) rep_ = rcr_;
-  if (!(software && (cr1_ & kUrs))) sr_ |= kUif;
+    if (preloaded(ch)) ccrA_[ch] = reg(kCcr1 + 4 * ch);
+  rep_ = reg(kRcr);  // 0 where the timer has no repetition counter
+  if (!(software && (reg(kCr1) & kUrs))) reg(kSr) |= kUif;
 }
 
 void TimModel::matchesAt(Cycles) {
   for (int ch = 0; ch < 4; ++ch)
-    if (isOutput(ch) && ccrA_[ch] == cnt_) sr_ |= 2u << ch;
+    if (isOutput(ch) && ccrA_[ch] == cnt_) reg(kSr) |= bits("SR", "CC1IF") << ch;
 }
 
 void TimModel::stepExternal(Cycles t) {
@@ -437,11 +375,10 @@ void TimModel::trgo(Cycles t) {
 
 void TimModel::onTrigger(Cycles t) {
   const bool passed = advanceTo(t);
-  const uint32_t sms = (smcr_ & 7u) | ((smcr_ >> 13) & 8u);
-  const uint32_t ts = ((smcr_ >> 4) & 7u) | ((smcr_ >> 17) & 0x18u);
-  if (ts != 0 || sms == 0) return;  // only ITR0 is wired, to the master
-  sr_ |= kTif;
-  if (extClock() && (cr1_ & kCen) && ++pscPhase_ > pscA_) {
+  const uint32_t smcr = reg(kSmcr);
+  if (triggerInput(smcr) != 0 || slaveMode(smcr) == 0) return;  // only ITR0 is wired, to the master
+  reg(kSr) |= kTif;
+  if (extClock() && (reg(kCr1) & kCen) && ++pscPhase_ > pscA_) {
     pscPhase_ = 0;
     stepExternal(t);
   }
@@ -450,10 +387,10 @@ void TimModel::onTrigger(Cycles t) {
 }
 
 bool TimModel::wantsTrigger() const {
-  const uint32_t ts = ((smcr_ >> 4) & 7u) | ((smcr_ >> 17) & 0x18u);
-  if (ts != 0) return false;
-  if (extClock() && (cr1_ & kCen)) return true;
-  return (smcr_ & 7u) != 0 && (dier_ & kTif) && !(sr_ & kTif);
+  const uint32_t smcr = reg(kSmcr);
+  if (triggerInput(smcr) != 0) return false;
+  if (extClock() && (reg(kCr1) & kCen)) return true;
+  return kSms.of(smcr) != 0 && (reg(kDier) & kTif) && !(reg(kSr) & kTif);
 }
 
 void TimModel::sync() {
@@ -485,11 +422,11 @@ void TimModel::reschedule() {
   const uint32_t last = top();
   const Cycles overflowAt = overflowTime_;
   Cycles next = kNever;
-  const bool pinDriven = (reg(kCcer) & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
-  const bool slaveCounts = slave_ && ((cr2_ >> 4) & 7u) == kMmsUpdate && slave_->wantsTrigger();
-  if (slaveCounts || pinDriven || ((dier_ & kUif) && !(sr_ & kUif))) next = overflowAt;
+  const uint32_t dier = reg(kDier), sr = reg(kSr);
+  const bool slaveCounts = slave_ && kMms.of(reg(kCr2)) == kMmsUpdate && slave_->wantsTrigger();
+  if (slaveCounts || pinDriven() || ((dier & kUif) && !(sr & kUif))) next = overflowAt;
   // Output channels whose compare interrupt is enabled and whose flag is clear.
-  for (uint32_t m = (dier_ & ~sr_ & kCcIfMask) >> 1 & outputMask_; m; m &= m - 1) {
+  for (uint32_t m = (dier & ~sr & kCcIfMask) >> 1 & outputMask_; m; m &= m - 1) {
     const uint32_t c = ccrA_[__builtin_ctz(m)];
     if (c > cnt_ && c <= last)
       next = std::min(next, timeOfCount(c));
@@ -508,7 +445,7 @@ void TimModel::reschedule() {
 // every compare match.
 void TimModel::decodeChannels() {
   for (int ch = 0; ch < 4; ++ch) {
-    const uint32_t ccmr = ccmr_[ch >> 1];
+    const uint32_t ccmr = reg(ch < 2 ? kCcmr1 : kCcmr2);
     const unsigned shift = (ch & 1) ? 8 : 0;
     const bool output = ((ccmr >> shift) & 3u) == 0;
     mode_[ch] =
@@ -545,32 +482,34 @@ void TimModel::updateRefs() {
   }
 }
 
+bool TimModel::pinDriven() const { return (reg(kCcer) & kCc1e) && (!hasMoe_ || (reg(kBdtr) & kMoe)); }
+
 void TimModel::updatePin(Cycles t) {
-  const bool driven = (reg(kCcer) & kCc1e) && (kind_ != Kind::Advanced || (bdtr_ & kMoe));
-  const bool level = driven ? ref_[0] != ((reg(kCcer) & kCc1p) != 0) : true;
+  const bool level = pinDriven() ? ref_[0] != ((reg(kCcer) & kCc1p) != 0) : true;
   if (level == pin_) return;
   pin_ = level;
   lastEdge_ = std::max(lastEdge_, t);
-  if (kind_ == Kind::Advanced)
+  if (output_ == SyncOutput::Hsync)
     video_.hsync(lastEdge_, level);
   else
     video_.vsync(lastEdge_, level);
 }
 
 void TimModel::updateIrq() {
-  const uint32_t active = sr_ & dier_;
+  const uint32_t sr = reg(kSr), dier = reg(kDier);
+  const uint32_t active = sr & dier;
   auto set = [this](int slot, int irqn, bool high) {
     if (line_[slot] == high) return;
     line_[slot] = high;
     irq_.setLevel(irqn, high);
   };
-  if (kind_ == Kind::Advanced) {
-    set(0, kTim1BrkIrq, (dier_ & kBif) && (sr_ & (kBif | kB2if | kSbif)));
-    set(1, kTim1UpIrq, active & kUif);
-    set(2, kTim1TrgComIrq, active & (kTif | kComIf));
-    set(3, kTim1CcIrq, active & kCcIfMask);
+  if (irqLine_ >= 0) {
+    set(0, irqLine_, active & interruptEnables_);  // one line for every source
   } else {
-    set(0, kTim2Irq, active & 0x5Fu);
+    set(0, brkIrq_, (dier & kBif) && (sr & (kBif | kB2if | kSbif)));
+    set(1, upIrq_, active & kUif);
+    set(2, trgComIrq_, active & (kTif | kComIf));
+    set(3, ccIrq_, active & kCcIfMask);
   }
 }
 

@@ -48,10 +48,13 @@ class TimModel : public RegisterBlock<TimModel> {
  public:
   // cppcheck-suppress duplInheritedMember ; the base reads the model's own trait
   static constexpr bool kWholeWordWrites = true;
-  enum class Kind { Advanced /* TIM1 */, General32 /* TIM2 */ };
+  // The sync signal that channel 1's pin carries on this board.
+  enum class SyncOutput { Hsync /* TIM1, PA8 */, Vsync /* TIM2, PA0 */ };
 
-  // info: blocks::kTim1 (Advanced) or blocks::kTim2 (General32).
-  TimModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Kind kind,
+  // info: blocks::kTim1 or blocks::kTim2; what sets them apart (counter
+  // width, the registers and fields each has, its interrupt lines, its
+  // bus) is read from it.
+  TimModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& irq, const ClockTree& clocks, SyncOutput output,
            VideoSignals& video);
   ~TimModel() override;
 
@@ -107,6 +110,7 @@ class TimModel : public RegisterBlock<TimModel> {
   // Outputs and interrupts.
   void decodeChannels();
   bool isOutput(int ch) const { return mode_[ch] >= 0; }
+  bool pinDriven() const;  // channel 1's output enabled (and, on TIM1, the main output)
   bool preloaded(int ch) const { return preload_[ch]; }
   void updateRefs();
   void updatePin(Cycles t);
@@ -117,23 +121,25 @@ class TimModel : public RegisterBlock<TimModel> {
   Scheduler& sched_;
   IrqLines& irq_;
   const ClockTree& clocks_;
-  const Kind kind_;
   VideoSignals& video_;
-  const uint32_t maxCount_;
+  const SyncOutput output_;
+  // What the timer's table says of it.
+  const uint32_t maxCount_;                       // CNT's width
+  const bool onApb2_;                             // its kernel clock is APB2's timer clock (else APB1's)
+  const bool hasMoe_;                             // a break and dead-time register whose MOE gates the outputs
+  const bool hasUifCopy_;                         // CNT's bit 31 can show UIF
+  const uint32_t egrFlags_;                       // the flags that EGR's event bits raise
+  const uint32_t interruptEnables_;               // DIER's interrupt enables
+  const int upIrq_, brkIrq_, trgComIrq_, ccIrq_;  // TIM1's four lines
+  const int irqLine_;                             // or the one line of every source (TIM2)
   Event event_{&TimModel::onEvent, this};
   TimModel* slave_ = nullptr;
   TimModel* master_ = nullptr;
   void (*updateObserver_)(void*, Cycles) = nullptr;
   void* updateCtx_ = nullptr;
 
-  // Registers as written (preload side where there is one).
-  uint32_t cr1_ = 0, cr2_ = 0, smcr_ = 0, dier_ = 0, sr_ = 0;
-  uint32_t ccmr_[3] = {};
-  uint32_t psc_ = 0, arr_ = 0, rcr_ = 0, bdtr_ = 0,
-           dcr_ = 0;  // CCER is in the base's storage (the write rules test CCxE there)
-  uint32_t ccr_[6] = {};
-  uint32_t or1_ = 0, or2_ = 0, or3_ = 0;
-  // Active (shadow) values, loaded at the update event.
+  // The registers as written (the preload side where there is one) are in
+  // the base's storage. Active (shadow) values, loaded at the update event.
   uint32_t pscA_ = 0, arrA_ = 0, rep_ = 0;
   uint32_t ccrA_[4] = {};
 

@@ -188,7 +188,7 @@ TEST_F(SpiModelTest, RowCompleteReArmWaitsForTheNextTxdmaen) {
 // With TIM1 making HSYNC, every sync edge before a run's first bit reaches
 // the monitor before the run does.
 TEST_F(SpiModelTest, SyncEdgesComeBeforeThePixelRunsAfterThem) {
-  sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
+  sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::SyncOutput::Hsync, video};
   spi.addSyncTimer(tim1);
   const uint32_t t = sim::blocks::kTim1.base;
   wr(tim1, t + 0x28, 1);         // PSC

@@ -39,7 +39,7 @@ struct Tim1Alone {
   fakes::RecordingIrqLines lines{s};
   fakes::FixedClocks k;
   fakes::RecordingVideo v;
-  sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::Kind::Advanced, v};
+  sim::TimModel t{sim::blocks::kTim1, s, lines, k, sim::TimModel::SyncOutput::Hsync, v};
 
   // The timer takes its kernel clock when it starts counting.
   explicit Tim1Alone(uint32_t psc = 1, uint32_t kernelHz = 50'400'000) {
@@ -58,8 +58,8 @@ class TimTest : public ::testing::Test {
   fakes::RecordingIrqLines irq{sched};
   fakes::FixedClocks clocks;
   fakes::RecordingVideo video;
-  sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::Kind::Advanced, video};
-  sim::TimModel tim2{sim::blocks::kTim2, sched, irq, clocks, sim::TimModel::Kind::General32, video};
+  sim::TimModel tim1{sim::blocks::kTim1, sched, irq, clocks, sim::TimModel::SyncOutput::Hsync, video};
+  sim::TimModel tim2{sim::blocks::kTim2, sched, irq, clocks, sim::TimModel::SyncOutput::Vsync, video};
   uint64_t fired = 0;
 
   TimTest() { tim1.connectSlave(tim2); }
