@@ -7,33 +7,57 @@
 namespace sim {
 
 namespace {
-// Offsets from 0x40020000; reset values and masks are in the block's description.
-constexpr uint32_t kIsr = 0x00;    // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
-constexpr uint32_t kIfcr = 0x04;   // write-only: 1 clears the flag; CGIFn clears all four of the channel
-constexpr uint32_t kCselr = 0xA8;  // CnS at 4(n-1), the request that channel n serves
-// Channel n's block at 0x08 + 0x14 (n-1).
-using blocks::dma::kCcr;
-using blocks::dma::kChannelStride;
-using blocks::dma::kCmar;
-using blocks::dma::kCndtr;  // 16 bits; live remaining count
-using blocks::dma::kCpar;
+// Registers and fields by the names of the block's table; every channel's
+// fields are named as channel 1's.
+constexpr const PeripheralInfo& kInfo = blocks::kDma1;
+constexpr uint32_t kIsr = kInfo.offsetOf("ISR");
+constexpr uint32_t kIfcr = kInfo.offsetOf("IFCR");
+constexpr uint32_t kCselr = kInfo.offsetOf("CSELR");
+// Channel n's registers from CCR1 + (n-1) strides, in this order.
+constexpr uint32_t kFirstChannel = kInfo.offsetOf("CCR1");
+constexpr uint32_t kChannelStride = kInfo.offsetOf("CCR2") - kFirstChannel;
+constexpr uint32_t kCcr = kInfo.offsetOf("CCR1") - kFirstChannel;
+constexpr uint32_t kCndtr = kInfo.offsetOf("CNDTR1") - kFirstChannel;  // the live remaining count
+constexpr uint32_t kCpar = kInfo.offsetOf("CPAR1") - kFirstChannel;
+constexpr uint32_t kCmar = kInfo.offsetOf("CMAR1") - kFirstChannel;
 
-constexpr uint32_t kEn = 1u << 0;
-constexpr uint32_t kHtie = 1u << 2;
-constexpr uint32_t kDir = 1u << 4;  // 1: read memory, write peripheral
-constexpr uint32_t kCirc = 1u << 5;
-constexpr uint32_t kPinc = 1u << 6;
-constexpr uint32_t kMinc = 1u << 7;
-constexpr uint32_t kMem2Mem = 1u << 14;
-using blocks::dma::kCcrMask;
+constexpr uint32_t ccr(const char* field) { return kInfo.bits("CCR1", field); }
+constexpr uint32_t kEn = ccr("EN");
+constexpr uint32_t kTcie = ccr("TCIE");
+constexpr uint32_t kHtie = ccr("HTIE");
+constexpr uint32_t kTeie = ccr("TEIE");
+constexpr uint32_t kDir = ccr("DIR");  // 1: read memory, write peripheral
+constexpr uint32_t kCirc = ccr("CIRC");
+constexpr uint32_t kPinc = ccr("PINC");
+constexpr uint32_t kMinc = ccr("MINC");
+constexpr uint32_t kMem2Mem = ccr("MEM2MEM");
+constexpr Field kPsize = kInfo.field("CCR1", "PSIZE");
+constexpr Field kMsize = kInfo.field("CCR1", "MSIZE");
 
-// Channel flags, in ISR order.
-constexpr uint32_t kGif = 1u << 0;
-constexpr uint32_t kTcif = 1u << 1;
-constexpr uint32_t kHtif = 1u << 2;
-constexpr uint32_t kTeif = 1u << 3;
+// A channel's flags as ISR holds channel 1's; channel n's are kFlagStride
+// bits further up, in IFCR as in ISR.
+constexpr uint32_t kGif = kInfo.bits("ISR", "GIF1");
+constexpr uint32_t kTcif = kInfo.bits("ISR", "TCIF1");
+constexpr uint32_t kHtif = kInfo.bits("ISR", "HTIF1");
+constexpr uint32_t kTeif = kInfo.bits("ISR", "TEIF1");
+constexpr uint32_t kChannelFlags = kGif | kTcif | kHtif | kTeif;
+constexpr unsigned kFlagStride = kInfo.field("ISR", "GIF2").lsb - kInfo.field("ISR", "GIF1").lsb;
+// The flags of every channel; IFCR's CGIFn..CTEIFn lie where ISR's are.
+constexpr uint32_t everyChannel(uint32_t flags) {
+  uint32_t m = 0;
+  for (unsigned n = 0; n < blocks::dma::kChannels; ++n) m |= flags << (kFlagStride * n);
+  return m;
+}
+constexpr uint32_t kIfcrBits = everyChannel(kChannelFlags);
+static_assert(kInfo.bits("IFCR", "CGIF1") == kGif && kInfo.bits("IFCR", "CTEIF7") == kTeif << (6 * kFlagStride),
+              "IFCR clears the flags where ISR holds them");
+// CnS, the request channel n serves: C1S's field, kSelectStride bits
+// further up for each channel.
+constexpr Field kC1s = kInfo.field("CSELR", "C1S");
+constexpr unsigned kSelectStride = kInfo.field("CSELR", "C2S").lsb - kC1s.lsb;
 
-uint32_t sizeBytes(uint32_t field) { return field == 0 ? 1u : (field == 1 ? 2u : 4u); }
+// PSIZE/MSIZE: 0 byte, 1 halfword, 2 word.
+uint32_t sizeBytes(uint32_t code) { return code == 0 ? 1u : (code == 1 ? 2u : 4u); }
 }  // namespace
 
 uint32_t DmaPacing::takenBy(Cycles t) const {
@@ -45,19 +69,35 @@ uint32_t DmaPacing::takenBy(Cycles t) const {
 }
 
 DmaModel::DmaModel(Scheduler& sched, IrqLines& irq, AddressSpace& memory)
-    : RegisterBlock(blocks::kDma1), sched_(sched), irq_(irq), memory_(memory) {
-  for (int n = 1; n <= kChannels; ++n) ch(n).ccr = &reg(channelOffset(n) + kCcr);
+    : RegisterBlock(blocks::kDma1), sched_(sched), irq_(irq), memory_(memory), isr_(&reg(kIsr)) {
+  for (int n = 1; n <= kChannels; ++n) {
+    const uint32_t at = kFirstChannel + kChannelStride * static_cast<uint32_t>(n - 1);
+    ch(n).ccr = &reg(at + kCcr);
+    ch(n).written = &reg(at + kCndtr);
+  }
+}
+
+uint32_t DmaModel::flags(int channel) const {
+  return (*isr_ >> (kFlagStride * static_cast<unsigned>(channel - 1))) & kChannelFlags;
+}
+
+void DmaModel::raise(int channel, uint32_t flags) {
+  *isr_ |= (flags | kGif) << (kFlagStride * static_cast<unsigned>(channel - 1));
+}
+
+uint32_t DmaModel::selected(int channel) const {
+  return kC1s.of(reg(kCselr) >> (kSelectStride * static_cast<unsigned>(channel - 1)));
 }
 
 DmaModel::~DmaModel() { sched_.cancel(event_); }
 
 void DmaModel::connect(int channel, int requestId, DmaRequester& requester) {
-  ch(channel).requesters[requestId & 0xF] = &requester;
+  ch(channel).requesters[static_cast<uint32_t>(requestId) % kRequests] = &requester;
 }
 
 uint32_t DmaModel::readReg(uint32_t offset, uint32_t) {
   // The channel registers first: the receive rings poll CNDTR all the time.
-  const uint32_t rel = offset - channelOffset(1);
+  const uint32_t rel = offset - kFirstChannel;
   if (rel < kChannels * kChannelStride) {
     const uint32_t idx = rel / kChannelStride;
     Channel& c = ch_[idx];
@@ -66,30 +106,24 @@ uint32_t DmaModel::readReg(uint32_t offset, uint32_t) {
         return *c.ccr;
       case kCndtr:
         return c.streaming ? syncStream(static_cast<int>(idx) + 1, sched_.now()) : c.remaining;
-      case kCpar:
-        return static_cast<uint32_t>(c.cpar);
-      case kCmar:
-        return static_cast<uint32_t>(c.cmar);
       default:
-        return 0;
+        return fetch(offset);  // CPAR, CMAR: the low 32 bits of the address written
     }
   }
   if (offset == kIsr) return isr();
-  return offset == kCselr ? cselr_ : 0;
+  return fetch(offset);
 }
 
 uint32_t DmaModel::isr() {
   if (streamingMask_) syncAll(sched_.now());
-  uint32_t v = 0;
-  for (int n = 1; n <= kChannels; ++n) v |= ch(n).flags << (4 * (n - 1));
-  return v;
+  return *isr_;
 }
 
 // The description's write rules keep CNDTR, CPAR, CMAR and the CCR
 // configuration of an enabled channel before a write gets here.
 void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   const uint32_t v32 = static_cast<uint32_t>(value);
-  const uint32_t rel = offset - channelOffset(1);
+  const uint32_t rel = offset - kFirstChannel;
   if (rel < kChannels * kChannelStride) {
     const uint32_t idx = rel / kChannelStride;
     const int n = static_cast<int>(idx) + 1;
@@ -98,7 +132,7 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
     switch (rel - idx * kChannelStride) {
       case kCcr: {
         if (c.streaming) syncStream(n, sched_.now());
-        *c.ccr = v32 & kCcrMask;
+        store(offset, v32, ~0u);
         const bool nowEnabled = (*c.ccr & kEn) != 0;
         if (nowEnabled && !enabled) {
           // Enabling loads the internal address pointers from CPAR/CMAR.
@@ -117,12 +151,14 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
         return;
       }
       case kCndtr:
-        c.reload = c.remaining = v32 & 0xFFFFu;
+        c.remaining = store(offset, v32, ~0u);
         return;
       case kCpar:
+        store(offset, v32, ~0u);
         c.cpar = value;
         return;
       case kCmar:
+        store(offset, v32, ~0u);
         c.cmar = value;
         return;
       default:
@@ -131,22 +167,22 @@ void DmaModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   }
   if (offset == kIfcr) {
     if (streamingMask_) syncAll(sched_.now());
-    for (uint32_t m = v32 & 0x0FFFFFFFu; m;) {
-      const int group = __builtin_ctz(m) / 4;  // a channel with a bit to clear
-      const uint32_t bits = (v32 >> (4 * group)) & 0xFu;
-      m &= ~(0xFu << (4 * group));
-      Channel& c = ch_[group];
-      c.flags &= (bits & kGif) ? 0u : ~bits;
-      updateLine(group + 1);
+    for (uint32_t m = v32 & kIfcrBits; m;) {
+      const unsigned group = static_cast<unsigned>(__builtin_ctz(m)) / kFlagStride;  // a channel with a bit to clear
+      const unsigned shift = kFlagStride * group;
+      const uint32_t bits = (v32 >> shift) & kChannelFlags;
+      m &= ~(kChannelFlags << shift);
+      *isr_ &= ~(((bits & kGif) ? kChannelFlags : bits) << shift);
+      updateLine(static_cast<int>(group) + 1);
     }
     reschedule();
     return;
   }
   if (offset == kCselr) {
-    const uint32_t old = cselr_;
-    cselr_ = v32 & 0x0FFFFFFFu;
+    const uint32_t old = reg(kCselr);
+    const uint32_t now = store(offset, v32, ~0u);
     for (int n = 1; n <= kChannels; ++n)
-      if (((old ^ cselr_) >> (4 * (n - 1))) & 0xFu) notifyReady(n);
+      if (kC1s.of((old ^ now) >> (kSelectStride * static_cast<unsigned>(n - 1)))) notifyReady(n);
   }
 }
 
@@ -172,14 +208,14 @@ bool DmaModel::request(int channel, int requestId) {
 bool DmaModel::transferOne(int channel) {
   Channel& c = ch(channel);
   const uint32_t k = c.lapStart - c.remaining;
-  const uint64_t periph = c.cpar + ((*c.ccr & kPinc) ? uint64_t(k) * sizeBytes((*c.ccr >> 8) & 3u) : 0);
-  const uint64_t mem = c.cmar + ((*c.ccr & kMinc) ? uint64_t(k) * sizeBytes((*c.ccr >> 10) & 3u) : 0);
+  const uint64_t periph = c.cpar + ((*c.ccr & kPinc) ? uint64_t(k) * sizeBytes(kPsize.of(*c.ccr)) : 0);
+  const uint64_t mem = c.cmar + ((*c.ccr & kMinc) ? uint64_t(k) * sizeBytes(kMsize.of(*c.ccr)) : 0);
   const bool fromMemory = (*c.ccr & kDir) != 0;
   uint8_t byte = 0;
   const bool ok = memory_.load8(fromMemory ? mem : periph, byte) && memory_.store8(fromMemory ? periph : mem, byte);
   if (!ok) {
     // A bus error disables the channel; CNDTR keeps the failed transfer.
-    c.flags |= kTeif | kGif;
+    raise(channel, kTeif);
     *c.ccr &= ~kEn;
     return false;
   }
@@ -191,10 +227,11 @@ bool DmaModel::transferOne(int channel) {
 
 void DmaModel::counted(int channel) {
   Channel& c = ch(channel);
-  if (c.reload >= 2 && c.remaining == c.reload - c.reload / 2) c.flags |= kHtif | kGif;
+  const uint32_t reload = *c.written;
+  if (reload >= 2 && c.remaining == reload - reload / 2) raise(channel, kHtif);
   if (c.remaining == 0) {
-    c.flags |= kTcif | kGif;
-    if (*c.ccr & kCirc) c.remaining = c.lapStart = c.reload;
+    raise(channel, kTcif);
+    if (*c.ccr & kCirc) c.remaining = c.lapStart = reload;
   }
 }
 
@@ -205,7 +242,7 @@ bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, 
     return false;
   }
   const uint32_t k0 = c.lapStart - c.remaining;
-  const uint32_t step = (*c.ccr & kMinc) ? sizeBytes((*c.ccr >> 10) & 3u) : 0;
+  const uint32_t step = (*c.ccr & kMinc) ? sizeBytes(kMsize.of(*c.ccr)) : 0;
   // The run's bytes are loaded over whatever the vector held; what the load
   // does not reach is cut off below.
   bytes.resize(c.remaining);
@@ -218,7 +255,7 @@ bool DmaModel::startStream(int channel, int requestId, const DmaPacing& pacing, 
   c.streamStart = c.remaining;
   c.streamLen = len;
   c.streamError = error;
-  c.streamOwner = c.requesters[requestId & 0xF];
+  c.streamOwner = c.requesters[static_cast<uint32_t>(requestId) % kRequests];
   reschedule();
   return true;
 }
@@ -243,8 +280,9 @@ Cycles DmaModel::streamEnd(const Channel& c) const {
 // Time of the transfer that brings the lap to its half, or kNever when the
 // stream does not reach it (or has passed it).
 Cycles DmaModel::streamHalf(const Channel& c) const {
-  if (c.reload < 2) return kNever;
-  const uint32_t halfRemaining = c.reload - c.reload / 2;
+  const uint32_t reload = *c.written;
+  if (reload < 2) return kNever;
+  const uint32_t halfRemaining = reload - reload / 2;
   if (c.remaining <= halfRemaining || c.streamStart < halfRemaining) return kNever;
   const uint32_t k = c.streamStart - halfRemaining;  // transfers to get there
   if (k == 0 || k > c.streamLen) return kNever;
@@ -257,11 +295,11 @@ uint32_t DmaModel::syncStream(int channel, Cycles t) {
   const uint32_t before = c.remaining;
   const uint32_t done = std::min(c.streamLen, c.pacing.takenBy(t));
   const uint32_t after = c.streamStart - done;
-  const uint32_t reload = c.reload;
+  const uint32_t reload = *c.written;
   c.remaining = after;
   if (reload >= 2) {
     const uint32_t half = reload - reload / 2;
-    if (before > half && after <= half) c.flags |= kHtif | kGif;
+    if (before > half && after <= half) raise(channel, kHtif);
   }
   if (done < c.streamLen || t < streamEnd(c)) {
     updateLine(channel);
@@ -269,10 +307,10 @@ uint32_t DmaModel::syncStream(int channel, Cycles t) {
   }
   setStreaming(channel, false);
   if (c.streamError) {
-    c.flags |= kTeif | kGif;
+    raise(channel, kTeif);
     *c.ccr &= ~kEn;
   } else if (after == 0) {
-    c.flags |= kTcif | kGif;
+    raise(channel, kTcif);
     if (*c.ccr & kCirc) c.remaining = c.lapStart = reload;
   }
   updateLine(channel);
@@ -311,8 +349,9 @@ void DmaModel::notifyReady(int channel) {
 
 void DmaModel::updateLine(int channel) {
   Channel& c = ch(channel);
-  const uint32_t enables = (*c.ccr >> 1) & 7u;  // TCIE, HTIE, TEIE line up with TCIF, HTIF, TEIF
-  const bool high = ((c.flags >> 1) & enables) != 0;
+  const uint32_t f = flags(channel);
+  const bool high =
+      ((*c.ccr & kTcie) && (f & kTcif)) || ((*c.ccr & kHtie) && (f & kHtif)) || ((*c.ccr & kTeie) && (f & kTeif));
   if (high != c.line) {
     c.line = high;
     irq_.setLevel(kFirstIrq + channel - 1, high);
@@ -336,7 +375,7 @@ void DmaModel::reschedule() {
   for (uint32_t m = streamingMask_; m; m &= m - 1) {
     const Channel& c = ch_[__builtin_ctz(m)];
     next = std::min(next, streamEnd(c));
-    if ((*c.ccr & kHtie) && !(c.flags & kHtif)) next = std::min(next, streamHalf(c));
+    if ((*c.ccr & kHtie) && !(flags(__builtin_ctz(m) + 1) & kHtif)) next = std::min(next, streamHalf(c));
   }
   if (next == kNever)
     sched_.cancel(event_);

@@ -69,8 +69,10 @@ class DmaModel : public RegisterBlock<DmaModel> {
  public:
   // cppcheck-suppress duplInheritedMember ; the base reads the model's own trait
   static constexpr bool kWholeWordWrites = true;
-  static constexpr int kChannels = blocks::dma::kChannels;
+  static constexpr int kChannels = static_cast<int>(blocks::dma::kChannels);
   static constexpr int kFirstIrq = blocks::kDma1.irq("DMA1_Channel1");  // channel n is kFirstIrq + n - 1
+  // The requests a channel can select (its CnS field's values).
+  static constexpr uint32_t kRequests = 1u << blocks::kDma1.field("CSELR", "C1S").width;
 
   DmaModel(Scheduler& sched, IrqLines& irq, AddressSpace& memory);
   ~DmaModel() override;
@@ -105,22 +107,19 @@ class DmaModel : public RegisterBlock<DmaModel> {
   // received byte's store, is not modelled).
   Cycles portFreeAt() const { return portFree_; }
 
-  // Register offsets, for the tests and the requesters.
-  static constexpr uint32_t channelOffset(int channel) {
-    return blocks::dma::channelOffset(static_cast<uint32_t>(channel));
-  }
-
  private:
   struct Channel {
-    uint32_t* ccr = nullptr;  // CCR, kept in the base's storage (the write rules test EN there)
-    uint32_t reload = 0;      // the count last written to CNDTR
-    uint32_t remaining = 0;   // CNDTR
-    uint32_t lapStart = 0;    // remaining when the address pointers were (re)loaded
+    // In the base's storage: CCR and the count last written to CNDTR (the
+    // reload of a circular channel).
+    uint32_t* ccr = nullptr;
+    const uint32_t* written = nullptr;
+    uint32_t remaining = 0;  // what CNDTR reads: the transfers left
+    uint32_t lapStart = 0;   // remaining when the address pointers were (re)loaded
+    // CPAR/CMAR as written, all 64 bits (the base keeps the low 32 that a read gives).
     uint64_t cpar = 0;
     uint64_t cmar = 0;
-    uint32_t flags = 0;  // GIF, TCIF, HTIF, TEIF in ISR order
     bool line = false;
-    DmaRequester* requesters[16] = {};
+    DmaRequester* requesters[kRequests] = {};  // by the CSELR value that selects each
     // Stream in progress.
     bool streaming = false;
     DmaPacing pacing;
@@ -134,7 +133,11 @@ class DmaModel : public RegisterBlock<DmaModel> {
   static void onEvent(void* ctx, Cycles when);
   Channel& ch(int channel) { return ch_[channel - 1]; }
   const Channel& ch(int channel) const { return ch_[channel - 1]; }
-  uint32_t selected(int channel) const { return (cselr_ >> (4 * (channel - 1))) & 0xFu; }
+  uint32_t selected(int channel) const;
+  // The channel's GIF, TCIF, HTIF, TEIF as ISR holds channel 1's; raise()
+  // sets flags and GIF with them.
+  uint32_t flags(int channel) const;
+  void raise(int channel, uint32_t flags);
   inline uint32_t readReg(uint32_t offset, uint32_t lanes);
   __attribute__((noinline)) uint32_t isr();
   void writeReg(uint32_t offset, uint64_t value, uint32_t mask);
@@ -156,7 +159,7 @@ class DmaModel : public RegisterBlock<DmaModel> {
   IrqLines& irq_;
   AddressSpace& memory_;
   Channel ch_[kChannels];
-  uint32_t cselr_ = 0;
+  uint32_t* isr_;  // ISR in the base's storage: every channel's flags
   uint32_t streamingMask_ = 0;  // bit n-1: channel n runs a stream
   DmaPortTiming* portTiming_ = nullptr;
   Cycles portFree_ = 0;

@@ -438,23 +438,82 @@ inline constexpr PeripheralInfo kIwdg{"IWDG",    0x40003000u,       0x400u,  {0,
                                       count(kIwdgRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ DMA1
+// Seven channels, channel n's four registers at 0x08 + 0x14 (n-1). While a
+// channel is enabled its configuration in CCR is fixed (the interrupt
+// enables and EN stay writable), CNDTR is read-only and CPAR/CMAR must not
+// be written.
 namespace dma {
 constexpr uint32_t kChannels = 7;
 constexpr uint32_t kChannelStride = 0x14;
 constexpr uint32_t channelOffset(uint32_t channel) { return 0x08u + kChannelStride * (channel - 1); }
-constexpr uint32_t kCcr = 0x0, kCndtr = 0x4, kCpar = 0x8, kCmar = 0xC;  // within a channel's block
-constexpr uint32_t kEn = 1u << 0;
-// Interrupt enables and EN stay writable while the channel runs; the rest
-// of the configuration is fixed then.
-constexpr uint32_t kCcrMask = 0x7FFFu;
-constexpr uint32_t kCcrLive = 0x000Fu;
+
+// The fields of one channel's registers; `ccr` names its CCR, whose EN
+// fixes the rest while it is set.
+struct ChannelFields {
+  std::array<Field, 12> ccr;
+  std::array<Field, 1> cndtr, cpar, cmar;
+};
+constexpr ChannelFields channelFields(const char* ccr) {
+  const Condition on{ccr, "EN"};
+  constexpr Access rw = Access::ReadWrite;
+  return {{{
+              {"EN", 0, 1},
+              {"TCIE", 1, 1},
+              {"HTIE", 2, 1},
+              {"TEIE", 3, 1},
+              {"DIR", 4, 1, rw, Modelled::Yes, on},  // 1: read memory, write the peripheral
+              {"CIRC", 5, 1, rw, Modelled::Yes, on},
+              {"PINC", 6, 1, rw, Modelled::Yes, on},
+              {"MINC", 7, 1, rw, Modelled::Yes, on},
+              // Only the low byte moves whatever the sizes say; the addresses
+              // step by them.
+              {"PSIZE", 8, 2, rw, Modelled::Yes, on},
+              {"MSIZE", 10, 2, rw, Modelled::Yes, on},
+              // The one master port serves one transfer at a time, the
+              // waiting ones in the order requested. The priority would
+              // order only requests that wait for the port at the same
+              // moment; our firmware writes it (pixel stream very high,
+              // receivers low), and the port timing a transfer waits for
+              // is modelled either way.
+              {"PL", 12, 2, rw, Modelled::No, on},
+              {"MEM2MEM", 14, 1, rw, Modelled::Yes, on},
+          }},
+          {{{"NDT", 0, 16, rw, Modelled::Yes, on}}},  // the live remaining count
+          {{{"PA", 0, 32, rw, Modelled::Yes, on}}},
+          {{{"MA", 0, 32, rw, Modelled::Yes, on}}}};
+}
+inline constexpr std::array<ChannelFields, kChannels> kChannelFields = {
+    channelFields("CCR1"), channelFields("CCR2"), channelFields("CCR3"), channelFields("CCR4"),
+    channelFields("CCR5"), channelFields("CCR6"), channelFields("CCR7")};
+
+// ISR and IFCR: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1); a 1 written
+// to CGIFn clears all four of the channel.
+constexpr const char* kFlagNames[kChannels][4] = {
+    {"GIF1", "TCIF1", "HTIF1", "TEIF1"}, {"GIF2", "TCIF2", "HTIF2", "TEIF2"}, {"GIF3", "TCIF3", "HTIF3", "TEIF3"},
+    {"GIF4", "TCIF4", "HTIF4", "TEIF4"}, {"GIF5", "TCIF5", "HTIF5", "TEIF5"}, {"GIF6", "TCIF6", "HTIF6", "TEIF6"},
+    {"GIF7", "TCIF7", "HTIF7", "TEIF7"}};
+constexpr const char* kClearNames[kChannels][4] = {
+    {"CGIF1", "CTCIF1", "CHTIF1", "CTEIF1"}, {"CGIF2", "CTCIF2", "CHTIF2", "CTEIF2"},
+    {"CGIF3", "CTCIF3", "CHTIF3", "CTEIF3"}, {"CGIF4", "CTCIF4", "CHTIF4", "CTEIF4"},
+    {"CGIF5", "CTCIF5", "CHTIF5", "CTEIF5"}, {"CGIF6", "CTCIF6", "CHTIF6", "CTEIF6"},
+    {"CGIF7", "CTCIF7", "CHTIF7", "CTEIF7"}};
+constexpr std::array<Field, 4 * kChannels> flagFields(const char* const (&names)[kChannels][4], Access access) {
+  std::array<Field, 4 * kChannels> f{};
+  for (uint32_t i = 0; i < 4 * kChannels; ++i) f[i] = {names[i / 4][i % 4], static_cast<uint8_t>(i), 1, access};
+  return f;
+}
+inline constexpr auto kIsr = flagFields(kFlagNames, Access::ReadOnly);
+inline constexpr auto kIfcr = flagFields(kClearNames, Access::WriteOnly);
+// CnS: the request that channel n serves.
+inline constexpr Field kCselr[] = {{"C1S", 0, 4},  {"C2S", 4, 4},  {"C3S", 8, 4},  {"C4S", 12, 4},
+                                   {"C5S", 16, 4}, {"C6S", 20, 4}, {"C7S", 24, 4}};
 
 constexpr size_t kRegisters = 3 + 4 * kChannels;  // ISR, IFCR, CSELR and four per channel
 constexpr std::array<RegisterRow, kRegisters> regs() {
   std::array<RegisterRow, kRegisters> r{};
-  r[0] = {"ISR", 0x00, 0, 0};                 // read-only: GIF, TCIF, HTIF, TEIF of channel n at 4(n-1)
-  r[1] = {"IFCR", 0x04, 0, 0, Lanes::Zeros};  // write-only: 1 clears the flag
-  r[2] = {"CSELR", 0xA8, 0, 0x0FFFFFFF};      // CnS at 4(n-1): the request channel n serves
+  r[0] = {"ISR", 0x00, 0, kIsr};
+  r[1] = {"IFCR", 0x04, 0, kIfcr, Lanes::Zeros};
+  r[2] = {"CSELR", 0xA8, 0, kCselr};
   constexpr const char* kNames[kChannels][4] = {
       {"CCR1", "CNDTR1", "CPAR1", "CMAR1"}, {"CCR2", "CNDTR2", "CPAR2", "CMAR2"}, {"CCR3", "CNDTR3", "CPAR3", "CMAR3"},
       {"CCR4", "CNDTR4", "CPAR4", "CMAR4"}, {"CCR5", "CNDTR5", "CPAR5", "CMAR5"}, {"CCR6", "CNDTR6", "CPAR6", "CMAR6"},
@@ -462,28 +521,18 @@ constexpr std::array<RegisterRow, kRegisters> regs() {
   size_t i = 3;
   for (uint32_t n = 1; n <= kChannels; ++n) {
     const uint32_t c = channelOffset(n);
-    const uint32_t offsets[4] = {c + kCcr, c + kCndtr, c + kCpar, c + kCmar};
-    const uint32_t writable[4] = {kCcrMask, 0x0000FFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    const ChannelFields& f = kChannelFields[n - 1];
     // cppcheck-suppress containerOutOfBounds ; r holds kRegisters rows, i stops there
-    for (int k = 0; k < 4; ++k) r[i++] = {kNames[n - 1][k], offsets[k], 0, writable[k]};
-  }
-  return r;
-}
-// While a channel is enabled its CCR configuration is read-only, CNDTR is
-// read-only and CPAR/CMAR must not be written.
-constexpr std::array<WriteRule, 4 * kChannels> rules() {
-  std::array<WriteRule, 4 * kChannels> r{};
-  size_t i = 0;
-  for (uint32_t n = 1; n <= kChannels; ++n) {
-    const uint32_t c = channelOffset(n);
-    r[i++] = {c + kCcr, kCcrMask & ~kCcrLive, c + kCcr, kEn};
-    for (uint32_t reg : {c + kCndtr, c + kCpar, c + kCmar}) r[i++] = {reg, kWholeRegister, c + kCcr, kEn};
+    r[i++] = {kNames[n - 1][0], c + 0x0, 0, f.ccr};
+    r[i++] = {kNames[n - 1][1], c + 0x4, 0, f.cndtr};
+    r[i++] = {kNames[n - 1][2], c + 0x8, 0, f.cpar};
+    r[i++] = {kNames[n - 1][3], c + 0xC, 0, f.cmar};
   }
   return r;
 }
 }  // namespace dma
 inline constexpr auto kDma1Regs = dma::regs();
-inline constexpr auto kDma1Rules = dma::rules();
+inline constexpr auto kDma1Rules = rulesOf<ruleCount(kDma1Regs.data(), count(kDma1Regs))>(kDma1Regs.data(), count(kDma1Regs));
 inline constexpr IrqLine kDma1Irqs[] = {{"DMA1_Channel1", 11}, {"DMA1_Channel2", 12}, {"DMA1_Channel3", 13},
                                         {"DMA1_Channel4", 14}, {"DMA1_Channel5", 15}, {"DMA1_Channel6", 16},
                                         {"DMA1_Channel7", 17}};

@@ -83,15 +83,18 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
   EXPECT_EQ(j["refused_writes"], json::object());
   EXPECT_NE(r.out.find("refused register writes: none\n"), std::string::npos) << r.out;
   // The fields the models leave out that it changes act on nothing here, as
-  // their comments in the block tables say: the speeds of its video and
-  // serial output pins (the model's pins change at once whatever their
-  // speed), TIM1's master/slave delay (TIM1 takes no trigger input) and its
-  // break polarities (no break input is enabled); each once, at start-up.
-  const json expected = {{"GPIOA OSPEEDR.OSPEEDR2", 1},  {"GPIOA OSPEEDR.OSPEEDR5", 1},
-                         {"GPIOA OSPEEDR.OSPEEDR9", 1},  {"GPIOA OSPEEDR.OSPEEDR10", 1},
-                         {"GPIOA OSPEEDR.OSPEEDR15", 1}, {"GPIOB OSPEEDR.OSPEEDR5", 1},
-                         {"TIM1 SMCR.MSM", 1},           {"TIM1 BDTR.BKP", 1},
-                         {"TIM1 BDTR.BK2P", 1}};
+  // their comments in the block tables say; each once, at start-up.
+  const json expected = {
+      {"GPIOA OSPEEDR.OSPEEDR2", 1},
+      {"GPIOA OSPEEDR.OSPEEDR5", 1},
+      {"GPIOA OSPEEDR.OSPEEDR9", 1},
+      {"GPIOA OSPEEDR.OSPEEDR10", 1},
+      {"GPIOA OSPEEDR.OSPEEDR15", 1},
+      {"GPIOB OSPEEDR.OSPEEDR5", 1},
+      {"TIM1 SMCR.MSM", 1},
+      {"TIM1 BDTR.BKP", 1},
+      {"TIM1 BDTR.BK2P", 1},
+      {"DMA1 CCR3.PL", 1}};
   EXPECT_EQ(j["unmodelled_writes"], expected) << j["unmodelled_writes"].dump();
   for (const auto& [field, count] : expected.items())
     EXPECT_NE(r.out.find(field + " x" + count.dump()), std::string::npos) << field << "\n" << r.out;
