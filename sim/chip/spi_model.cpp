@@ -7,36 +7,39 @@
 namespace sim {
 
 namespace {
-// Offsets from 0x40013000; reset values and masks are in the block's description.
-using blocks::spi::kCr1;
-using blocks::spi::kCr2;
-using blocks::spi::kCrcpr;
-using blocks::spi::kDr;
-using blocks::spi::kSr;
-constexpr uint32_t kRxcrcr = 0x14;                            // read-only
-constexpr uint32_t kTxcrcr = 0x18;                            // read-only
-constexpr uint32_t kCr2Reset = blocks::kSpi1.resetOf("CR2");  // DS = 0111, 8-bit frames
+// Registers and fields by the names of the block's table.
+constexpr const PeripheralInfo& kInfo = blocks::kSpi1;
+constexpr uint32_t kCr1 = kInfo.offsetOf("CR1");
+constexpr uint32_t kCr2 = kInfo.offsetOf("CR2");
+constexpr uint32_t kSr = kInfo.offsetOf("SR");
+constexpr uint32_t kDr = kInfo.offsetOf("DR");
+constexpr uint32_t kCr2Reset = kInfo.resetOf("CR2");  // DS = 0111, 8-bit frames
 
-constexpr uint32_t kMstr = 1u << 2;
-constexpr uint32_t kSpe = 1u << 6;
-constexpr uint32_t kSsi = 1u << 8;
-constexpr uint32_t kSsm = 1u << 9;
-constexpr uint32_t kTxdmaen = 1u << 1;
-constexpr uint32_t kSsoe = 1u << 2;
-constexpr uint32_t kErrie = 1u << 5;
-constexpr uint32_t kRxneie = 1u << 6;
-constexpr uint32_t kTxeie = 1u << 7;
-constexpr uint32_t kFrxth = 1u << 12;
-constexpr uint32_t kDsMask = 0xFu << 8;
+constexpr uint32_t kMstr = kInfo.bits("CR1", "MSTR");
+constexpr uint32_t kSpe = kInfo.bits("CR1", "SPE");
+constexpr uint32_t kSsi = kInfo.bits("CR1", "SSI");
+constexpr uint32_t kSsm = kInfo.bits("CR1", "SSM");
+constexpr Field kBr = kInfo.field("CR1", "BR");
+constexpr uint32_t kTxdmaen = kInfo.bits("CR2", "TXDMAEN");
+constexpr uint32_t kSsoe = kInfo.bits("CR2", "SSOE");
+constexpr uint32_t kErrie = kInfo.bits("CR2", "ERRIE");
+constexpr uint32_t kRxneie = kInfo.bits("CR2", "RXNEIE");
+constexpr uint32_t kTxeie = kInfo.bits("CR2", "TXEIE");
+constexpr uint32_t kFrxth = kInfo.bits("CR2", "FRXTH");
+constexpr Field kDs = kInfo.field("CR2", "DS");
+// DS values below 0011 are no frame size; the chip takes them as 8 bits.
+constexpr uint32_t kSmallestDs = 3;
 
-constexpr uint32_t kRxne = 1u << 0;
-constexpr uint32_t kTxe = 1u << 1;
-constexpr uint32_t kCrcErr = 1u << 4;
-constexpr uint32_t kModf = 1u << 5;
-constexpr uint32_t kOvr = 1u << 6;
-constexpr uint32_t kBsy = 1u << 7;
-constexpr unsigned kFrlvlPos = 9;
-constexpr unsigned kFtlvlPos = 11;
+constexpr uint32_t kRxne = kInfo.bits("SR", "RXNE");
+constexpr uint32_t kTxe = kInfo.bits("SR", "TXE");
+constexpr uint32_t kCrcErr = kInfo.bits("SR", "CRCERR");
+constexpr uint32_t kModf = kInfo.bits("SR", "MODF");
+constexpr uint32_t kOvr = kInfo.bits("SR", "OVR");
+constexpr uint32_t kBsy = kInfo.bits("SR", "BSY");
+constexpr Field kFrlvl = kInfo.field("SR", "FRLVL");
+constexpr Field kFtlvl = kInfo.field("SR", "FTLVL");
+// The flags that stand until software clears them, kept in SR's storage.
+constexpr uint32_t kStickyFlags = kCrcErr | kModf | kOvr;
 
 constexpr uint32_t kRxFifoBytes = 4;
 }  // namespace
@@ -48,43 +51,34 @@ SpiModel::SpiModel(Scheduler& sched, IrqLines& irq, const ClockTree& clocks, Dma
       clocks_(clocks),
       dma_(dma),
       video_(video),
-      cr2_(kCr2Reset),
-      crcpr_(blocks::kSpi1.resetOf("CRCPR")) {
+      sr_(&reg(kSr)) {
+  *sr_ &= kStickyFlags;  // the rest of SR is worked out when it is read
   dma_.connect(kTxChannel, kTxRequest, *this);
 }
 
 uint32_t SpiModel::readReg(uint32_t offset, uint32_t lanes) {
   const Cycles now = sched_.now();
   switch (offset) {
-    case kCr1:
-      return reg(kCr1);
-    case kCr2:
-      return cr2_;
     case kSr: {
       syncRx(now);
       const uint32_t v = status(now);
-      if (ovrDrRead_ && ovr_) ovr_ = false;  // DR then SR: the overrun is cleared
+      if (ovrDrRead_) *sr_ &= ~kOvr;  // DR then SR: the overrun is cleared
       ovrDrRead_ = false;
-      if (modf_) modfSeen_ = true;
+      if (*sr_ & kModf) modfSeen_ = true;
       updateIrq();
       return v;
     }
     case kDr: {
       syncRx(now);
       // A 16- or 32-bit read packs two 8-bit frames unless RXNE is at 8 bits.
-      const uint32_t frames = (((lanes >> 8) & 0xFFu) && !(cr2_ & kFrxth)) ? 2 : 1;
+      const uint32_t frames = (((lanes >> 8) & 0xFFu) && !(reg(kCr2) & kFrxth)) ? 2 : 1;
       rxFifo_ -= std::min(frames, rxFifo_);
-      ovrDrRead_ = ovr_;
+      ovrDrRead_ = (*sr_ & kOvr) != 0;
       updateIrq();
       return 0;  // MISO is not connected: the shifted-in bits are zeros
     }
-    case kCrcpr:
-      return crcpr_;
-    case kRxcrcr:
-    case kTxcrcr:
-      return 0;
     default:
-      return 0;
+      return fetch(offset);  // CR1, CR2, CRCPR as written; the CRC registers read 0
   }
 }
 
@@ -95,16 +89,19 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
     case kCr1: {
       syncRx(now);
       const uint32_t old = reg(kCr1);
-      if (modf_ && modfSeen_) modf_ = modfSeen_ = false;
-      reg(kCr1) = v & 0xFFFFu;
+      if ((*sr_ & kModf) && modfSeen_) {
+        *sr_ &= ~kModf;
+        modfSeen_ = false;
+      }
+      store(kCr1, v, ~0u);
       // A master whose NSS input is low has lost the bus to another master:
       // mode fault, the SPI falls back to slave and switches off. The input
       // is SSI under software management (SSM); otherwise it is the NSS pin,
       // which nothing drives on this board (it reads low), unless the master
       // drives NSS itself (SSOE).
-      const bool nssLow = (reg(kCr1) & kSsm) ? !(reg(kCr1) & kSsi) : !(cr2_ & kSsoe);
+      const bool nssLow = (reg(kCr1) & kSsm) ? !(reg(kCr1) & kSsi) : !(reg(kCr2) & kSsoe);
       if ((reg(kCr1) & kSpe) && (reg(kCr1) & kMstr) && nssLow) {
-        modf_ = true;
+        *sr_ |= kModf;
         modfSeen_ = false;
         reg(kCr1) &= ~(kSpe | kMstr);
       }
@@ -114,16 +111,16 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
     }
     case kCr2: {
       syncRx(now);
-      const uint32_t old = cr2_;
-      cr2_ = v & 0x7FFFu;
-      if (((cr2_ & kDsMask) >> 8) < 3) cr2_ = (cr2_ & ~kDsMask) | kCr2Reset;  // unused sizes mean 8 bits
-      if ((old & kTxdmaen) && !(cr2_ & kTxdmaen)) stopPulling();
+      const uint32_t old = reg(kCr2);
+      const uint32_t cr2 = store(kCr2, v, ~0u);
+      if (kDs.of(cr2) < kSmallestDs) reg(kCr2) = (cr2 & ~kDs.mask()) | (kCr2Reset & kDs.mask());
+      if ((old & kTxdmaen) && !(reg(kCr2) & kTxdmaen)) stopPulling();
       tryStart();
       break;
     }
     case kSr:
-      if (!(v & kCrcErr)) crcerr_ = false;
-      if (modf_) modfSeen_ = true;
+      store(kSr, v, ~0u);  // a 0 written to CRCERR clears it
+      if (*sr_ & kModf) modfSeen_ = true;
       break;
     case kDr: {
       // A processor write: sent only while the shifter is idle.
@@ -139,17 +136,15 @@ void SpiModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
       handOver(runBytes_.data(), frames);
       break;
     }
-    case kCrcpr:
-      crcpr_ = v & 0xFFFFu;  // written only with SPE clear (a write rule)
-      break;
     default:
+      store(offset, v, mask);  // CRCPR, written only with SPE clear (a write rule)
       break;
   }
   updateIrq();
 }
 
 Cycles SpiModel::cyclesPerBit() const {
-  const uint32_t br = (reg(kCr1) >> 3) & 7u;
+  const uint32_t br = kBr.of(reg(kCr1));
   const uint32_t pclk2 = clocks_.pclk2Hz();
   const Cycles c = pclk2 ? periodsToCycles(2u << br, pclk2) : 1;
   return c ? c : 1;
@@ -175,10 +170,11 @@ uint32_t SpiModel::status(Cycles t) const {
     shifted = static_cast<uint32_t>(std::min<uint64_t>(taken, (t - firstBit_) / (8 * bitCycles_) + 1));
   const uint32_t txLevel = taken - shifted;
   const bool busy = streamActive_ || (bitCycles_ && t < firstBit_ + Cycles(taken) * 8 * bitCycles_);
-  const bool rxne = (cr2_ & kFrxth) ? rxFifo_ >= 1 : rxFifo_ >= 2;
-  return (rxne ? kRxne : 0) | (txLevel <= kTxFifoBytes / 2 ? kTxe : 0) | (crcerr_ ? kCrcErr : 0) | (modf_ ? kModf : 0) |
-         (ovr_ ? kOvr : 0) | (busy ? kBsy : 0) | (std::min(rxFifo_, 3u) << kFrlvlPos) |
-         (std::min(txLevel, 3u) << kFtlvlPos);
+  const bool rxne = (reg(kCr2) & kFrxth) ? rxFifo_ >= 1 : rxFifo_ >= 2;
+  // FRLVL and FTLVL: 0 empty, 1 a quarter, 2 half, 3 full (of 4 bytes).
+  const uint32_t full = (1u << kFrlvl.width) - 1;
+  return (*sr_ & kStickyFlags) | (rxne ? kRxne : 0) | (txLevel <= kTxFifoBytes / 2 ? kTxe : 0) | (busy ? kBsy : 0) |
+         (std::min(rxFifo_, full) << kFrlvl.lsb) | (std::min(txLevel, full) << kFtlvl.lsb);
 }
 
 void SpiModel::syncRx(Cycles t) {
@@ -187,10 +183,10 @@ void SpiModel::syncRx(Cycles t) {
   if (got <= rxAccounted_) return;
   const uint32_t n = got - rxAccounted_;
   rxAccounted_ = got;
-  if (ovr_) return;  // lost while the overrun stands
+  if (*sr_ & kOvr) return;  // lost while the overrun stands
   if (n > kRxFifoBytes - rxFifo_) {
     rxFifo_ = kRxFifoBytes;
-    ovr_ = true;
+    *sr_ |= kOvr;
   } else {
     rxFifo_ += n;
   }
@@ -203,7 +199,7 @@ void SpiModel::dmaReady(int channel) {
 }
 
 void SpiModel::tryStart() {
-  if (!(cr2_ & kTxdmaen)) return;
+  if (!(reg(kCr2) & kTxdmaen)) return;
   if ((reg(kCr1) & kSpe) && (reg(kCr1) & kMstr) && !streamActive_ && dma_.ready(kTxChannel, kTxRequest)) startRun();
 }
 
@@ -269,10 +265,11 @@ void SpiModel::handOver(const uint8_t* bytes, uint32_t count) {
 }
 
 void SpiModel::updateIrq() {
-  bool high = (cr2_ & kErrie) && (ovr_ || modf_ || crcerr_);
-  if (!high && (cr2_ & (kRxneie | kTxeie))) {
+  const uint32_t cr2 = reg(kCr2);
+  bool high = (cr2 & kErrie) && (*sr_ & kStickyFlags);
+  if (!high && (cr2 & (kRxneie | kTxeie))) {
     const uint32_t sr = status(sched_.now());
-    high = ((cr2_ & kRxneie) && (sr & kRxne)) || ((cr2_ & kTxeie) && (sr & kTxe));
+    high = ((cr2 & kRxneie) && (sr & kRxne)) || ((cr2 & kTxeie) && (sr & kTxe));
   }
   if (high == line_) return;
   line_ = high;

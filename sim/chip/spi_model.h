@@ -119,8 +119,7 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
   VideoSignals& video_;
   std::vector<TimModel*> syncTimers_;
 
-  uint32_t cr2_ = 0, crcpr_ = 0;  // CR1 is in the base's storage (the write rules test SPE there)
-  bool ovr_ = false, modf_ = false, crcerr_ = false;
+  uint32_t* sr_;            // SR in the base's storage: OVR, MODF and CRCERR, until cleared
   bool ovrDrRead_ = false;  // DR read while OVR: the next SR read clears it
   bool modfSeen_ = false;   // SR accessed while MODF: the next CR1 write clears it
   uint32_t rxFifo_ = 0;

@@ -541,30 +541,77 @@ inline constexpr PeripheralInfo kDma1{
     count(kDma1Irqs), kDma1Regs.data(), count(kDma1Regs), kDma1Rules.data(), count(kDma1Rules)};
 
 // ------------------------------------------------------------------ SPI1
+// The pixel shifter: master, 8-bit frames, MOSI only. Its CR1 configuration
+// (everything but SPE) and CRCPR are fixed while SPE is set.
 namespace spi {
-constexpr uint32_t kCr1 = 0x00, kCr2 = 0x04, kSr = 0x08, kDr = 0x0C, kCrcpr = 0x10;
-constexpr uint32_t kSpe = 1u << 6;
-// CR1 configuration that must not change while SPE is set: CPHA, CPOL,
-// MSTR, BR, LSBFIRST, SSI/SSM, RXONLY, CRCL, CRCNEXT/CRCEN, BIDIOE/BIDIMODE
-// (everything but SPE itself).
-constexpr uint32_t kCr1Fixed = 0xFFFFu & ~kSpe;
+constexpr Condition kEnabled{"CR1", "SPE"};
+constexpr Access rw = Access::ReadWrite;
+inline constexpr Field kCr1[] = {
+    // Only the clock line's edges move with CPHA and CPOL: nothing on the
+    // board reads SCK, and MOSI's timing is the same.
+    {"CPHA", 0, 1, rw, Modelled::No, kEnabled},
+    {"CPOL", 1, 1, rw, Modelled::No, kEnabled},
+    {"MSTR", 2, 1, rw, Modelled::Yes, kEnabled},
+    {"BR", 3, 3, rw, Modelled::Yes, kEnabled},  // PCLK2 / 2^(BR+1)
+    {"SPE", 6, 1},
+    {"LSBFIRST", 7, 1, rw, Modelled::No, kEnabled},  // frames leave MSB first
+    {"SSI", 8, 1, rw, Modelled::Yes, kEnabled},
+    {"SSM", 9, 1, rw, Modelled::Yes, kEnabled},
+    {"RXONLY", 10, 1, rw, Modelled::No, kEnabled},
+    {"CRCL", 11, 1, rw, Modelled::No, kEnabled},  // the SVD calls it DFF, the name on older parts
+    {"CRCNEXT", 12, 1, rw, Modelled::No, kEnabled},
+    {"CRCEN", 13, 1, rw, Modelled::No, kEnabled},
+    // Only with BIDIMODE does BIDIOE change anything.
+    {"BIDIOE", 14, 1, rw, Modelled::No, kEnabled},
+    {"BIDIMODE", 15, 1, rw, Modelled::No, kEnabled},
+};
+inline constexpr Field kCr2[] = {
+    {"RXDMAEN", 0, 1, rw, Modelled::No},
+    {"TXDMAEN", 1, 1},
+    {"SSOE", 2, 1},
+    {"NSSP", 3, 1, rw, Modelled::No},
+    {"FRF", 4, 1, rw, Modelled::No},  // TI mode
+    {"ERRIE", 5, 1},
+    {"RXNEIE", 6, 1},
+    {"TXEIE", 7, 1},
+    // Frames are 8 bits whatever DS says; a value below 3, which the chip
+    // does not take, reads back as 8 bits.
+    {"DS", 8, 4, rw, Modelled::No},
+    {"FRXTH", 12, 1},
+    {"LDMA_RX", 13, 1, rw, Modelled::No},
+    {"LDMA_TX", 14, 1, rw, Modelled::No},
+};
+inline constexpr Field kSr[] = {
+    {"RXNE", 0, 1, Access::ReadOnly},
+    {"TXE", 1, 1, Access::ReadOnly},
+    {"CRCERR", 4, 1, Access::WriteZeroToClear, Modelled::No},  // the SVD gives it as read-write
+    {"MODF", 5, 1, Access::ReadOnly},
+    {"OVR", 6, 1, Access::ReadOnly},
+    {"BSY", 7, 1, Access::ReadOnly},
+    {"FRE", 8, 1, Access::ReadOnly, Modelled::No},  // the SVD calls it TIFRFE
+    {"FRLVL", 9, 2, Access::ReadOnly},
+    {"FTLVL", 11, 2, Access::ReadOnly},
+};
+inline constexpr Field kDr[] = {{"DR", 0, 16}};
+inline constexpr Field kCrcpr[] = {{"CRCPOLY", 0, 16, rw, Modelled::No, kEnabled}};
+inline constexpr Field kRxcrcr[] = {{"RxCRC", 0, 16, Access::ReadOnly, Modelled::No}};
+inline constexpr Field kTxcrcr[] = {{"TxCRC", 0, 16, Access::ReadOnly, Modelled::No}};
 }  // namespace spi
 inline constexpr RegisterRow kSpi1Regs[] = {
-    {"CR1", spi::kCr1, 0x0000, 0xFFFF},
-    {"CR2", spi::kCr2, 0x0700, 0x7FFF},                   // DS = 0111, 8-bit frames (the SVD says 0)
-    {"SR", spi::kSr, 0x0002, 0, Lanes::Ones, 0, 0x0010},  // TXE; CRCERR write 0 to clear
-    {"DR", spi::kDr, 0x0000, 0xFFFF, Lanes::Zeros},
-    {"CRCPR", spi::kCrcpr, 0x0007, 0xFFFF},
-    {"RXCRCR", 0x14, 0x0000, 0},  // read-only
-    {"TXCRCR", 0x18, 0x0000, 0},  // read-only
+    {"CR1", 0x00, 0x0000, spi::kCr1},
+    {"CR2", 0x04, 0x0700, spi::kCr2},             // DS = 0111, 8-bit frames (the SVD says 0)
+    {"SR", 0x08, 0x0002, spi::kSr, Lanes::Ones},  // TXE
+    {"DR", 0x0C, 0x0000, spi::kDr, Lanes::Zeros},
+    {"CRCPR", 0x10, 0x0007, spi::kCrcpr},
+    {"RXCRCR", 0x14, 0x0000, spi::kRxcrcr},
+    {"TXCRCR", 0x18, 0x0000, spi::kTxcrcr},
 };
-inline constexpr WriteRule kSpi1Rules[] = {{spi::kCr1, spi::kCr1Fixed, spi::kCr1, spi::kSpe},
-                                           {spi::kCrcpr, kWholeRegister, spi::kCr1, spi::kSpe}};
+inline constexpr auto kSpi1Rules = rulesOf<ruleCount(kSpi1Regs, count(kSpi1Regs))>(kSpi1Regs, count(kSpi1Regs));
 inline constexpr IrqLine kSpi1Irqs[] = {{"SPI1", 35}};
 inline constexpr DmaRequestLine kSpi1Dma[] = {{"TX", 3, 1}};  // DMA1 channel 3, request 1
-inline constexpr PeripheralInfo kSpi1{"SPI1",     0x40013000u,       0x400u,    {kApb2enr, 12},
-                                      kSpi1Irqs,  count(kSpi1Irqs),  kSpi1Regs, count(kSpi1Regs),
-                                      kSpi1Rules, count(kSpi1Rules), kSpi1Dma,  count(kSpi1Dma)};
+inline constexpr PeripheralInfo kSpi1{"SPI1",            0x40013000u,       0x400u,    {kApb2enr, 12},
+                                      kSpi1Irqs,         count(kSpi1Irqs),  kSpi1Regs, count(kSpi1Regs),
+                                      kSpi1Rules.data(), count(kSpi1Rules), kSpi1Dma,  count(kSpi1Dma)};
 
 // ------------------------------------------------------------------ TIM1, TIM2
 // One model drives both (sim/chip/tim_model.cpp), from what these tables

@@ -91,10 +91,15 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
       {"GPIOA OSPEEDR.OSPEEDR10", 1},
       {"GPIOA OSPEEDR.OSPEEDR15", 1},
       {"GPIOB OSPEEDR.OSPEEDR5", 1},
+  // The fields the models leave out that it changes act on nothing here, as
+  // their comments in the block tables say; each once, at start-up.
+  const json expected = {
       {"TIM1 SMCR.MSM", 1},
       {"TIM1 BDTR.BKP", 1},
       {"TIM1 BDTR.BK2P", 1},
-      {"DMA1 CCR3.PL", 1}};
+      {"DMA1 CCR3.PL", 1},
+      {"SPI1 CR1.CPHA", 1},
+      {"SPI1 CR1.BIDIOE", 1}};
   EXPECT_EQ(j["unmodelled_writes"], expected) << j["unmodelled_writes"].dump();
   for (const auto& [field, count] : expected.items())
     EXPECT_NE(r.out.find(field + " x" + count.dump()), std::string::npos) << field << "\n" << r.out;
