@@ -960,41 +960,122 @@ inline constexpr PeripheralInfo kTim2{"TIM2",          0x40000000u,       0x400u
                                       kTim2Rules.data(), count(kTim2Rules)};
 
 // ------------------------------------------------------------------ USART1, USART2
+// Receivers of 8N1 frames by DMA. The frame format and oversampling in CR1,
+// the baud rate and ONEBIT, OVRDIS and DDRE in CR3 are written only while
+// UE is clear.
 namespace usart {
-constexpr uint32_t kCr1 = 0x00, kBrr = 0x0C;
-constexpr uint32_t kUe = 1u << 0;
-// Written only while UE is clear: the frame format and oversampling in CR1
-// (M0/M1, PCE, PS, OVER8, WAKE, DEAT/DEDT) and the baud rate.
-constexpr uint32_t kCr1Framing =
-    (1u << 28) | (1u << 12) | (1u << 10) | (1u << 9) | (1u << 15) | (1u << 11) | (0x1Fu << 21) | (0x1Fu << 16);
-// Written only while UE is clear in CR3: ONEBIT, OVRDIS, DDRE.
-constexpr uint32_t kCr3 = 0x08;
-constexpr uint32_t kCr3Fixed = (1u << 11) | (1u << 12) | (1u << 13);
+constexpr Condition kOff{"CR1", "UE"};
+constexpr Access rw = Access::ReadWrite;
+constexpr Modelled no = Modelled::No;
+inline constexpr Field kCr1[] = {
+    {"UE", 0, 1},
+    {"UESM", 1, 1, rw, no},
+    {"RE", 2, 1},
+    {"TE", 3, 1},
+    {"IDLEIE", 4, 1},
+    {"RXNEIE", 5, 1},
+    {"TCIE", 6, 1},
+    {"TXEIE", 7, 1},
+    {"PEIE", 8, 1},
+    // Frames are 8N1 whatever the format fields say.
+    {"PS", 9, 1, rw, no, kOff},
+    {"PCE", 10, 1, rw, no, kOff},
+    {"WAKE", 11, 1, rw, no, kOff},
+    {"M0", 12, 1, rw, no, kOff},
+    {"MME", 13, 1, rw, no},
+    {"CMIE", 14, 1, rw, no},
+    {"OVER8", 15, 1, rw, Modelled::Yes, kOff},
+    {"DEDT0", 16, 1, rw, no, kOff},
+    {"DEDT1", 17, 1, rw, no, kOff},
+    {"DEDT2", 18, 1, rw, no, kOff},
+    {"DEDT3", 19, 1, rw, no, kOff},
+    {"DEDT4", 20, 1, rw, no, kOff},
+    {"DEAT0", 21, 1, rw, no, kOff},
+    {"DEAT1", 22, 1, rw, no, kOff},
+    {"DEAT2", 23, 1, rw, no, kOff},
+    {"DEAT3", 24, 1, rw, no, kOff},
+    {"DEAT4", 25, 1, rw, no, kOff},
+    {"RTOIE", 26, 1, rw, no},
+    {"EOBIE", 27, 1, rw, no},
+    {"M1", 28, 1, rw, no, kOff},
+};
+// One stop bit, no clock, LIN, swapping, inversion or auto baud rate.
+inline constexpr Field kCr2[] = {
+    {"ADDM7", 4, 1, rw, no},     {"LBDL", 5, 1, rw, no},     {"LBDIE", 6, 1, rw, no},  {"LBCL", 8, 1, rw, no},
+    {"CPHA", 9, 1, rw, no},      {"CPOL", 10, 1, rw, no},    {"CLKEN", 11, 1, rw, no}, {"STOP", 12, 2, rw, no},
+    {"LINEN", 14, 1, rw, no},    {"SWAP", 15, 1, rw, no},    {"RXINV", 16, 1, rw, no}, {"TXINV", 17, 1, rw, no},
+    {"TAINV", 18, 1, rw, no},    {"MSBFIRST", 19, 1, rw, no}, {"ABREN", 20, 1, rw, no}, {"ABRMOD0", 21, 1, rw, no},
+    {"ABRMOD1", 22, 1, rw, no},  {"RTOEN", 23, 1, rw, no},   {"ADD0_3", 24, 4, rw, no}, {"ADD4_7", 28, 4, rw, no},
+};
+inline constexpr Field kCr3[] = {
+    {"EIE", 0, 1},
+    {"IREN", 1, 1, rw, no},
+    {"IRLP", 2, 1, rw, no},
+    {"HDSEL", 3, 1, rw, no},
+    {"NACK", 4, 1, rw, no},
+    {"SCEN", 5, 1, rw, no},
+    {"DMAR", 6, 1},
+    {"DMAT", 7, 1, rw, no},
+    {"RTSE", 8, 1, rw, no},
+    {"CTSE", 9, 1, rw, no},
+    {"CTSIE", 10, 1, rw, no},
+    {"ONEBIT", 11, 1, rw, Modelled::Yes, kOff},
+    {"OVRDIS", 12, 1, rw, Modelled::Yes, kOff},
+    {"DDRE", 13, 1, rw, Modelled::Yes, kOff},
+    {"DEM", 14, 1, rw, no},
+    {"DEP", 15, 1, rw, no},
+    {"SCARCNT", 17, 3, rw, no},
+    {"WUS", 20, 2, rw, no},
+    {"WUFIE", 22, 1, rw, no},
+    {"TCBGTIE", 24, 1, rw, no},  // missing from the SVD: the smartcard guard-time interrupt
+};
+inline constexpr Field kBrr[] = {{"DIV_Fraction", 0, 4, rw, Modelled::Yes, kOff},
+                                 {"DIV_Mantissa", 4, 12, rw, Modelled::Yes, kOff}};
+inline constexpr Field kGtpr[] = {{"PSC", 0, 8, rw, no}, {"GT", 8, 8, rw, no}};
+inline constexpr Field kRtor[] = {{"RTO", 0, 24, rw, no}, {"BLEN", 24, 8, rw, no}};
+inline constexpr Field kRqr[] = {
+    {"ABRRQ", 0, 1, Access::WriteOnly, no}, {"SBKRQ", 1, 1, Access::WriteOnly, no},
+    {"MMRQ", 2, 1, Access::WriteOnly, no},  {"RXFRQ", 3, 1, Access::WriteOnly},
+    {"TXFRQ", 4, 1, Access::WriteOnly},
+};
+constexpr Access ro = Access::ReadOnly;
+inline constexpr Field kIsr[] = {
+    {"PE", 0, 1, ro},          {"FE", 1, 1, ro},          {"NF", 2, 1, ro},          {"ORE", 3, 1, ro},
+    {"IDLE", 4, 1, ro},        {"RXNE", 5, 1, ro},        {"TC", 6, 1, ro},          {"TXE", 7, 1, ro},
+    {"LBDF", 8, 1, ro, no},    {"CTSIF", 9, 1, ro, no},   {"CTS", 10, 1, ro, no},    {"RTOF", 11, 1, ro, no},
+    {"EOBF", 12, 1, ro, no},   {"ABRE", 14, 1, ro, no},   {"ABRF", 15, 1, ro, no},   {"BUSY", 16, 1, ro, no},
+    {"CMF", 17, 1, ro, no},    {"SBKF", 18, 1, ro, no},   {"RWU", 19, 1, ro, no},    {"WUF", 20, 1, ro, no},
+    {"TEACK", 21, 1, ro},      {"REACK", 22, 1, ro},
+};
+constexpr Access wo = Access::WriteOnly;
+inline constexpr Field kIcr[] = {
+    {"PECF", 0, 1, wo},        {"FECF", 1, 1, wo},        {"NCF", 2, 1, wo},         {"ORECF", 3, 1, wo},
+    {"IDLECF", 4, 1, wo},      {"TCCF", 6, 1, wo},        {"LBDCF", 8, 1, wo, no},   {"CTSCF", 9, 1, wo, no},
+    {"RTOCF", 11, 1, wo, no},  {"EOBCF", 12, 1, wo, no},  {"CMCF", 17, 1, wo, no},   {"WUCF", 20, 1, wo, no},
+};
+inline constexpr Field kRdr[] = {{"RDR", 0, 9, ro}};  // a read clears RXNE
+inline constexpr Field kTdr[] = {{"TDR", 0, 9}};      // sent at once: nothing is transmitted
 }  // namespace usart
 inline constexpr RegisterRow kUsartRegs[] = {
-    {"CR1", usart::kCr1, 0, 0x1FFFFFFF},   {"CR2", 0x04, 0, 0xFFFFFF70}, {"CR3", usart::kCr3, 0, 0x017FFFFF},
-    {"BRR", usart::kBrr, 0, 0xFFFF},       {"GTPR", 0x10, 0, 0xFFFF},    {"RTOR", 0x14, 0, 0xFFFFFFFF},
-    {"RQR", 0x18, 0, 0, Lanes::Zeros},  // write-only triggers
-    {"ISR", 0x1C, 0x000000C0, 0},       // TXE, TC; read-only
-    {"ICR", 0x20, 0, 0, Lanes::Zeros},  // write-only: 1 clears the flag
-    {"RDR", 0x24, 0, 0, Lanes::Zeros},  // read-only; a read clears RXNE
-    {"TDR", 0x28, 0, 0x1FF, Lanes::Zeros},
+    {"CR1", 0x00, 0, usart::kCr1},   {"CR2", 0x04, 0, usart::kCr2},  {"CR3", 0x08, 0, usart::kCr3},
+    {"BRR", 0x0C, 0, usart::kBrr},   {"GTPR", 0x10, 0, usart::kGtpr}, {"RTOR", 0x14, 0, usart::kRtor},
+    {"RQR", 0x18, 0, usart::kRqr, Lanes::Zeros},
+    {"ISR", 0x1C, 0x000000C0, usart::kIsr},  // TXE, TC
+    {"ICR", 0x20, 0, usart::kIcr, Lanes::Zeros},
+    {"RDR", 0x24, 0, usart::kRdr, Lanes::Zeros},
+    {"TDR", 0x28, 0, usart::kTdr, Lanes::Zeros},
 };
-inline constexpr WriteRule kUsartRules[] = {
-    {usart::kCr1, usart::kCr1Framing, usart::kCr1, usart::kUe},
-    {usart::kBrr, kWholeRegister, usart::kCr1, usart::kUe},
-    {usart::kCr3, usart::kCr3Fixed, usart::kCr1, usart::kUe},
-};
+inline constexpr auto kUsartRules = rulesOf<ruleCount(kUsartRegs, count(kUsartRegs))>(kUsartRegs, count(kUsartRegs));
 inline constexpr IrqLine kUsart1Irqs[] = {{"USART1", 37}};
 inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
 inline constexpr DmaRequestLine kUsart1Dma[] = {{"RX", 5, 2}};  // DMA1 channel 5, request 2
 inline constexpr DmaRequestLine kUsart2Dma[] = {{"RX", 6, 2}};  // DMA1 channel 6, request 2
-inline constexpr PeripheralInfo kUsart1{"USART1",    0x40013800u,        0x400u,     {kApb2enr, 14},
-                                        kUsart1Irqs, count(kUsart1Irqs), kUsartRegs, count(kUsartRegs),
-                                        kUsartRules, count(kUsartRules), kUsart1Dma, count(kUsart1Dma)};
-inline constexpr PeripheralInfo kUsart2{"USART2",    0x40004400u,        0x400u,     {kApb1enr1, 17},
-                                        kUsart2Irqs, count(kUsart2Irqs), kUsartRegs, count(kUsartRegs),
-                                        kUsartRules, count(kUsartRules), kUsart2Dma, count(kUsart2Dma)};
+inline constexpr PeripheralInfo kUsart1{"USART1",           0x40013800u,        0x400u,     {kApb2enr, 14},
+                                        kUsart1Irqs,        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs),
+                                        kUsartRules.data(), count(kUsartRules), kUsart1Dma, count(kUsart1Dma)};
+inline constexpr PeripheralInfo kUsart2{"USART2",           0x40004400u,        0x400u,     {kApb1enr1, 17},
+                                        kUsart2Irqs,        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs),
+                                        kUsartRules.data(), count(kUsartRules), kUsart2Dma, count(kUsart2Dma)};
 
 // ------------------------------------------------------------------ core (Armv7-M system control space)
 // Not in the SVD: the addresses come from the architecture.

@@ -7,46 +7,57 @@
 namespace sim {
 
 namespace {
-// Offsets from the USART's base and reset values.
-constexpr uint32_t kCr1 = 0x00;   // 0x00000000
-constexpr uint32_t kCr2 = 0x04;   // 0x00000000
-constexpr uint32_t kCr3 = 0x08;   // 0x00000000
-constexpr uint32_t kBrr = 0x0C;   // 0x0000, writable only while UE is clear
-constexpr uint32_t kGtpr = 0x10;  // 0x0000
-constexpr uint32_t kRtor = 0x14;  // 0x00000000
-constexpr uint32_t kRqr = 0x18;   // write-only
-constexpr uint32_t kIsr = 0x1C;   // 0x000000C0 (TXE, TC), read-only
-constexpr uint32_t kIcr = 0x20;   // write-only: 1 clears the flag
-constexpr uint32_t kRdr = 0x24;   // read-only; a read clears RXNE
-constexpr uint32_t kTdr = 0x28;   // 0x0000
+// Registers and fields by the names of the table, which USART1 and USART2 share.
+constexpr const PeripheralInfo& kLayout = blocks::kUsart2;
+constexpr uint32_t kCr1 = kLayout.offsetOf("CR1");
+constexpr uint32_t kCr3 = kLayout.offsetOf("CR3");
+constexpr uint32_t kBrr = kLayout.offsetOf("BRR");
+constexpr uint32_t kRqr = kLayout.offsetOf("RQR");
+constexpr uint32_t kIsr = kLayout.offsetOf("ISR");
+constexpr uint32_t kIcr = kLayout.offsetOf("ICR");
+constexpr uint32_t kRdr = kLayout.offsetOf("RDR");
+constexpr uint32_t kTdr = kLayout.offsetOf("TDR");
+static_assert(blocks::kUsart1.registers == kLayout.registers, "USART1 and USART2 share one table");
 
-constexpr uint32_t kUe = 1u << 0;
-constexpr uint32_t kRe = 1u << 2;
-constexpr uint32_t kTe = 1u << 3;
-constexpr uint32_t kIdleie = 1u << 4;
-constexpr uint32_t kRxneie = 1u << 5;
-constexpr uint32_t kTcie = 1u << 6;
-constexpr uint32_t kTxeie = 1u << 7;
-constexpr uint32_t kPeie = 1u << 8;
-constexpr uint32_t kOver8 = 1u << 15;
-constexpr uint32_t kEie = 1u << 0;
-constexpr uint32_t kDmar = 1u << 6;
-constexpr uint32_t kOnebit = 1u << 11;
-constexpr uint32_t kOvrdis = 1u << 12;
-constexpr uint32_t kDdre = 1u << 13;
+constexpr uint32_t cr1(const char* field) { return kLayout.bits("CR1", field); }
+constexpr uint32_t kUe = cr1("UE");
+constexpr uint32_t kRe = cr1("RE");
+constexpr uint32_t kTe = cr1("TE");
+constexpr uint32_t kIdleie = cr1("IDLEIE");
+constexpr uint32_t kRxneie = cr1("RXNEIE");
+constexpr uint32_t kTcie = cr1("TCIE");
+constexpr uint32_t kTxeie = cr1("TXEIE");
+constexpr uint32_t kPeie = cr1("PEIE");
+constexpr uint32_t kOver8 = cr1("OVER8");
+constexpr uint32_t kEie = kLayout.bits("CR3", "EIE");
+constexpr uint32_t kDmar = kLayout.bits("CR3", "DMAR");
+constexpr uint32_t kOnebit = kLayout.bits("CR3", "ONEBIT");
+constexpr uint32_t kOvrdis = kLayout.bits("CR3", "OVRDIS");
+constexpr uint32_t kDdre = kLayout.bits("CR3", "DDRE");
+constexpr Field kFraction = kLayout.field("BRR", "DIV_Fraction");
+constexpr Field kMantissa = kLayout.field("BRR", "DIV_Mantissa");
 
-constexpr uint32_t kPe = 1u << 0;  // ISR bits; ICR clears at the same positions
-constexpr uint32_t kFe = 1u << 1;
-constexpr uint32_t kNf = 1u << 2;
-constexpr uint32_t kOre = 1u << 3;
-constexpr uint32_t kIdle = 1u << 4;
-constexpr uint32_t kRxne = 1u << 5;
-constexpr uint32_t kTc = 1u << 6;
-constexpr uint32_t kTxe = 1u << 7;
-constexpr uint32_t kTeack = 1u << 21;
-constexpr uint32_t kReack = 1u << 22;
-constexpr uint32_t kRxfrq = 1u << 3;  // RQR
-constexpr uint32_t kTxfrq = 1u << 4;
+constexpr uint32_t isr(const char* field) { return kLayout.bits("ISR", field); }
+constexpr uint32_t kPe = isr("PE");
+constexpr uint32_t kFe = isr("FE");
+constexpr uint32_t kNf = isr("NF");
+constexpr uint32_t kOre = isr("ORE");
+constexpr uint32_t kIdle = isr("IDLE");
+constexpr uint32_t kRxne = isr("RXNE");
+constexpr uint32_t kTc = isr("TC");
+constexpr uint32_t kTxe = isr("TXE");
+constexpr uint32_t kTeack = isr("TEACK");
+constexpr uint32_t kReack = isr("REACK");
+// The flags the receiver and transmitter keep, in ISR's storage; TEACK and
+// REACK are worked out when ISR is read.
+constexpr uint32_t kFlags = kPe | kFe | kNf | kOre | kIdle | kRxne | kTc | kTxe;
+// ICR clears the flag at the same bit.
+constexpr uint32_t kIcrClears = kLayout.bits("ICR", "PECF") | kLayout.bits("ICR", "FECF") |
+                                kLayout.bits("ICR", "NCF") | kLayout.bits("ICR", "ORECF") |
+                                kLayout.bits("ICR", "IDLECF") | kLayout.bits("ICR", "TCCF");
+static_assert(kIcrClears == (kPe | kFe | kNf | kOre | kIdle | kTc), "ICR's clear bits lie where ISR's flags are");
+constexpr uint32_t kRxfrq = kLayout.bits("RQR", "RXFRQ");
+constexpr uint32_t kTxfrq = kLayout.bits("RQR", "TXFRQ");
 
 struct Sampled {
   bool start = false;
@@ -98,41 +109,29 @@ UsartModel::UsartModel(const PeripheralInfo& info, Scheduler& sched, IrqLines& i
       usart1_(info.base == blocks::kUsart1.base),
       channel_(info.dma("RX") ? info.dma("RX")->channel : 0),
       request_(info.dma("RX") ? info.dma("RX")->request : 0),
-      irqn_(info.irqCount ? info.irqs[0].number : -1) {
+      irqn_(info.irqCount ? info.irqs[0].number : -1),
+      isr_(&reg(kIsr)),
+      cr1_(&reg(kCr1)),
+      cr3_(&reg(kCr3)) {
   if (channel_) dma_.connect(channel_, request_, *this);
 }
 
 uint32_t UsartModel::isr() const {
-  uint32_t v = (pe_ ? kPe : 0) | (fe_ ? kFe : 0) | (nf_ ? kNf : 0) | (ore_ ? kOre : 0) | (idle_ ? kIdle : 0) |
-               (rxne_ ? kRxne : 0) | (tc_ ? kTc : 0) | (txe_ ? kTxe : 0);
-  if (reg(kCr1) & kUe) v |= ((reg(kCr1) & kTe) ? kTeack : 0) | ((reg(kCr1) & kRe) ? kReack : 0);
+  uint32_t v = *isr_;
+  if (*cr1_ & kUe) v |= ((*cr1_ & kTe) ? kTeack : 0) | ((*cr1_ & kRe) ? kReack : 0);
   return v;
 }
 
 uint32_t UsartModel::readReg(uint32_t offset, uint32_t) {
   switch (offset) {
-    case kCr1:
-      return reg(kCr1);
-    case kCr2:
-      return cr2_;
-    case kCr3:
-      return cr3_;
-    case kBrr:
-      return brr_;
-    case kGtpr:
-      return gtpr_;
-    case kRtor:
-      return rtor_;
     case kIsr:
       return isr();
     case kRdr:
-      rxne_ = false;
+      *isr_ &= ~kRxne;
       updateIrq();
-      return rdr_;
-    case kTdr:
-      return tdr_;
+      return reg(kRdr);
     default:
-      return 0;  // RQR, ICR, reserved
+      return fetch(offset);  // the rest as written; RQR and ICR read 0
   }
 }
 
@@ -140,66 +139,51 @@ void UsartModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   const uint32_t v = static_cast<uint32_t>(value);
   switch (offset) {
     case kCr1: {
-      const uint32_t old = reg(kCr1);
-      reg(kCr1) = v & 0x1FFFFFFFu;
-      if ((old & kUe) && !(reg(kCr1) & kUe)) {
-        // Disabling the USART resets its status flags.
-        pe_ = fe_ = nf_ = ore_ = idle_ = rxne_ = false;
-        tc_ = txe_ = true;
-      }
+      const uint32_t old = *cr1_;
+      store(kCr1, v, ~0u);
+      // Disabling the USART resets its status flags.
+      if ((old & kUe) && !(*cr1_ & kUe)) *isr_ = info().resetOf("ISR");
       break;
     }
-    case kCr2:
-      cr2_ = v & 0xFFFFFF70u;
-      break;
     case kCr3: {
-      const uint32_t old = cr3_;
-      cr3_ = v & 0x017FFFFFu;
-      if (!(old & kDmar) && (cr3_ & kDmar)) serveDma();
+      const uint32_t old = *cr3_;
+      store(kCr3, v, ~0u);
+      if (!(old & kDmar) && (*cr3_ & kDmar)) serveDma();
       break;
     }
-    case kBrr:
-      brr_ = v & 0xFFFFu;  // written only with UE clear (a write rule)
-      break;
-    case kGtpr:
-      gtpr_ = v & 0xFFFFu;
-      break;
-    case kRtor:
-      rtor_ = v;
-      break;
     case kRqr:
-      if (v & kRxfrq) rxne_ = false;
-      if (v & kTxfrq) txe_ = true;
+      if (v & kRxfrq) *isr_ &= ~kRxne;
+      if (v & kTxfrq) *isr_ |= kTxe;
       break;
     case kIcr:
-      if (v & kPe) pe_ = false;
-      if (v & kFe) fe_ = false;
-      if (v & kNf) nf_ = false;
-      if (v & kOre) ore_ = false;
-      if (v & kIdle) idle_ = false;
-      if (v & kTc) tc_ = false;
+      *isr_ &= ~(v & kIcrClears);
       serveDma();  // an error flag cleared may unmask the request (DDRE)
       break;
     case kTdr:
-      tdr_ = v & 0x1FFu;
-      if ((reg(kCr1) & kUe) && (reg(kCr1) & kTe)) {
+      store(kTdr, v, ~0u);
+      if ((*cr1_ & kUe) && (*cr1_ & kTe)) {
         ++transmitted_;
-        txe_ = tc_ = true;
+        *isr_ |= kTxe | kTc;
       }
       break;
     default:
+      store(offset, v, ~0u);  // CR2, BRR (written only with UE clear: a write rule), GTPR, RTOR
       break;
   }
   updateIrq();
 }
 
-bool UsartModel::receiverReady() const { return (reg(kCr1) & kUe) && (reg(kCr1) & kRe) && (cr3_ & kDmar); }
+bool UsartModel::receiverReady() const { return (*cr1_ & kUe) && (*cr1_ & kRe) && (*cr3_ & kDmar); }
 
 double UsartModel::rxBaud() const {
   const double kernel = usart1_ ? clocks_.usart1KernelHz() : clocks_.usart2KernelHz();
-  if (brr_ < 16) return 0;
-  if (reg(kCr1) & kOver8) return 2.0 * kernel / static_cast<double>((brr_ & 0xFFF0u) | ((brr_ & 7u) << 1));
-  return kernel / static_cast<double>(brr_);
+  const uint32_t brr = reg(kBrr);
+  if (kMantissa.of(brr) == 0) return 0;  // BRR below 16: no bit rate
+  // With 8x oversampling BRR[2:0] holds USARTDIV[3:0] shifted right by one
+  // (BRR[3] is to be kept clear, and is ignored).
+  static_assert(kFraction.lsb == 0, "the fraction at the bottom of BRR");
+  if (*cr1_ & kOver8) return 2.0 * kernel / static_cast<double>((brr & kMantissa.mask()) | kFraction.of(brr << 1));
+  return kernel / static_cast<double>(brr);
 }
 
 uint32_t UsartModel::baud() const { return static_cast<uint32_t>(std::lround(rxBaud())); }
@@ -207,14 +191,14 @@ uint32_t UsartModel::baud() const { return static_cast<uint32_t>(std::lround(rxB
 void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
   ++counts_.frames;
   const double rx = rxBaud();
-  if ((rxConnected_ && !rxConnected_()) || !(reg(kCr1) & kUe) || !(reg(kCr1) & kRe) || lineBaud == 0 || rx <= 0) {
+  if ((rxConnected_ && !rxConnected_()) || !(*cr1_ & kUe) || !(*cr1_ & kRe) || lineBaud == 0 || rx <= 0) {
     ++counts_.receiverOff;
     return;
   }
   // The sample points depend only on the two rates and the sampling mode:
   // worked out again only when one of them changes.
   const double ratio = lineBaud / rx;
-  const bool oneBit = (cr3_ & kOnebit) != 0;
+  const bool oneBit = (*cr3_ & kOnebit) != 0;
   if (ratio != points_.ratio || oneBit != points_.oneBit) {
     // `ratio` is the receiver's bit time over the sender's; bit k is sampled
     // at the middle of its receiver bit time (one sample, or samples 7, 8
@@ -234,27 +218,26 @@ void UsartModel::lineFrame(uint8_t byte, uint32_t lineBaud) {
   ++counts_.received;
   if (s.framingError) ++counts_.framing;
   if (s.noise) ++counts_.noise;
-  const bool overrunDetection = !(cr3_ & kOvrdis);
-  if (ore_ && overrunDetection) {
+  const bool overrunDetection = !(*cr3_ & kOvrdis);
+  uint32_t& flags = *isr_;
+  const uint32_t errors = (s.framingError ? kFe : 0) | (s.noise ? kNf : 0);
+  if ((flags & kOre) && overrunDetection) {
     // An overrun holds the receiver: nothing reaches RDR until ORECF.
     ++counts_.overruns;
     return;
   }
-  if (rxne_) {
+  if (flags & kRxne) {
     // RDR still unread: the new frame is lost (or overwrites with OVRDIS).
     ++counts_.overruns;
     if (overrunDetection) {
-      ore_ = true;
+      flags |= kOre;
     } else {
-      rdr_ = s.data;
-      fe_ = fe_ || s.framingError;
-      nf_ = nf_ || s.noise;
+      reg(kRdr) = s.data;
+      flags |= errors;
     }
   } else {
-    rdr_ = s.data;
-    rxne_ = true;
-    fe_ = fe_ || s.framingError;
-    nf_ = nf_ || s.noise;
+    reg(kRdr) = s.data;
+    flags |= kRxne | errors;
   }
   updateIrq();
   serveDma();
@@ -265,16 +248,17 @@ void UsartModel::dmaReady(int channel) {
 }
 
 void UsartModel::serveDma() {
-  if (!channel_ || !(cr3_ & kDmar) || !rxne_) return;
-  if ((cr3_ & kDdre) && (pe_ || fe_ || nf_ || ore_)) return;
+  if (!channel_ || !(*cr3_ & kDmar) || !(*isr_ & kRxne)) return;
+  if ((*cr3_ & kDdre) && (*isr_ & (kPe | kFe | kNf | kOre))) return;
   dma_.request(channel_, request_);  // its read of RDR clears RXNE
 }
 
 void UsartModel::updateIrq() {
   if (irqn_ < 0) return;
-  const bool high = ((reg(kCr1) & kPeie) && pe_) || ((reg(kCr1) & kTxeie) && txe_) || ((reg(kCr1) & kTcie) && tc_) ||
-                    ((reg(kCr1) & kRxneie) && (rxne_ || ore_)) || ((reg(kCr1) & kIdleie) && idle_) ||
-                    ((cr3_ & kEie) && (fe_ || ore_ || nf_));
+  const uint32_t cr1 = *cr1_, f = *isr_;
+  const bool high = ((cr1 & kPeie) && (f & kPe)) || ((cr1 & kTxeie) && (f & kTxe)) || ((cr1 & kTcie) && (f & kTc)) ||
+                    ((cr1 & kRxneie) && (f & (kRxne | kOre))) || ((cr1 & kIdleie) && (f & kIdle)) ||
+                    ((*cr3_ & kEie) && (f & (kFe | kOre | kNf)));
   if (high == line_) return;
   line_ = high;
   irq_.setLevel(irqn_, high);

@@ -120,11 +120,11 @@ class UsartModel : public RegisterBlock<UsartModel>, public DmaRequester {
   int request_;
   int irqn_;
 
-  // CR1 is in the base's storage (the write rules test UE there).
-  uint32_t cr2_ = 0, cr3_ = 0, brr_ = 0, gtpr_ = 0, rtor_ = 0;
-  uint32_t rdr_ = 0, tdr_ = 0;
-  bool pe_ = false, fe_ = false, nf_ = false, ore_ = false, idle_ = false, rxne_ = false;
-  bool tc_ = true, txe_ = true;
+  // In the base's storage: ISR's flags (PE, FE, NF, ORE, IDLE, RXNE, TC,
+  // TXE), CR1 and CR3.
+  uint32_t* isr_;
+  const uint32_t* cr1_;
+  const uint32_t* cr3_;
   bool line_ = false;
   uint64_t transmitted_ = 0;
   LineCounts counts_;
