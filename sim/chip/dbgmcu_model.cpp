@@ -8,20 +8,15 @@
 
 namespace sim {
 
-namespace {
-constexpr uint32_t kApb1fzr1 = 0x08, kApb1fzr2 = 0x0C, kApb2fzr = 0x10;
-
-constexpr NamedBit kFreezeBits[] = {
-    {"TIM1", kApb2fzr, 11},  {"TIM2", kApb1fzr1, 0},    {"TIM15", kApb2fzr, 16},  {"TIM16", kApb2fzr, 17},
-    {"TIM6", kApb1fzr1, 4},  {"TIM7", kApb1fzr1, 5},    {"RTC", kApb1fzr1, 10},   {"WWDG", kApb1fzr1, 11},
-    {"IWDG", kApb1fzr1, 12}, {"I2C1", kApb1fzr1, 21},   {"I2C2", kApb1fzr1, 22},  {"I2C3", kApb1fzr1, 23},
-    {"CAN1", kApb1fzr1, 25}, {"LPTIM1", kApb1fzr1, 31}, {"LPTIM2", kApb1fzr2, 5},
-};
-}  // namespace
-
 bool DbgmcuModel::timerFrozenWhenHalted(const char* name) const {
-  for (const NamedBit& f : kFreezeBits)
-    if (std::strcmp(f.name, name) == 0) return (reg(f.offset) >> f.bit) & 1u;
+  // The freeze bits are the fields DBG_<name>_STOP of the table's registers.
+  char field[32];
+  std::snprintf(field, sizeof field, "DBG_%s_STOP", name);
+  for (uint32_t i = 0; i < info().registerCount; ++i) {
+    const RegisterRow& r = info().registers[i];
+    for (uint32_t k = 0; k < r.fieldCount; ++k)
+      if (std::strcmp(r.fields[k].name, field) == 0) return r.fields[k].of(reg(r.offset)) != 0;
+  }
   std::fprintf(stderr, "DbgmcuModel::timerFrozenWhenHalted: no freeze bit is known for \"%s\"\n", name);
   std::abort();
 }

@@ -19,10 +19,10 @@ class DbgmcuModel : public RegisterBlock<DbgmcuModel> {
   DbgmcuModel() : RegisterBlock(blocks::kDbgmcu) {}
 
   // True when the freeze bit of that peripheral ("TIM1", "TIM2", "TIM15",
-  // "TIM16", "TIM6", "TIM7", "RTC", "WWDG", "IWDG", "I2C1".."I2C3", "CAN1",
+  // "TIM16", "TIM6", "TIM7", "RTC", "WWDG", "IWDG", "I2C1".."I2C3", "CAN",
   // "LPTIM1", "LPTIM2") is set. An unknown name aborts.
   bool timerFrozenWhenHalted(const char* name) const;
-  uint32_t cr() const { return reg(0x04); }
+  uint32_t cr() const { return reg(blocks::kDbgmcu.offsetOf("CR")); }
 
  private:
   friend class RegisterBlock<DbgmcuModel>;

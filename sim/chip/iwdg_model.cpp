@@ -5,8 +5,14 @@
 namespace sim {
 
 namespace {
-using namespace blocks::iwdg;
-constexpr uint32_t kPvu = 1u << 0, kRvu = 1u << 1, kWvu = 1u << 2;
+using blocks::iwdg::kKeyRefresh;
+using blocks::iwdg::kKeyStart;
+using blocks::iwdg::kKeyUnlock;
+constexpr const PeripheralInfo& kInfo = blocks::kIwdg;
+constexpr uint32_t kKr = kInfo.offsetOf("KR"), kPr = kInfo.offsetOf("PR"), kRlr = kInfo.offsetOf("RLR");
+constexpr uint32_t kSr = kInfo.offsetOf("SR"), kWinr = kInfo.offsetOf("WINR");
+constexpr Field kKey = kInfo.field("KR", "KEY");
+constexpr uint32_t kPvu = kInfo.bits("SR", "PVU"), kRvu = kInfo.bits("SR", "RVU"), kWvu = kInfo.bits("SR", "WVU");
 }  // namespace
 
 IwdgModel::IwdgModel(Scheduler& sched) : RegisterBlock(blocks::kIwdg), sched_(sched) {}
@@ -22,14 +28,10 @@ uint32_t IwdgModel::counter() const {
 uint32_t IwdgModel::readReg(uint32_t offset, uint32_t) {
   const Cycles now = sched_.now();
   switch (offset) {
-    case kPr:
-    case kRlr:
-    case kWinr:
-      return reg(offset);
     case kSr:
       return (now < prLands_ ? kPvu : 0) | (now < rlrLands_ ? kRvu : 0) | (now < winrLands_ ? kWvu : 0);
     default:
-      return 0;  // KR is write-only
+      return fetch(offset);  // KR reads as 0
   }
 }
 
@@ -38,14 +40,14 @@ void IwdgModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
   const Cycles lands = sched_.now() + kUpdateLsiPeriods * kLsiPeriod;
   switch (offset) {
     case kKr: {
-      const uint32_t key = v & 0xFFFFu;
+      const uint32_t key = kKey.of(v);
       unlocked_ = key == kKeyUnlock;
       if (key == kKeyStart && !running_) {
         running_ = true;
         reload();
       } else if (key == kKeyRefresh && running_) {
         // A refresh before the counter has come down to the window resets.
-        if (counter() > (reg(kWinr) & 0xFFFu))
+        if (counter() > reg(kWinr))
           expire("independent watchdog (refresh outside the window)");
         else {
           const Cycles gap = sched_.now() - reloadedAt_;
@@ -61,17 +63,17 @@ void IwdgModel::writeReg(uint32_t offset, uint64_t value, uint32_t) {
     }
     case kPr:
       if (!unlocked_) break;
-      reg(kPr) = v & 0x7u;
+      store(offset, v, ~0u);
       prLands_ = lands;
       break;
     case kRlr:
       if (!unlocked_) break;
-      reg(kRlr) = v & 0xFFFu;
+      store(offset, v, ~0u);
       rlrLands_ = lands;
       break;
     case kWinr:
       if (!unlocked_) break;
-      reg(kWinr) = v & 0xFFFu;
+      store(offset, v, ~0u);
       winrLands_ = lands;
       break;
     default:

@@ -70,7 +70,7 @@ class IwdgModel : public RegisterBlock<IwdgModel> {
   bool unlocked_ = false;
   // What the counter runs with since its last reload, and the moment of it.
   uint32_t prescaler_ = 0;
-  uint32_t reloadValue_ = 0xFFF;
+  uint32_t reloadValue_ = blocks::kIwdg.resetOf("RLR");
   Cycles reloadedAt_ = 0;
   Cycles longestGap_ = 0, longestGapEnd_ = 0;
   uint64_t refreshes_ = 0;

@@ -410,11 +410,34 @@ inline constexpr PeripheralInfo kGpioH{
     "GPIOH", 0x48001C00u, 0x400u, {kAhb2enr, 7}, nullptr, 0, kGpioHRegs.data(), count(kGpioHRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ DBGMCU
+// The emulator holds the whole board while a debugger halts the core, as
+// the freeze bits that our firmware sets (TIM1, TIM2, IWDG) ask; the other
+// freeze bits and the low-power debug bits are kept as written.
+namespace dbgmcu {
+constexpr Access rw = Access::ReadWrite;
+constexpr Modelled no = Modelled::No;
+inline constexpr Field kIdcode[] = {{"DEV_ID", 0, 12, Access::ReadOnly}, {"REV_ID", 16, 16, Access::ReadOnly}};
+inline constexpr Field kCr[] = {{"DBG_SLEEP", 0, 1, rw, no},
+                                {"DBG_STOP", 1, 1, rw, no},
+                                {"DBG_STANDBY", 2, 1, rw, no},
+                                {"TRACE_IOEN", 5, 1, rw, no},
+                                {"TRACE_MODE", 6, 2, rw, no}};
+inline constexpr Field kApb1fzr1[] = {
+    {"DBG_TIM2_STOP", 0, 1},         {"DBG_TIM6_STOP", 4, 1, rw, no},  {"DBG_TIM7_STOP", 5, 1, rw, no},
+    {"DBG_RTC_STOP", 10, 1, rw, no}, {"DBG_WWDG_STOP", 11, 1, rw, no}, {"DBG_IWDG_STOP", 12, 1},
+    {"DBG_I2C1_STOP", 21, 1, rw, no}, {"DBG_I2C2_STOP", 22, 1, rw, no}, {"DBG_I2C3_STOP", 23, 1, rw, no},
+    {"DBG_CAN_STOP", 25, 1, rw, no}, {"DBG_LPTIM1_STOP", 31, 1, rw, no},
+};
+inline constexpr Field kApb1fzr2[] = {{"DBG_LPTIM2_STOP", 5, 1, rw, no}};
+inline constexpr Field kApb2fz[] = {
+    {"DBG_TIM1_STOP", 11, 1}, {"DBG_TIM15_STOP", 16, 1, rw, no}, {"DBG_TIM16_STOP", 17, 1, rw, no}};
+}  // namespace dbgmcu
 inline constexpr RegisterRow kDbgmcuRegs[] = {
-    {"IDCODE", 0x00, 0x10016435, 0},  // read-only: revision Z of the STM32L43x/44x line
-    {"CR", 0x04, 0, 0x000000E7},      // DBG_SLEEP, DBG_STOP, DBG_STANDBY, TRACE_IOEN, TRACE_MODE
-    {"APB1FZR1", 0x08, 0, 0x82E01C31}, {"APB1FZR2", 0x0C, 0, 0x00000020},
-    {"APB2FZ", 0x10, 0, 0x00030800},  // the SVD calls it APB2FZR
+    {"IDCODE", 0x00, 0x10016435, dbgmcu::kIdcode},  // revision Z of the STM32L43x/44x line (the SVD says 0)
+    {"CR", 0x04, 0, dbgmcu::kCr},
+    {"APB1FZR1", 0x08, 0, dbgmcu::kApb1fzr1},
+    {"APB1FZR2", 0x0C, 0, dbgmcu::kApb1fzr2},
+    {"APB2FZ", 0x10, 0, dbgmcu::kApb2fz},  // the SVD calls it APB2FZR
 };
 inline constexpr PeripheralInfo kDbgmcu{"DBGMCU",    0xE0042000u,        0x400u,  {0, 0}, nullptr, 0,
                                         kDbgmcuRegs, count(kDbgmcuRegs), nullptr, 0};
@@ -423,16 +446,22 @@ inline constexpr PeripheralInfo kDbgmcu{"DBGMCU",    0xE0042000u,        0x400u,
 // On APB1 without an enable bit: it runs on the LSI, which starting it
 // switches on. PR, RLR and WINR take writes only after the unlock key.
 namespace iwdg {
-constexpr uint32_t kKr = 0x00, kPr = 0x04, kRlr = 0x08, kSr = 0x0C, kWinr = 0x10;
 constexpr uint32_t kKeyUnlock = 0x5555, kKeyRefresh = 0xAAAA, kKeyStart = 0xCCCC;
 constexpr uint32_t kLsiHz = 32000;  // the LSI's typical rate
+inline constexpr Field kKr[] = {{"KEY", 0, 16, Access::WriteOnly}};
+inline constexpr Field kPr[] = {{"PR", 0, 3}};  // LSI / (4 << PR)
+inline constexpr Field kRlr[] = {{"RL", 0, 12}};
+// A write of PR, RLR or WINR is on its way to the LSI domain while its flag is set.
+inline constexpr Field kSr[] = {
+    {"PVU", 0, 1, Access::ReadOnly}, {"RVU", 1, 1, Access::ReadOnly}, {"WVU", 2, 1, Access::ReadOnly}};
+inline constexpr Field kWinr[] = {{"WIN", 0, 12}};
 }  // namespace iwdg
 inline constexpr RegisterRow kIwdgRegs[] = {
-    {"KR", iwdg::kKr, 0, 0, Lanes::Zeros},  // write-only keys
-    {"PR", iwdg::kPr, 0, 0x7},              // LSI / 4
-    {"RLR", iwdg::kRlr, 0xFFF, 0xFFF},
-    {"SR", iwdg::kSr, 0, 0},  // read-only: PVU, RVU, WVU
-    {"WINR", iwdg::kWinr, 0xFFF, 0xFFF},
+    {"KR", 0x00, 0, iwdg::kKr, Lanes::Zeros},
+    {"PR", 0x04, 0, iwdg::kPr},  // LSI / 4
+    {"RLR", 0x08, 0xFFF, iwdg::kRlr},
+    {"SR", 0x0C, 0, iwdg::kSr},
+    {"WINR", 0x10, 0xFFF, iwdg::kWinr},
 };
 inline constexpr PeripheralInfo kIwdg{"IWDG",    0x40003000u,       0x400u,  {0, 0}, nullptr, 0, kIwdgRegs,
                                       count(kIwdgRegs), nullptr, 0};
