@@ -5,29 +5,38 @@
 namespace sim {
 
 namespace {
-// Offsets from 0xE000E100. Reset: nothing enabled, pending or active, every
-// priority field 0.
-constexpr uint32_t kIser = 0x000;  // ISER0..7: read enables, write 1 to enable
-constexpr uint32_t kIcer = 0x080;  // ICER0..7: read enables, write 1 to disable
-constexpr uint32_t kIspr = 0x100;  // ISPR0..7: read pending, write 1 to pend
-constexpr uint32_t kIcpr = 0x180;  // ICPR0..7: read pending, write 1 to clear
-constexpr uint32_t kIabr = 0x200;  // IABR0..7: active bits, read-only
-constexpr uint32_t kIpr = 0x300;   // IPR0..59: four 8-bit priority fields per word
-constexpr uint32_t kIprEnd = 0x3F0;
-constexpr uint32_t kStir = 0xE00;  // software trigger: write an IRQ number to pend it
-constexpr uint32_t kBankWords = 8;
+// Registers and fields by the names of the block's table. The five banks of
+// line bits (ISER, ICER, ISPR, ICPR, IABR) lie a bank stride apart, word n
+// of each holding lines 32n..32n+31; IPR[n] holds lines 4n..4n+3, a byte each.
+constexpr const PeripheralInfo& kInfo = blocks::kNvic;
+constexpr uint32_t kIser = kInfo.offsetOf("ISER[0]");
+constexpr uint32_t kIcer = kInfo.offsetOf("ICER[0]");
+constexpr uint32_t kIspr = kInfo.offsetOf("ISPR[0]");
+constexpr uint32_t kIcpr = kInfo.offsetOf("ICPR[0]");
+constexpr uint32_t kIabr = kInfo.offsetOf("IABR[0]");
+constexpr uint32_t kBankStride = kIcer - kIser;
+constexpr uint32_t kIpr = kInfo.offsetOf("IPR[0]");
+constexpr uint32_t kStir = kInfo.offsetOf("STIR");
+constexpr Field kIntid = kInfo.field("STIR", "INTID");
+static_assert(kIser == 0 && kIcer == kBankStride && kIspr == 2 * kBankStride && kIcpr == 3 * kBankStride &&
+                  kIabr == 4 * kBankStride && kIpr >= kIabr + kBankStride,
+              "the line banks in this order, then the priorities");
 
 constexpr int kIrqs = InterruptController::kDeviceIrqs;
+static_assert(kIrqs == blocks::nvic::kIrqs, "the table and the interrupt controller know the same lines");
 }  // namespace
 
 NvicModel::NvicModel(InterruptController& irq) : RegisterBlock(blocks::kNvic), irq_(irq) {}
 
 uint32_t NvicModel::readReg(uint32_t offset, uint32_t) const {
-  if (offset < kIabr + 4 * kBankWords && (offset & 0x7F) < 4 * kBankWords) {
-    const uint32_t bank = offset & ~0x7Fu;
-    const int first = static_cast<int>((offset & 0x7F) / 4) * 32;
+  const RegisterRow* r = rowAt(offset);
+  if (!r) return 0;  // reserved words, also those past the last line
+  if (offset < kIpr) {
+    const uint32_t bank = offset - offset % kBankStride;
+    const int first = static_cast<int>(offset % kBankStride / 4) * 32;
     uint32_t bits = 0;
-    for (int i = 0; i < 32 && first + i < kIrqs; ++i) {
+    for (uint32_t m = r->bits(); m; m &= m - 1) {
+      const int i = __builtin_ctz(m);
       const int n = first + i;
       bool on = false;
       if (bank == kIser || bank == kIcer) on = irq_.enabled[n];
@@ -37,23 +46,27 @@ uint32_t NvicModel::readReg(uint32_t offset, uint32_t) const {
     }
     return bits;
   }
-  if (offset >= kIpr && offset < kIprEnd) {
+  if (offset < kStir) {
     uint32_t word = 0;
-    const int first = static_cast<int>(offset - kIpr);
-    for (int i = 0; i < 4 && first + i < kIrqs; ++i) word |= static_cast<uint32_t>(irq_.ipr[first + i]) << (8 * i);
+    const uint32_t first = offset - kIpr;
+    for (uint32_t k = 0; k < r->fieldCount; ++k) {
+      const unsigned lane = r->fields[k].lsb / 8;
+      word |= static_cast<uint32_t>(irq_.ipr[first + lane]) << (8 * lane);
+    }
     return word;
   }
-  return 0;  // STIR is write-only; reserved space reads as zero
+  return 0;  // STIR is write-only
 }
 
 void NvicModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   const uint32_t value = static_cast<uint32_t>(wide);
-  if (offset < kIabr && (offset & 0x7F) < 4 * kBankWords) {
-    const uint32_t bank = offset & ~0x7Fu;
-    const int first = static_cast<int>((offset & 0x7F) / 4) * 32;
-    for (int i = 0; i < 32 && first + i < kIrqs; ++i) {
-      if (!(value & (1u << i))) continue;
-      const int n = first + i;
+  const RegisterRow* r = rowAt(offset);
+  if (!r) return;  // reserved words ignore writes
+  if (offset < kIabr) {  // IABR is read-only
+    const uint32_t bank = offset - offset % kBankStride;
+    const int first = static_cast<int>(offset % kBankStride / 4) * 32;
+    for (uint32_t m = value & r->bits(); m; m &= m - 1) {
+      const int n = first + __builtin_ctz(m);
       if (bank == kIser) irq_.enabled[n] = true;
       if (bank == kIcer) irq_.enabled[n] = false;
       if (bank == kIspr) irq_.pend(16 + n);
@@ -61,20 +74,21 @@ void NvicModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
     }
     return;
   }
-  if (offset >= kIpr && offset < kIprEnd) {
-    const int first = static_cast<int>(offset - kIpr);
-    for (int i = 0; i < 4 && first + i < kIrqs; ++i) {
-      if (((mask >> (8 * i)) & 0xFFu) == 0) continue;
-      // Only the upper four bits of each field are implemented.
-      irq_.ipr[first + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xF0u);
+  if (offset >= kIpr && offset < kStir) {
+    const uint32_t first = offset - kIpr;
+    for (uint32_t k = 0; k < r->fieldCount; ++k) {
+      // The field is the implemented upper part of the line's byte.
+      const Field& f = r->fields[k];
+      const unsigned lane = f.lsb / 8;
+      if (((mask >> (8 * lane)) & 0xFFu) == 0) continue;
+      irq_.ipr[first + lane] = static_cast<uint8_t>((value & f.mask()) >> (8 * lane));
     }
     return;
   }
   if (offset == kStir) {
-    const uint32_t n = value & 0x1FFu;
+    const uint32_t n = kIntid.of(value);
     if (n < static_cast<uint32_t>(kIrqs)) irq_.pend(16 + static_cast<int>(n));
   }
-  // IABR is read-only; writes to reserved space are ignored.
 }
 
 template class RegisterBlock<NvicModel>;

@@ -20,16 +20,16 @@ class ScbModel : public RegisterBlock<ScbModel> {
   // For the runner that detects a fault: status bits are ORed in (software
   // clears them by writing ones); the address registers take the address.
   void recordFault(uint32_t cfsrBits, uint32_t hfsrBits) {
-    cfsr_ |= cfsrBits;
-    hfsr_ |= hfsrBits;
+    reg(blocks::kScb.offsetOf("CFSR")) |= cfsrBits;
+    reg(blocks::kScb.offsetOf("HFSR")) |= hfsrBits;
   }
-  void setMmfar(uint32_t a) { mmfar_ = a; }
-  void setBfar(uint32_t a) { bfar_ = a; }
-  uint32_t cfsr() const { return cfsr_; }
-  uint32_t hfsr() const { return hfsr_; }
+  void setMmfar(uint32_t a) { reg(blocks::kScb.offsetOf("MMFAR")) = a; }
+  void setBfar(uint32_t a) { reg(blocks::kScb.offsetOf("BFAR")) = a; }
+  uint32_t cfsr() const { return reg(blocks::kScb.offsetOf("CFSR")); }
+  uint32_t hfsr() const { return reg(blocks::kScb.offsetOf("HFSR")); }
   // AIRCR.SYSRESETREQ was written with a valid key: the runner resets the board.
   bool resetRequested() const { return resetRequested_; }
-  uint32_t ccr() const { return ccr_; }
+  uint32_t ccr() const { return reg(blocks::kScb.offsetOf("CCR")); }
 
  private:
   friend class RegisterBlock<ScbModel>;
@@ -37,8 +37,6 @@ class ScbModel : public RegisterBlock<ScbModel> {
   void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
 
   InterruptController& irq_;
-  uint32_t ccr_;
-  uint32_t cfsr_ = 0, hfsr_ = 0, dfsr_ = 0, mmfar_ = 0, bfar_ = 0, afsr_ = 0;
   bool resetRequested_ = false;
 };
 

@@ -1107,11 +1107,205 @@ inline constexpr PeripheralInfo kUsart2{"USART2",           0x40004400u,        
                                         kUsartRules.data(), count(kUsartRules), kUsart2Dma, count(kUsart2Dma)};
 
 // ------------------------------------------------------------------ core (Armv7-M system control space)
-// Not in the SVD: the addresses come from the architecture.
-inline constexpr PeripheralInfo kSysTick{"SysTick", 0xE000E010u, 0x10u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
+// Not in the SVD: the addresses, fields and reset values come from the
+// architecture and the Cortex-M4 (r0p1) that the STM32L432 implements.
+
+// SysTick: a 24-bit down-counter clocked by HCLK (CLKSOURCE = 1) or by the
+// STM32's HCLK/8 reference.
+namespace systick {
+inline constexpr Field kCtrl[] = {
+    {"ENABLE", 0, 1},
+    {"TICKINT", 1, 1},
+    {"CLKSOURCE", 2, 1},
+    {"COUNTFLAG", 16, 1, Access::ReadToClear},  // also cleared by a write of VAL
+};
+inline constexpr Field kLoad[] = {{"RELOAD", 0, 24}};
+// Reads the count; any write clears it and COUNTFLAG.
+inline constexpr Field kVal[] = {{"CURRENT", 0, 24}};
+// NOREF 0 (the HCLK/8 reference exists), SKEW 1, TENMS 0: no exact 10 ms
+// count is given, the reload depends on the clock the firmware programs.
+inline constexpr Field kCalib[] = {
+    {"TENMS", 0, 24, Access::ReadOnly}, {"SKEW", 30, 1, Access::ReadOnly}, {"NOREF", 31, 1, Access::ReadOnly}};
+}  // namespace systick
+inline constexpr RegisterRow kSysTickRegs[] = {
+    {"CTRL", 0x0, 0, systick::kCtrl},
+    {"LOAD", 0x4, 0, systick::kLoad},  // unknown at reset
+    {"VAL", 0x8, 0, systick::kVal},    // unknown at reset
+    {"CALIB", 0xC, 0x40000000, systick::kCalib},
+};
+inline constexpr PeripheralInfo kSysTick{"SysTick",    0xE000E010u,         0x10u,   {0, 0}, nullptr, 0,
+                                         kSysTickRegs, count(kSysTickRegs), nullptr, 0};
+
+// NVIC: enable, pending and active bits of the 82 device interrupts (IRQ
+// 0..81), 32 to a word, and their priorities, four 8-bit fields to a word
+// of which the upper four bits are implemented. The words beyond IRQ 81
+// read as zero and ignore writes, as reserved words do. A write of 1 to
+// ISERn/ISPRn sets the bit, to ICERn/ICPRn clears it; 0 changes nothing.
+namespace nvic {
+constexpr int kIrqs = 82;
+inline constexpr Field kSetEnable[] = {{"SETENA", 0, 32}};
+inline constexpr Field kSetEnableLast[] = {{"SETENA", 0, kIrqs - 64}};
+inline constexpr Field kClearEnable[] = {{"CLRENA", 0, 32}};
+inline constexpr Field kClearEnableLast[] = {{"CLRENA", 0, kIrqs - 64}};
+inline constexpr Field kSetPending[] = {{"SETPEND", 0, 32}};
+inline constexpr Field kSetPendingLast[] = {{"SETPEND", 0, kIrqs - 64}};
+inline constexpr Field kClearPending[] = {{"CLRPEND", 0, 32}};
+inline constexpr Field kClearPendingLast[] = {{"CLRPEND", 0, kIrqs - 64}};
+inline constexpr Field kActive[] = {{"ACTIVE", 0, 32, Access::ReadOnly}};
+inline constexpr Field kActiveLast[] = {{"ACTIVE", 0, kIrqs - 64, Access::ReadOnly}};
+inline constexpr Field kPriority[] = {{"PRI_N0", 4, 4}, {"PRI_N1", 12, 4}, {"PRI_N2", 20, 4}, {"PRI_N3", 28, 4}};
+inline constexpr Field kPriorityLast[] = {{"PRI_N0", 4, 4}, {"PRI_N1", 12, 4}};  // IRQ 80, 81
+inline constexpr Field kStir[] = {{"INTID", 0, 9, Access::WriteOnly}};           // pends that IRQ
+}  // namespace nvic
+inline constexpr RegisterRow kNvicRegs[] = {
+    {"ISER[0]", 0x000, 0, nvic::kSetEnable},
+    {"ISER[1]", 0x004, 0, nvic::kSetEnable},
+    {"ISER[2]", 0x008, 0, nvic::kSetEnableLast},
+    {"ICER[0]", 0x080, 0, nvic::kClearEnable},
+    {"ICER[1]", 0x084, 0, nvic::kClearEnable},
+    {"ICER[2]", 0x088, 0, nvic::kClearEnableLast},
+    {"ISPR[0]", 0x100, 0, nvic::kSetPending},
+    {"ISPR[1]", 0x104, 0, nvic::kSetPending},
+    {"ISPR[2]", 0x108, 0, nvic::kSetPendingLast},
+    {"ICPR[0]", 0x180, 0, nvic::kClearPending},
+    {"ICPR[1]", 0x184, 0, nvic::kClearPending},
+    {"ICPR[2]", 0x188, 0, nvic::kClearPendingLast},
+    {"IABR[0]", 0x200, 0, nvic::kActive},
+    {"IABR[1]", 0x204, 0, nvic::kActive},
+    {"IABR[2]", 0x208, 0, nvic::kActiveLast},
+    {"IPR[0]", 0x300, 0, nvic::kPriority},
+    {"IPR[1]", 0x304, 0, nvic::kPriority},
+    {"IPR[2]", 0x308, 0, nvic::kPriority},
+    {"IPR[3]", 0x30C, 0, nvic::kPriority},
+    {"IPR[4]", 0x310, 0, nvic::kPriority},
+    {"IPR[5]", 0x314, 0, nvic::kPriority},
+    {"IPR[6]", 0x318, 0, nvic::kPriority},
+    {"IPR[7]", 0x31C, 0, nvic::kPriority},
+    {"IPR[8]", 0x320, 0, nvic::kPriority},
+    {"IPR[9]", 0x324, 0, nvic::kPriority},
+    {"IPR[10]", 0x328, 0, nvic::kPriority},
+    {"IPR[11]", 0x32C, 0, nvic::kPriority},
+    {"IPR[12]", 0x330, 0, nvic::kPriority},
+    {"IPR[13]", 0x334, 0, nvic::kPriority},
+    {"IPR[14]", 0x338, 0, nvic::kPriority},
+    {"IPR[15]", 0x33C, 0, nvic::kPriority},
+    {"IPR[16]", 0x340, 0, nvic::kPriority},
+    {"IPR[17]", 0x344, 0, nvic::kPriority},
+    {"IPR[18]", 0x348, 0, nvic::kPriority},
+    {"IPR[19]", 0x34C, 0, nvic::kPriority},
+    {"IPR[20]", 0x350, 0, nvic::kPriorityLast},
+    {"STIR", 0xE00, 0, nvic::kStir, Lanes::Zeros},
+};
 // Up to and including STIR at 0xE000EF00.
-inline constexpr PeripheralInfo kNvic{"NVIC", 0xE000E100u, 0xE04u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
-inline constexpr PeripheralInfo kScb{"SCB", 0xE000ED00u, 0x90u, {0, 0}, nullptr, 0, nullptr, 0, nullptr, 0};
+inline constexpr PeripheralInfo kNvic{"NVIC",    0xE000E100u,       0xE04u,  {0, 0}, nullptr, 0,
+                                      kNvicRegs, count(kNvicRegs), nullptr, 0};
+
+// SCB: exception state (ICSR, SHCSR) and the system handlers' priorities
+// live in the interrupt controller; the fault status registers are filled by
+// the runner that detects a fault and cleared by writing 1.
+namespace scb {
+constexpr Access ro = Access::ReadOnly, wo = Access::WriteOnly, w1c = Access::WriteOneToClear;
+constexpr Modelled no = Modelled::No;
+inline constexpr Field kCpuid[] = {{"REVISION", 0, 4, ro},
+                                   {"PARTNO", 4, 12, ro},
+                                   {"ARCHITECTURE", 16, 4, ro},
+                                   {"VARIANT", 20, 4, ro},
+                                   {"IMPLEMENTER", 24, 8, ro}};
+inline constexpr Field kIcsr[] = {
+    {"VECTACTIVE", 0, 9, ro},     {"RETTOBASE", 11, 1, ro},  {"VECTPENDING", 12, 9, ro},
+    {"ISRPENDING", 22, 1, ro},    {"ISRPREEMPT", 23, 1, ro, no},  // only for a debugger stepping the core
+    {"PENDSTCLR", 25, 1, wo},     {"PENDSTSET", 26, 1},      {"PENDSVCLR", 27, 1, wo},
+    {"PENDSVSET", 28, 1},         {"NMIPENDSET", 31, 1},
+};
+inline constexpr Field kVtor[] = {{"TBLOFF", 7, 23}};
+// A write without the key in VECTKEY (so also any narrower write) is
+// ignored; VECTKEY reads as 0xFA05.
+constexpr uint32_t kAircrKey = 0x05FA;
+inline constexpr Field kAircr[] = {
+    {"VECTRESET", 0, 1, wo, no},  // for a debugger only
+    {"VECTCLRACTIVE", 1, 1, wo, no},
+    {"SYSRESETREQ", 2, 1, wo},
+    {"PRIGROUP", 8, 3},
+    {"ENDIANNESS", 15, 1, ro},  // little-endian
+    {"VECTKEY", 16, 16},
+};
+inline constexpr Field kScr[] = {{"SLEEPONEXIT", 1, 1}, {"SLEEPDEEP", 2, 1}, {"SEVONPEND", 4, 1, Access::ReadWrite, no}};
+// Kept as written: the emulated core stacks every frame 8-byte aligned (as
+// STKALIGN at reset says) and does not follow the trap enables.
+inline constexpr Field kCcr[] = {
+    {"NONBASETHRDENA", 0, 1, Access::ReadWrite, no}, {"USERSETMPEND", 1, 1, Access::ReadWrite, no},
+    {"UNALIGN_TRP", 3, 1, Access::ReadWrite, no},    {"DIV_0_TRP", 4, 1, Access::ReadWrite, no},
+    {"BFHFNMIGN", 8, 1, Access::ReadWrite, no},      {"STKALIGN", 9, 1, Access::ReadWrite, no},
+};
+// The system handler priority fields that exist: MemManage, BusFault,
+// UsageFault; SVCall; DebugMonitor, PendSV, SysTick (upper four bits).
+inline constexpr Field kShpr1[] = {{"PRI_4", 4, 4}, {"PRI_5", 12, 4}, {"PRI_6", 20, 4}};
+inline constexpr Field kShpr2[] = {{"PRI_11", 28, 4}};
+inline constexpr Field kShpr3[] = {{"PRI_12", 4, 4}, {"PRI_14", 20, 4}, {"PRI_15", 28, 4}};
+// The active bits follow the runner's exception entry and return (a write
+// leaves them); the pended bits can be written, as a context restore does.
+inline constexpr Field kShcsr[] = {
+    {"MEMFAULTACT", 0, 1, Access::ReadWrite, no},   {"BUSFAULTACT", 1, 1, Access::ReadWrite, no},
+    {"USGFAULTACT", 3, 1, Access::ReadWrite, no},   {"SVCALLACT", 7, 1, Access::ReadWrite, no},
+    {"MONITORACT", 8, 1, Access::ReadWrite, no},    {"PENDSVACT", 10, 1, Access::ReadWrite, no},
+    {"SYSTICKACT", 11, 1, Access::ReadWrite, no},   {"USGFAULTPENDED", 12, 1},
+    {"MEMFAULTPENDED", 13, 1},                      {"BUSFAULTPENDED", 14, 1},
+    {"SVCALLPENDED", 15, 1},                        {"MEMFAULTENA", 16, 1},
+    {"BUSFAULTENA", 17, 1},                         {"USGFAULTENA", 18, 1},
+};
+inline constexpr Field kCfsr[] = {
+    {"IACCVIOL", 0, 1, w1c},    {"DACCVIOL", 1, 1, w1c},    {"MUNSTKERR", 3, 1, w1c},  {"MSTKERR", 4, 1, w1c},
+    {"MLSPERR", 5, 1, w1c},     {"MMARVALID", 7, 1, w1c},   {"IBUSERR", 8, 1, w1c},    {"PRECISERR", 9, 1, w1c},
+    {"IMPRECISERR", 10, 1, w1c}, {"UNSTKERR", 11, 1, w1c},  {"STKERR", 12, 1, w1c},    {"LSPERR", 13, 1, w1c},
+    {"BFARVALID", 15, 1, w1c},  {"UNDEFINSTR", 16, 1, w1c}, {"INVSTATE", 17, 1, w1c},  {"INVPC", 18, 1, w1c},
+    {"NOCP", 19, 1, w1c},       {"UNALIGNED", 24, 1, w1c},  {"DIVBYZERO", 25, 1, w1c},
+};
+inline constexpr Field kHfsr[] = {{"VECTTBL", 1, 1, w1c}, {"FORCED", 30, 1, w1c}, {"DEBUGEVT", 31, 1, w1c}};
+inline constexpr Field kDfsr[] = {
+    {"HALTED", 0, 1, w1c}, {"BKPT", 1, 1, w1c}, {"DWTTRAP", 2, 1, w1c}, {"VCATCH", 3, 1, w1c}, {"EXTERNAL", 4, 1, w1c}};
+inline constexpr Field kMmfar[] = {{"ADDRESS", 0, 32}};  // unknown at reset
+inline constexpr Field kBfar[] = {{"ADDRESS", 0, 32}};
+inline constexpr Field kAfsr[] = {{"IMPDEF", 0, 32, w1c, no}};  // nothing sets it on this core
+// The feature registers, read-only: their reset values are the Cortex-M4's.
+inline constexpr Field kId[] = {{"VALUE", 0, 32, ro}};
+// The image has no floating-point instruction (the build checks), and the
+// emulated core executes one whatever CP10/CP11 say.
+inline constexpr Field kCpacr[] = {{"CP10", 20, 2, Access::ReadWrite, no}, {"CP11", 22, 2, Access::ReadWrite, no}};
+}  // namespace scb
+inline constexpr RegisterRow kScbRegs[] = {
+    {"CPUID", 0x00, 0x410FC241, scb::kCpuid},  // Arm, Cortex-M4, r0p1
+    {"ICSR", 0x04, 0, scb::kIcsr},
+    {"VTOR", 0x08, 0, scb::kVtor},
+    {"AIRCR", 0x0C, 0xFA050000, scb::kAircr},
+    {"SCR", 0x10, 0, scb::kScr},
+    {"CCR", 0x14, 0x00000200, scb::kCcr},  // STKALIGN
+    {"SHPR[0]", 0x18, 0, scb::kShpr1},
+    {"SHPR[1]", 0x1C, 0, scb::kShpr2},
+    {"SHPR[2]", 0x20, 0, scb::kShpr3},
+    {"SHCSR", 0x24, 0, scb::kShcsr},
+    {"CFSR", 0x28, 0, scb::kCfsr},
+    {"HFSR", 0x2C, 0, scb::kHfsr},
+    {"DFSR", 0x30, 0, scb::kDfsr},
+    {"MMFAR", 0x34, 0, scb::kMmfar},
+    {"BFAR", 0x38, 0, scb::kBfar},
+    {"AFSR", 0x3C, 0, scb::kAfsr},
+    {"PFR[0]", 0x40, 0x00000030, scb::kId},
+    {"PFR[1]", 0x44, 0x00000200, scb::kId},
+    {"DFR", 0x48, 0x00100000, scb::kId},
+    {"ADR", 0x4C, 0x00000000, scb::kId},
+    {"MMFR[0]", 0x50, 0x00100030, scb::kId},
+    {"MMFR[1]", 0x54, 0x00000000, scb::kId},
+    {"MMFR[2]", 0x58, 0x01000000, scb::kId},
+    {"MMFR[3]", 0x5C, 0x00000000, scb::kId},
+    {"ISAR[0]", 0x60, 0x01101110, scb::kId},
+    {"ISAR[1]", 0x64, 0x02111000, scb::kId},
+    {"ISAR[2]", 0x68, 0x21112231, scb::kId},
+    {"ISAR[3]", 0x6C, 0x01111110, scb::kId},
+    {"ISAR[4]", 0x70, 0x01310132, scb::kId},
+    {"CPACR", 0x88, 0, scb::kCpacr},
+};
+inline constexpr PeripheralInfo kScb{"SCB",    0xE000ED00u,      0x90u,   {0, 0}, nullptr, 0,
+                                     kScbRegs, count(kScbRegs), nullptr, 0};
 
 // Every block the board models, in address order of the buses. The board
 // builds a model for each (board.cpp); its list is checked against this one.

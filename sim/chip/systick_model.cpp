@@ -7,32 +7,39 @@
 namespace sim {
 
 namespace {
-// Offsets from 0xE000E010 and reset values.
-constexpr uint32_t kCtrl = 0x0;   // 0x00000000: ENABLE 0, TICKINT 1, CLKSOURCE 2, COUNTFLAG 16
-constexpr uint32_t kLoad = 0x4;   // unknown at reset: 0
-constexpr uint32_t kVal = 0x8;    // unknown at reset: 0
-constexpr uint32_t kCalib = 0xC;  // read-only, see kCalibValue
+// Registers and fields by the names of the block's table.
+constexpr const PeripheralInfo& kInfo = blocks::kSysTick;
+constexpr uint32_t kCtrl = kInfo.offsetOf("CTRL");
+constexpr uint32_t kLoad = kInfo.offsetOf("LOAD");
+constexpr uint32_t kVal = kInfo.offsetOf("VAL");
 
-constexpr uint32_t kEnable = 1u << 0;
-constexpr uint32_t kTickInt = 1u << 1;
-constexpr uint32_t kClkSource = 1u << 2;
-constexpr uint32_t kCountFlag = 1u << 16;
-constexpr uint32_t kCtrlMask = kEnable | kTickInt | kClkSource;
-constexpr uint32_t kCounterMask = 0x00FFFFFFu;
-// NOREF 0 (the HCLK/8 reference exists), SKEW 1, TENMS 0: no exact 10 ms
-// count is given, the reload depends on the clock the firmware programs.
-constexpr uint32_t kCalibValue = 0x40000000u;
+constexpr uint32_t kEnable = kInfo.bits("CTRL", "ENABLE");
+constexpr uint32_t kTickInt = kInfo.bits("CTRL", "TICKINT");
+constexpr uint32_t kClkSource = kInfo.bits("CTRL", "CLKSOURCE");
+constexpr uint32_t kCountFlag = kInfo.bits("CTRL", "COUNTFLAG");
+constexpr uint32_t kCounterMask = kInfo.bits("VAL", "CURRENT");  // the counter's 24 bits
 constexpr uint64_t kNoWrap = UINT64_MAX;
 
 using Wide = unsigned __int128;  // n * 50.4e6 overflows 64 bits after a few hours
 }  // namespace
 
 SysTickModel::SysTickModel(Scheduler& sched, InterruptController& irq, const ClockTree& clocks)
-    : RegisterBlock(blocks::kSysTick), sched_(sched), irq_(irq), clocks_(clocks), wrapEvent_(&onWrap, this) {}
+    : RegisterBlock(blocks::kSysTick),
+      sched_(sched),
+      irq_(irq),
+      clocks_(clocks),
+      wrapEvent_(&onWrap, this),
+      ctrl_(&reg(kCtrl)),
+      load_(&reg(kLoad)),
+      stoppedValue_(&reg(kVal)) {}
+
+bool SysTickModel::enabled() const { return (*ctrl_ & kEnable) != 0; }
+
+uint32_t SysTickModel::reload() const { return *load_; }
 
 uint32_t SysTickModel::counterHz() const {
   const uint32_t hclk = clocks_.hclkHz();
-  return (ctrl_ & kClkSource) ? hclk : hclk / 8;
+  return (*ctrl_ & kClkSource) ? hclk : hclk / 8;
 }
 
 // Counter clock n (n >= 1 after start_) comes at start_ + n periods, rounded
@@ -65,7 +72,9 @@ uint64_t SysTickModel::tickOfWrap(uint64_t k) const {
   return startLoad_ == 0 ? kNoWrap : k * period;
 }
 
-uint32_t SysTickModel::currentValue() const { return enabled() ? valueAtTicks(ticksAt(sched_.now())) : stoppedValue_; }
+uint32_t SysTickModel::currentValue() const {
+  return enabled() ? valueAtTicks(ticksAt(sched_.now())) : *stoppedValue_;
+}
 
 void SysTickModel::reanchor() {
   const uint64_t n = ticksAt(sched_.now());
@@ -78,7 +87,7 @@ void SysTickModel::reanchor() {
   else if (n > 0)
     start_ = timeOfTick(n);
   startValue_ = v;
-  startLoad_ = load_;
+  startLoad_ = *load_;
   hz_ = counterHz();
   nextWrap_ = 1;
 }
@@ -95,8 +104,8 @@ void SysTickModel::settle() {
   if (due >= nextWrap_) {
     wraps_ += due - nextWrap_ + 1;
     nextWrap_ = due + 1;
-    countFlag_ = true;
-    if (ctrl_ & kTickInt) irq_.pend(InterruptController::kSysTick);
+    *ctrl_ |= kCountFlag;
+    if (*ctrl_ & kTickInt) irq_.pend(InterruptController::kSysTick);
   }
   // HCLK changed (the RCC switched clocks): go on from here at the new rate.
   if (counterHz() != hz_) reanchor();
@@ -104,7 +113,7 @@ void SysTickModel::settle() {
 
 void SysTickModel::armNextWrap() {
   // Without a clock (an HCLK of 0 Hz, or below 8 Hz for the HCLK/8 reference) the counter stands.
-  if (!enabled() || !(ctrl_ & kTickInt) || hz_ == 0) {
+  if (!enabled() || !(*ctrl_ & kTickInt) || hz_ == 0) {
     sched_.cancel(wrapEvent_);
     return;
   }
@@ -124,23 +133,9 @@ void SysTickModel::onWrap(void* ctx, Cycles) {
 
 uint32_t SysTickModel::readReg(uint32_t word, uint32_t lanes) {
   settle();
-  uint32_t v = 0;
-  switch (word) {
-    case kCtrl:
-      v = ctrl_ | (countFlag_ ? kCountFlag : 0);
-      break;
-    case kLoad:
-      v = load_;
-      break;
-    case kVal:
-      v = currentValue();
-      break;
-    case kCalib:
-      v = kCalibValue;
-      break;
-  }
+  const uint32_t v = word == kVal ? currentValue() : reg(word);  // CTRL, LOAD and CALIB as stored
   // Reading CTRL clears COUNTFLAG.
-  if (word == kCtrl && (lanes & kCountFlag)) countFlag_ = false;
+  if (word == kCtrl && (lanes & kCountFlag)) *ctrl_ &= ~kCountFlag;
   armNextWrap();
   return v;
 }
@@ -152,13 +147,13 @@ bool SysTickModel::placeNextWrap(Cycles when) {
   // Counter clocks from now to the step, rounded as timeOfTick rounds.
   const uint64_t n = static_cast<uint64_t>((Wide(when - now) * hz_ + kCyclesPerSecond / 2) / kCyclesPerSecond);
   start_ = now;
-  startLoad_ = load_;
+  startLoad_ = *load_;
   nextWrap_ = 1;
   if (n == 0) {
     // The step is now: from 0 the next clock reloads.
     ++wraps_;
-    countFlag_ = true;
-    if (ctrl_ & kTickInt) irq_.pend(InterruptController::kSysTick);
+    *ctrl_ |= kCountFlag;
+    if (*ctrl_ & kTickInt) irq_.pend(InterruptController::kSysTick);
     startValue_ = 0;
   } else {
     startValue_ = static_cast<uint32_t>(std::min<uint64_t>(n, kCounterMask));
@@ -173,15 +168,14 @@ void SysTickModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
   const uint32_t v = static_cast<uint32_t>(value) & mask;
   switch (offset) {
     case kCtrl: {
-      const uint32_t old = ctrl_;
-      const uint32_t next = (old & ~(mask & kCtrlMask)) | (v & kCtrlMask);
-      if ((old & kEnable) && !(next & kEnable)) stoppedValue_ = currentValue();
-      ctrl_ = next;
+      const uint32_t old = *ctrl_;
+      if ((old & kEnable) && !(v & kEnable) && (mask & kEnable)) *stoppedValue_ = currentValue();
+      const uint32_t next = store(kCtrl, v, mask);
       if (!(old & kEnable) && (next & kEnable)) {
         // Counting starts from VAL; from 0 the first clock loads LOAD.
         start_ = sched_.now();
-        startValue_ = stoppedValue_;
-        startLoad_ = load_;
+        startValue_ = *stoppedValue_;
+        startLoad_ = *load_;
         hz_ = counterHz();
         nextWrap_ = 1;
       } else if ((next & kEnable) && ((old ^ next) & kClkSource)) {
@@ -190,18 +184,18 @@ void SysTickModel::writeReg(uint32_t offset, uint64_t value, uint32_t mask) {
       break;
     }
     case kLoad:
-      load_ = (load_ & ~(mask & kCounterMask)) | (v & kCounterMask);
+      store(kLoad, v, mask);
       // The running count goes on; the new value is used at the next reload.
       if (enabled()) reanchor();
       break;
     case kVal:
       // Any write clears the counter and COUNTFLAG and raises no exception.
-      countFlag_ = false;
+      *ctrl_ &= ~kCountFlag;
       if (enabled()) {
         reanchor();
         startValue_ = 0;
       } else {
-        stoppedValue_ = 0;
+        *stoppedValue_ = 0;
       }
       break;
     default:

@@ -25,8 +25,8 @@ class SysTickModel : public RegisterBlock<SysTickModel> {
   SysTickModel(Scheduler& sched, InterruptController& irq, const ClockTree& clocks);
 
   // For tests and tools (no side effect: COUNTFLAG is not cleared).
-  bool enabled() const { return (ctrl_ & 1u) != 0; }
-  uint32_t reload() const { return load_; }
+  bool enabled() const;
+  uint32_t reload() const;
   uint32_t currentValue() const;
   // Counting clock in Hz: HCLK or HCLK/8 as CLKSOURCE selects.
   uint32_t counterHz() const;
@@ -70,16 +70,17 @@ class SysTickModel : public RegisterBlock<SysTickModel> {
   const ClockTree& clocks_;
   Event wrapEvent_;
 
-  uint32_t ctrl_ = 0;  // ENABLE, TICKINT, CLKSOURCE (COUNTFLAG kept apart)
-  uint32_t load_ = 0;
+  // In the base's storage: CTRL (COUNTFLAG too), LOAD, and VAL, which
+  // holds the count while the counter is disabled.
+  uint32_t* ctrl_;
+  const uint32_t* load_;
+  uint32_t* stoppedValue_;
   // While enabled: the counter held startValue_ at start_, counting at hz_
   // and reloading from startLoad_.
   Cycles start_ = 0;
   uint32_t startValue_ = 0;
   uint32_t startLoad_ = 0;
   uint64_t hz_ = 0;
-  uint32_t stoppedValue_ = 0;  // VAL while disabled
-  bool countFlag_ = false;
   uint64_t nextWrap_ = 1;  // index (since start_) of the next wrap to account for
   uint64_t wraps_ = 0;
   void (*movedObserver_)(void*) = nullptr;

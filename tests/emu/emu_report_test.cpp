@@ -99,7 +99,12 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
       {"TIM1 BDTR.BK2P", 1},
       {"DMA1 CCR3.PL", 1},
       {"SPI1 CR1.CPHA", 1},
-      {"SPI1 CR1.BIDIOE", 1}};
+  // The fields the models leave out that it changes act on nothing here, as
+  // their comments in the block tables say; each once, at start-up.
+  const json expected = {
+      {"SPI1 CR1.BIDIOE", 1},
+      {"SCB CPACR.CP10", 1},
+      {"SCB CPACR.CP11", 1}};
   EXPECT_EQ(j["unmodelled_writes"], expected) << j["unmodelled_writes"].dump();
   for (const auto& [field, count] : expected.items())
     EXPECT_NE(r.out.find(field + " x" + count.dump()), std::string::npos) << field << "\n" << r.out;
