@@ -607,8 +607,8 @@ inline constexpr Field kCr2[] = {
     // does not take, reads back as 8 bits.
     {"DS", 8, 4, rw, Modelled::No},
     {"FRXTH", 12, 1},
-    {"LDMA_RX", 13, 1, rw, Modelled::No},
-    {"LDMA_TX", 14, 1, rw, Modelled::No},
+    {"LDMARX", 13, 1, rw, Modelled::No},
+    {"LDMATX", 14, 1, rw, Modelled::No},
 };
 inline constexpr Field kSr[] = {
     {"RXNE", 0, 1, Access::ReadOnly},

@@ -91,17 +91,11 @@ TEST(EmuReportJson, HoldsEveryKeyWithTheTextReportsFigures) {
       {"GPIOA OSPEEDR.OSPEEDR10", 1},
       {"GPIOA OSPEEDR.OSPEEDR15", 1},
       {"GPIOB OSPEEDR.OSPEEDR5", 1},
-  // The fields the models leave out that it changes act on nothing here, as
-  // their comments in the block tables say; each once, at start-up.
-  const json expected = {
       {"TIM1 SMCR.MSM", 1},
       {"TIM1 BDTR.BKP", 1},
       {"TIM1 BDTR.BK2P", 1},
       {"DMA1 CCR3.PL", 1},
       {"SPI1 CR1.CPHA", 1},
-  // The fields the models leave out that it changes act on nothing here, as
-  // their comments in the block tables say; each once, at start-up.
-  const json expected = {
       {"SPI1 CR1.BIDIOE", 1},
       {"SCB CPACR.CP10", 1},
       {"SCB CPACR.CP11", 1}};

@@ -75,6 +75,11 @@ const std::vector<KnownFault> kKnownFaults = {
      "a 1 starts the erase; the bit reads 1 only while the erase runs, which here ends at once"},
     {Fault::FieldAccess, "SYSCFG", "CFGR2", "SPF", "WriteOneToClear", 0, "the SRAM2 parity error flag clears on a 1"},
 
+    {Fault::FieldAccess, "SPI1", "SR", "CRCERR", "WriteZeroToClear", 0,
+     "the CRC error flag clears on a 0; the SVD gives it as read-write"},
+    {Fault::FieldNotInSvd, "USART*", "CR3", "TCBGTIE", "", 0,
+     "bit 24 enables the interrupt of TCBGT (transmission complete before guard time), which this SVD leaves out"},
+
     // ---- the timers: this SVD describes an older timer, without the fifth
     // and sixth channels, the second break input, the break filters, the
     // copy of the update flag and the top bits of the trigger selector
