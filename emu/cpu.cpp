@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine_registers.h"
 #include "mmio.h"
 #include "run_stats.h"
 
@@ -12,18 +13,8 @@ namespace emu {
 
 namespace {
 
-constexpr int kHardFault = 3;
 // What sleepUntilWake returns when the chip resets while the core sleeps.
 constexpr int kResetNow = -1000;
-constexpr int kSvCall = 11;
-constexpr uint32_t kXpsrAlignBit = 1u << 9;    // the frame was realigned to 8 bytes
-constexpr uint32_t kXpsrItBits = 0x0600FC00u;  // IT state: an interrupted IT block goes on after return
-constexpr uint32_t kExcReturnHandler = 0xFFFFFFF1u;
-constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
-constexpr uint32_t kExcReturnThreadPsp = 0xFFFFFFFDu;
-constexpr uint32_t kExcReturnBasicFrame = 1u << 4;  // clear: the frame holds the floating-point registers
-constexpr uint32_t kControlSpsel = 1u << 1;         // the thread runs on the process stack
-constexpr uint32_t kControlFpca = 1u << 2;          // a floating-point context is active
 // QEMU's internal exception numbers as Unicorn's interrupt hook reports them.
 constexpr uint32_t kIntrSwi = 2;
 constexpr uint32_t kIntrExceptionExit = 8;
@@ -53,8 +44,6 @@ bool invalidCb(uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, v
   return false;  // the engine stops with the fault; the processor model takes HardFault
 }
 
-const int kFrameRegs[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR};
-
 int ucReg(int index) {
   if (index <= 12) return UC_ARM_REG_R0 + index;
   if (index == 13) return UC_ARM_REG_SP;
@@ -65,7 +54,8 @@ int ucReg(int index) {
 }  // namespace
 
 Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model)
-    : mem_(mem), board_(board), ram_(mem.ram()), timing_(board, mem, model), boardModel_(model == CycleModel::Board) {
+    : mem_(mem), board_(board), ram_(mem.ram()), timing_(board, mem, model), boardModel_(model == CycleModel::Board),
+      exceptions_(*this, mem, board, timing_) {
   board_.onReset([this](const char* why, uint32_t flags) { requestReset(why, flags); });
   uc_engine* uc = nullptr;
   // UC_MODE_MCLASS would give a Cortex-M33; the M4 is chosen as a model.
@@ -104,6 +94,7 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
     return;
   }
   uc_ = uc;
+  exceptions_.attach(uc_);
   for (uint32_t a : wfiAddresses) hookWfi(a);
   timing_.clocksChanged();
 }
@@ -118,10 +109,10 @@ void Cpu::hookWfi(uint32_t addr) {
 }
 
 void Cpu::busErrorAtNextInstruction(const char* why) {
-  // Taken at the next block boundary: irqCheck_ sends onBlock down its slow path.
+  // Taken at the next block boundary, down onBlock's slow path.
   busErrorDue_ = true;
   busErrorWhy_ = why;
-  irqCheck_ = true;
+  exceptions_.checkAtNextBoundary();
 }
 
 Cpu::~Cpu() {
@@ -134,21 +125,7 @@ uint32_t Cpu::pc() const {
   return v;
 }
 
-void Cpu::writePc(uint32_t pc) {
-  const uint32_t v = pc | 1u;
-  uc_reg_write(uc_, UC_ARM_REG_PC, &v);
-}
-
-void Cpu::setIpsr(uint32_t ipsr) {
-  // The engine refreshes its handler-mode flag (which decides whether a
-  // branch to EXC_RETURN is an exception return) only when the flags are
-  // written after IPSR.
-  uint32_t xpsr = 0;
-  uc_reg_read(uc_, UC_ARM_REG_XPSR, &xpsr);
-  uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
-  const uint32_t nzcv = xpsr & 0xF0000000u;
-  uc_reg_write(uc_, UC_ARM_REG_APSR_NZCV, &nzcv);
-}
+void Cpu::writePc(uint32_t pc) { emu::writePc(uc_, pc); }
 
 void Cpu::reset() {
   if (!uc_) return;
@@ -185,7 +162,7 @@ void Cpu::onBlock(uint32_t addr, uint32_t size) {
   // leaves unexecuted.
   if (stopRequested_) return;
   const bool branched = timing_.blockBoundary(addr);
-  if ((timing_.eventDue() || irqCheck_) && atBoundary(addr)) return;
+  if ((timing_.eventDue() || exceptions_.checkDue()) && atBoundary(addr)) return;
   if (timing_.now() >= end_) {
     // The ideal model has paid the refill for reaching `addr`: the next run
     // resumes there as if it followed on. The board model pays it when the
@@ -222,7 +199,7 @@ bool Cpu::atBoundary(uint32_t addr) {
     return true;
   }
   if (exc != sim::InterruptController::kNone) {
-    enterException(exc, addr);
+    exceptions_.enter(exc, addr);
     return true;
   }
   fireDue(timing_.now());
@@ -235,12 +212,12 @@ bool Cpu::atBoundary(uint32_t addr) {
     // The instruction at `addr` is the one whose bus access fails.
     busErrorDue_ = false;
     busErrorTaken_ = true;
-    hardFault(addr, busErrorWhy_);
+    exceptions_.hardFault(addr, busErrorWhy_);
     return true;
   }
-  const int next = stepping_ ? sim::InterruptController::kNone : takeableNow();
+  const int next = stepping_ ? sim::InterruptController::kNone : exceptions_.takeableNow();
   if (next != sim::InterruptController::kNone) {
-    enterException(next, addr);
+    exceptions_.enter(next, addr);
     return true;
   }
   return false;
@@ -259,9 +236,9 @@ int Cpu::takeInsideLastBlock() {
   while (timing_.eventInsideLastBlock(at, cpuOffset)) {
     fireDue(at);
     if (stopRequested_ || resetDue_) return sim::InterruptController::kNone;
-    const int exc = takeableNow();
+    const int exc = exceptions_.takeableNow();
     if (exc == sim::InterruptController::kNone) continue;
-    pendingOwed_ = timing_.deferRestOfBlock(at, cpuOffset);
+    exceptions_.deferRestOfBlock(at, cpuOffset);
     return exc;
   }
   return sim::InterruptController::kNone;
@@ -389,7 +366,7 @@ sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
 
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {
   fireDue(timing_.readIssued(addr, accessTime(addr)));
-  if (addr == threadReadWatch_ && excStack_.empty() && stats_) stats_->threadReadCount(timing_.threadTime());
+  if (addr == threadReadWatch_ && !exceptions_.active() && stats_) stats_->threadReadCount(timing_.threadTime());
   timing_.readWait(addr);
   uint32_t offset = 0;
   sim::Peripheral* p = peripheralAt(addr, offset);
@@ -413,7 +390,7 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
   p->write(offset, value, size);
   // A write can enable or pend an interrupt, or change the clock (only the
   // clock controller's registers do).
-  irqCheck_ = true;
+  exceptions_.checkAtNextBoundary();
   if (addr - board_.rcc.base() < board_.rcc.size()) timing_.clocksChanged();
   if (addr - board_.flash.base() < board_.flash.size()) timing_.flashSettingsChanged();
 }
@@ -448,140 +425,15 @@ void Cpu::onInvalidMemory(uint32_t addr, unsigned, bool) {
   invalidSeen_ = true;
 }
 
-// ---- exceptions -------------------------------------------------------------
+// ---- stops and resets ---------------------------------------------------------
 
-int Cpu::takeableNow() {
-  irqCheck_ = false;
-  const int exc = board_.irq.takeable();
-  if (exc == sim::InterruptController::kNone) return exc;
-  // PRIMASK masks everything of configurable priority. Only CPS and MSR
-  // change it: until a decoded block holds one, it is known to be clear.
-  if (!timing_.costs().primaskWritten() && !primaskByDebugger_) return exc;
-  uint32_t primask = 0;
-  uc_reg_read(uc_, UC_ARM_REG_PRIMASK, &primask);
-  if ((primask & 1u) && board_.irq.priority(exc) >= 0) return sim::InterruptController::kNone;
-  return exc;
+void Cpu::lockUp(const std::string& why) {
+  lockup_ = why;
+  stopWith(StopReason::Lockup);
 }
 
-bool Cpu::readVector(int exc, uint32_t& handler) {
-  return mem_.read32(board_.irq.vtor + 4u * static_cast<uint32_t>(exc), handler) && (handler & 1u);
-}
-
-bool Cpu::enterException(int exc, uint32_t returnAddr) {
-  // Stack the basic frame (no floating-point context: the firmware executes
-  // no floating-point instruction) on the current stack, 8-byte aligned.
-  // A thread on the process stack or with a floating-point context would
-  // need the other stack or the extended frame: CONTROL changes only by MSR
-  // and by floating-point instructions, so until a block held one it is 0.
-  if (excStack_.empty() && (timing_.costs().primaskWritten() || timing_.costs().floatingPointSeen())) {
-    uint32_t control = 0;
-    uc_reg_read(uc_, UC_ARM_REG_CONTROL, &control);
-    if (control & kControlSpsel) {
-      unmodelled("exception entry from a thread on the process stack");
-      return false;
-    }
-    if (control & kControlFpca) {
-      unmodelled("exception entry with a floating-point context (extended frame)");
-      return false;
-    }
-  }
-  uint32_t r[6], xpsr = 0, sp = 0;
-  void* vals[6] = {&r[0], &r[1], &r[2], &r[3], &r[4], &r[5]};
-  uc_reg_read_batch(uc_, const_cast<int*>(kFrameRegs), vals, 6);
-  uc_reg_read(uc_, UC_ARM_REG_XPSR, &xpsr);
-  uc_reg_read(uc_, UC_ARM_REG_SP, &sp);
-  const uint32_t frame = (sp - 0x20u) & ~7u;
-  const uint32_t stackedXpsr = (xpsr & ~kXpsrAlignBit) | ((sp & 4u) ? kXpsrAlignBit : 0u);
-  const uint32_t words[8] = {r[0], r[1], r[2], r[3], r[4], r[5], returnAddr & ~1u, stackedXpsr};
-  uint8_t* dst = mem_.hostPtr(frame, 32);
-  uint32_t handler = 0;
-  if (!dst || !inRam(frame, 32)) {
-    lockup_ = "stacking fault: SP = " + std::to_string(sp);
-    stopWith(StopReason::Lockup);
-    return false;
-  }
-  if (!readVector(exc, handler)) {
-    if (exc == kHardFault) {
-      lockup_ = "HardFault vector unusable";
-      stopWith(StopReason::Lockup);
-      return false;
-    }
-    hardFault(returnAddr, "vector without the Thumb bit");
-    return false;
-  }
-  std::memcpy(dst, words, sizeof words);
-  if (xpsr & kXpsrItBits) {
-    // A block boundary inside an IT block: the handler starts outside it.
-    const uint32_t clean = xpsr & ~kXpsrItBits;
-    uc_reg_write(uc_, UC_ARM_REG_XPSR, &clean);
-  }
-  sp = frame;
-  uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
-  const uint32_t lr = excStack_.empty() ? kExcReturnThreadMsp : kExcReturnHandler;
-  uc_reg_write(uc_, UC_ARM_REG_LR, &lr);
-  setIpsr(static_cast<uint32_t>(exc));
-  writePc(handler);
-  board_.irq.enter(exc);
-  excStack_.push_back(exc);
-  modeChanged();
-  owed_.push_back(pendingOwed_);
-  pendingOwed_ = Owed{};
-  timing_.chargeEntry(exc);
-  handlerStart_ = timing_.cpuCycles();
-  timing_.jumpedTo(handler);
-  if (stats_) stats_->exceptionEntered(exc, timing_.now());
-  return true;
-}
-
-void Cpu::tailChain(int exc, uint32_t excReturn) {
-  // The frame stays on the stack; the next handler gets the EXC_RETURN that
-  // the last one returned with (LR itself may hold anything by now: the
-  // return may have been a POP into PC).
-  uint32_t handler = 0;
-  if (!readVector(exc, handler)) {
-    lockup_ = "vector without the Thumb bit";
-    stopWith(StopReason::Lockup);
-    return;
-  }
-  // Handler to handler: the engine's handler-mode flag stays as it is, so
-  // IPSR alone changes (see setIpsr for the way into handler mode). One
-  // call for the three registers (the engine's per-call work is most of
-  // the cost); PC last, as the engine leaves the block at a PC write.
-  uint32_t ipsr = static_cast<uint32_t>(exc), pc = handler | 1u;
-  int regs[3] = {UC_ARM_REG_LR, UC_ARM_REG_IPSR, UC_ARM_REG_PC};
-  void* vals[3] = {&excReturn, &ipsr, &pc};
-  uc_reg_write_batch(uc_, regs, vals, 3);
-  board_.irq.enter(exc);
-  excStack_.push_back(exc);
-  modeChanged();
-  timing_.chargeTailChain(exc);
-  handlerStart_ = timing_.cpuCycles();
-  timing_.jumpedTo(handler);
-  if (stats_) stats_->exceptionEntered(exc, timing_.now());
-}
-
-void Cpu::hardFault(uint32_t faultPc, const char* why) {
-  if (!excStack_.empty() && excStack_.back() == kHardFault) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "fault inside HardFault at PC=0x%08X (%s)", faultPc, why);
-    lockup_ = buf;
-    stopWith(StopReason::Lockup);
-    return;
-  }
-  if (hardFaults_++ == 0) {
-    hardFaultPc_ = faultPc;
-    std::fprintf(stderr, "HardFault at PC=0x%08X (%s)\n", faultPc, why);
-  }
-  // HardFault is taken from thread or handler alike: its priority is above
-  // every configurable one.
-  board_.irq.pend(kHardFault);
-  enterException(kHardFault, faultPc);
-}
-
-void Cpu::unmodelled(const std::string& what) {
-  char at[24];
-  std::snprintf(at, sizeof at, " at PC=0x%08X", timing_.block() ? timing_.block()->lastInsn : pc());
-  unmodelled_ = what + at;
+void Cpu::stopUnmodelled(const std::string& what) {
+  unmodelled_ = what;
   stopWith(StopReason::Unmodelled);
 }
 
@@ -591,7 +443,7 @@ void Cpu::requestReset(const char* why, uint32_t flags) {
   resetDue_ = true;
   resetWhy_ = why;
   resetFlags_ = flags;
-  irqCheck_ = true;
+  exceptions_.checkAtNextBoundary();
 }
 
 void Cpu::resetByDebugger() {
@@ -606,134 +458,27 @@ void Cpu::systemReset() {
   timing_.chipReset();
   // The core as out of reset: thread mode on the main stack, nothing masked,
   // no exception active or pending, awake.
-  excStack_.clear();
-  owed_.clear();
-  pendingOwed_ = Owed{};
+  exceptions_.reset();
   setSleep(Sleep::Awake);
-  primaskByDebugger_ = false;
   busErrorDue_ = false;
-  const uint32_t zero = 0, thumb = 1u << 24;
-  for (int r : {UC_ARM_REG_PRIMASK, UC_ARM_REG_FAULTMASK, UC_ARM_REG_BASEPRI, UC_ARM_REG_CONTROL})
-    uc_reg_write(uc_, r, &zero);
-  uc_reg_write(uc_, UC_ARM_REG_XPSR, &thumb);
-  setIpsr(0);
   reset();
-  irqCheck_ = true;
   if (stats_) stats_->boardReset();
   if (afterReset_) afterReset_();
 }
 
 void Cpu::onInterrupt(uint32_t intno) {
-  uint32_t pcNow = pc();
+  const uint32_t pcNow = pc();
   if (intno == kIntrExceptionExit) {
-    exceptionReturn(pcNow | 1u);
+    exceptions_.exceptionReturn(pcNow | 1u);
     return;
   }
   if (intno == kIntrSwi) {
-    // SVC: taken at once if its priority allows, else it escalates.
-    board_.irq.pend(kSvCall);
-    const int exc = takeableNow();
-    if (exc == kSvCall) {
-      enterException(exc, pcNow);
-      return;
-    }
-    board_.irq.setPendingBit(kSvCall, false);
-    hardFault(pcNow, "SVC at a priority that cannot take it");
+    exceptions_.supervisorCall(pcNow);
     return;
   }
   char why[48];
   std::snprintf(why, sizeof why, "processor exception %u", intno);
-  hardFault(pcNow, why);
-}
-
-void Cpu::exceptionReturn(uint32_t excReturn) {
-  // The return was the last instruction of the block that ran before it.
-  const uint32_t returnPc = timing_.block() ? timing_.block()->lastInsn : excReturn;
-  if (excStack_.empty()) {
-    hardFault(returnPc, "exception return in thread mode");
-    return;
-  }
-  timing_.settleBarrier();
-  const int exc = excStack_.back();
-  if (stats_) stats_->handlerDone(exc, timing_.cpuCycles() - handlerStart_);
-  excStack_.pop_back();
-  modeChanged();
-  board_.irq.exit(exc);
-  const bool toThread = excReturn == kExcReturnThreadMsp;
-  // Only the basic-frame returns on the main stack are followed: the
-  // firmware never uses the process stack or floating-point frames. The
-  // chip would take those (a return to the process stack, to a frame with
-  // the floating-point registers); the other values are reserved and fault.
-  if (!(toThread && excStack_.empty()) && !(excReturn == kExcReturnHandler && !excStack_.empty())) {
-    const uint32_t basic = excReturn | kExcReturnBasicFrame;
-    const bool chipTakes = ((basic == kExcReturnThreadMsp || basic == kExcReturnThreadPsp) && excStack_.empty()) ||
-                           (basic == kExcReturnHandler && !excStack_.empty());
-    if (chipTakes) {
-      char what[64];
-      std::snprintf(what, sizeof what, "exception return with EXC_RETURN 0x%08X", excReturn);
-      unmodelled(what);
-      return;
-    }
-    hardFault(returnPc, "invalid EXC_RETURN");
-    return;
-  }
-  fireDue(timing_.now());
-  if (stats_) stats_->exceptionReturned(timing_.now(), board_.irq.sleepOnExit(), timing_.threadTime());
-  const int next = takeableNow();
-  if (next != sim::InterruptController::kNone) {
-    tailChain(next, excReturn);
-    return;
-  }
-  if (toThread && board_.irq.sleepOnExit()) {
-    // Sleep-on-exit: the core sleeps with the frame still stacked, as if
-    // about to return; the next interrupt is entered without stacking.
-    setSleep(Sleep::OnExit);
-    onExitReturn_ = excReturn;
-    const int wakeExc = sleepUntilWake();
-    // Otherwise the run ends with the core asleep; the next run wakes it.
-    if (wakeExc == kResetNow)
-      systemReset();
-    else if (wakeExc != sim::InterruptController::kNone)
-      wake(wakeExc);
-    else
-      park(0);
-    return;
-  }
-  timing_.chargeReturn();
-  unstack(excReturn);
-}
-
-bool Cpu::unstack(uint32_t) {
-  uint32_t sp = 0;
-  uc_reg_read(uc_, UC_ARM_REG_SP, &sp);
-  uint32_t w[8];
-  const uint8_t* src = mem_.hostPtr(sp, 32);
-  if (!src || !inRam(sp, 32)) {
-    lockup_ = "unstacking fault";
-    stopWith(StopReason::Lockup);
-    return false;
-  }
-  std::memcpy(w, src, sizeof w);
-  void* vals[6] = {&w[0], &w[1], &w[2], &w[3], &w[4], &w[5]};
-  uc_reg_write_batch(uc_, const_cast<int*>(kFrameRegs), vals, 6);
-  sp += 0x20u + ((w[7] & kXpsrAlignBit) ? 4u : 0u);
-  uc_reg_write(uc_, UC_ARM_REG_SP, &sp);
-  if (w[7] & kXpsrItBits) {
-    const uint32_t restored = w[7] & ~kXpsrAlignBit;
-    uc_reg_write(uc_, UC_ARM_REG_XPSR, &restored);
-  }
-  const uint32_t ipsr = w[7] & 0x1FFu;
-  uc_reg_write(uc_, UC_ARM_REG_IPSR, &ipsr);
-  const uint32_t nzcv = w[7] & 0xF0000000u;
-  uc_reg_write(uc_, UC_ARM_REG_APSR_NZCV, &nzcv);
-  writePc(w[6]);
-  timing_.jumpedTo(w[6]);
-  if (!owed_.empty()) {
-    // The rest of the block the exception was taken in.
-    timing_.repay(owed_.back());
-    owed_.pop_back();
-  }
-  return true;
+  exceptions_.hardFault(pcNow, why);
 }
 
 // ---- sleep ------------------------------------------------------------------
@@ -744,7 +489,7 @@ int Cpu::sleepUntilWake() {
   sim::Scheduler& s = board_.sched;
   for (;;) {
     if (resetDue_) return kResetNow;
-    const int exc = takeableNow();
+    const int exc = exceptions_.takeableNow();
     if (exc != sim::InterruptController::kNone) return exc;
     const sim::Cycles next = s.nextDue();
     if (next >= end_) {
@@ -765,9 +510,24 @@ void Cpu::wake(int exc) {
   timing_.chargeWakeUp();
   setSleep(Sleep::Awake);
   if (was == Sleep::OnExit)
-    tailChain(exc, onExitReturn_);
+    exceptions_.tailChain(exc, onExitReturn_);
   else
-    enterException(exc, wfiResume_);
+    exceptions_.enter(exc, wfiResume_);
+}
+
+void Cpu::sleepOnExit(uint32_t excReturn) {
+  // The core sleeps with the frame still stacked, as if about to return;
+  // the next interrupt is entered without stacking.
+  setSleep(Sleep::OnExit);
+  onExitReturn_ = excReturn;
+  const int exc = sleepUntilWake();
+  // Otherwise the run ends with the core asleep; the next run wakes it.
+  if (exc == kResetNow)
+    systemReset();
+  else if (exc != sim::InterruptController::kNone)
+    wake(exc);
+  else
+    park(0);
 }
 
 void Cpu::onWfi(uint32_t addr) {
@@ -833,7 +593,7 @@ StopReason Cpu::run(sim::Cycles until) {
         setSleep(Sleep::Wfi);
         break;
       case UC_ERR_INSN_INVALID:
-        hardFault(at, "undefined instruction");
+        exceptions_.hardFault(at, "undefined instruction");
         break;
       case UC_ERR_READ_UNMAPPED:
       case UC_ERR_WRITE_UNMAPPED:
@@ -851,7 +611,7 @@ StopReason Cpu::run(sim::Cycles until) {
                                      : at;
         char why[64];
         std::snprintf(why, sizeof why, "bad access at 0x%08X", invalidAddr_);
-        hardFault(faultPc, err == UC_ERR_FETCH_UNMAPPED || err == UC_ERR_FETCH_PROT ? "instruction fetch fault" : why);
+        exceptions_.hardFault(faultPc, err == UC_ERR_FETCH_UNMAPPED || err == UC_ERR_FETCH_PROT ? "instruction fetch fault" : why);
         break;
       }
       default:

@@ -1,10 +1,9 @@
 // The emulated Cortex-M4: Unicorn runs the instructions, this class does what
 // the engine lacks for an M-profile core: exception entry and return as the
-// Armv7-M architecture performs them, tail-chaining, WFI and sleep-on-exit,
-// HardFault on faults, and the register accesses. Its time and what its
-// work costs are emu/core_timing.h's: events fire from the hooks as the
-// processor's time passes them; the engine is never stopped for an event,
-// only at the end of a run.
+// Armv7-M architecture performs them (emu/exception_model.h), WFI and
+// sleep-on-exit, the register accesses, and time (emu/core_timing.h):
+// events fire from the hooks as the processor's time passes them; the
+// engine is never stopped for an event, only at the end of a run.
 //
 // What the engine (Unicorn 2.0.1) does that this relies on, as measured:
 //  - PC is not brought up to date for MMIO callbacks (it holds the block's
@@ -36,6 +35,7 @@
 #include "board.h"
 #include "core_timing.h"
 #include "cost_model.h"
+#include "exception_model.h"
 #include "flash_cache.h"
 #include "memory_map.h"
 
@@ -73,7 +73,7 @@ struct UnclaimedAccessInfo {
   uint32_t pc = 0;
 };
 
-class Cpu {
+class Cpu : private ExceptionModel::Core {
  public:
   Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddresses, CycleModel model = CycleModel::Board);
   ~Cpu();
@@ -90,6 +90,7 @@ class Cpu {
   void setStats(RunStats* stats) {
     stats_ = stats;
     timing_.setStats(stats);
+    exceptions_.setStats(stats);
   }
 
   // The engine, for the parts that add hooks of their own (the debug agent,
@@ -129,13 +130,13 @@ class Cpu {
   uint64_t cpuCycles() const { return timing_.cpuCycles(); }     // processor clock cycles executed
   sim::Cycles threadTime() const { return timing_.threadTime(); }  // time-base cycles spent running thread code
   const UnclaimedAccessInfo& unclaimed() const { return unclaimed_; }
-  bool hardFaulted() const { return hardFaults_ > 0; }
-  uint32_t hardFaultPc() const { return hardFaultPc_; }
+  bool hardFaulted() const { return exceptions_.hardFaulted(); }
+  uint32_t hardFaultPc() const { return exceptions_.hardFaultPc(); }
   const std::string& lockupReason() const { return lockup_; }
   const std::string& unmodelledReason() const { return unmodelled_; }
   bool sleeping() const { return sleep_ != Sleep::Awake; }
   uint32_t pc() const;
-  int currentException() const { return excStack_.empty() ? 0 : excStack_.back(); }
+  int currentException() const { return exceptions_.current(); }
   size_t blocksDecoded() const { return timing_.costs().blocksDecoded(); }
   CycleModel cycleModel() const { return timing_.costs().model(); }
   const FlashAccelerator& flash() const { return timing_.flash(); }
@@ -164,7 +165,7 @@ class Cpu {
   // cancelled (HaltingDebugger::haltedAtBoundary tells of each).
   void haltAtNextBoundary() {
     haltDue_ = true;
-    irqCheck_ = true;
+    exceptions_.checkAtNextBoundary();
   }
   void cancelHalt() { haltDue_ = false; }
   // A debugger's step: interrupts are held off (a pending one is taken by
@@ -183,10 +184,7 @@ class Cpu {
   // register of the bus (an interrupt may be enabled or pended, the clock
   // changed).
   bool setPcByDebugger(uint32_t pc);
-  void primaskWrittenByDebugger() {
-    primaskByDebugger_ = true;
-    irqCheck_ = true;
-  }
+  void primaskWrittenByDebugger() { exceptions_.primaskWrittenByDebugger(); }
   void busWrittenByDebugger();
 
   // Engine callbacks (public for the C trampolines).
@@ -201,26 +199,21 @@ class Cpu {
  private:
   enum class Sleep { Awake, Wfi, OnExit };
 
-  // Fires the events due up to `t`; one that fired may have pended an interrupt.
-  void fireDue(sim::Cycles t) {
-    if (timing_.fireDue(t)) irqCheck_ = true;
-  }
+  // Fires the events due up to `t` (one may pend an interrupt).
+  void fireDue(sim::Cycles t) { exceptions_.fireDue(t); }
   // What runs changed (an exception entered or left, the core asleep or
   // awake): the time base counts thread time while thread code runs.
   void setSleep(Sleep s) {
     sleep_ = s;
     modeChanged();
   }
-  void modeChanged() { timing_.setThreadRunning(excStack_.empty() && sleep_ == Sleep::Awake); }
+  void modeChanged() { timing_.setThreadRunning(!exceptions_.active() && sleep_ == Sleep::Awake); }
   bool atBoundary(uint32_t addr);
   int takeInsideLastBlock();
-  int takeableNow();
-  bool enterException(int exc, uint32_t returnAddr);
-  void tailChain(int exc, uint32_t excReturn);
-  void exceptionReturn(uint32_t excReturn);
-  bool unstack(uint32_t excReturn);
-  void hardFault(uint32_t faultPc, const char* why);
-  void unmodelled(const std::string& what);
+  // ExceptionModel::Core
+  void lockUp(const std::string& why) override;
+  void stopUnmodelled(const std::string& what) override;
+  void sleepOnExit(uint32_t excReturn) override;
   void systemReset();
   int sleepUntilWake();
   void wake(int exc);
@@ -230,12 +223,10 @@ class Cpu {
   size_t accessOp(uint32_t addr);
   size_t findAccessOp(uint32_t addr);
   sim::Cycles accessTime(uint32_t addr);
-  bool readVector(int exc, uint32_t& handler);
   sim::Peripheral* peripheralAt(uint32_t addr, uint32_t& offset);
   void writePc(uint32_t pc);
   void hookWfi(uint32_t addr);
   bool mapParkPage(uc_struct* uc);
-  void setIpsr(uint32_t ipsr);
   void debugHalt(uint32_t at, bool rewind, bool refillPaid);
   bool waitForPending();
 
@@ -263,15 +254,9 @@ class Cpu {
   static constexpr size_t kMmioTargets = 128;
   MmioTarget targets_[kMmioTargets];
 
-  // Exceptions.
-  std::vector<int> excStack_;
-  // Per stacked frame: the time of the interrupted block after the
-  // instruction where the exception was taken, paid when it resumes.
-  using Owed = CoreTiming::Owed;
-  std::vector<Owed> owed_;
-  Owed pendingOwed_;
-  uint64_t handlerStart_ = 0;  // cpuCycles_ at the first instruction of the running handler
-  bool irqCheck_ = true;
+  ExceptionModel exceptions_;
+
+  // Sleep.
   Sleep sleep_ = Sleep::Awake;
   uint32_t wfiResume_ = 0;
   uint32_t onExitReturn_ = 0;  // EXC_RETURN kept while sleeping on exit
@@ -284,8 +269,6 @@ class Cpu {
   UnclaimedAccessInfo unclaimed_;
   uint32_t invalidAddr_ = 0;
   bool invalidSeen_ = false;
-  unsigned hardFaults_ = 0;
-  uint32_t hardFaultPc_ = 0;
   std::string lockup_;
   std::string unmodelled_;
 
@@ -299,7 +282,6 @@ class Cpu {
   HaltingDebugger* debugger_ = nullptr;
   bool haltDue_ = false;            // halt at the next block boundary
   bool stepping_ = false;           // interrupts held off for a debugger's step
-  bool primaskByDebugger_ = false;  // PRIMASK may be set although no CPS or MSR ran
 
   // A reset of the chip asked for, carried out at the next boundary.
   bool resetDue_ = false;

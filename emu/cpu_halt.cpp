@@ -82,7 +82,7 @@ bool Cpu::setPcByDebugger(uint32_t value) {
 
 void Cpu::busWrittenByDebugger() {
   // As after a core write: an interrupt may be enabled or pended, the clock changed.
-  irqCheck_ = true;
+  exceptions_.checkAtNextBoundary();
   timing_.clocksChanged();
 }
 
