@@ -36,10 +36,6 @@ struct CpuCycleCosts {
 };
 constexpr CpuCycleCosts kCpuCosts = {6, 12, 12, 10};
 
-// How long after an RCC write the clock may still change (oscillator and
-// PLL start-up, clock switch): 10 ms, far above their few hundred microseconds.
-constexpr sim::Cycles kClockWatchCycles = sim::kCyclesPerSecond / 100;
-
 using Handler = void (*)(void);
 struct Vector {
   const char* name;
@@ -88,6 +84,7 @@ HostSystem::HostSystem() : board_(*this) {
   if (g_current) fatal("a second HostSystem while one is alive");
   g_current = this;
   refreshCosts();
+  board_.rcc.subscribe(this, sim::Clock::Hclk, [this] { refreshCosts(); });
 }
 
 HostSystem::~HostSystem() { g_current = nullptr; }
@@ -102,11 +99,6 @@ void HostSystem::refreshCosts() {
   tickCost_ = sim::periodsToCycles(kCpuCosts.tickRead, hz);
   entryCost_ = sim::periodsToCycles(kCpuCosts.exceptionEntry, hz);
   exitCost_ = sim::periodsToCycles(kCpuCosts.exceptionReturn, hz);
-}
-
-void HostSystem::rccWritten() {
-  refreshCosts();
-  watchClockUntil_ = now() + kClockWatchCycles;
 }
 
 void HostSystem::updateLimit() { limit_ = stopAt_ < nextStopCheck_ ? stopAt_ : nextStopCheck_; }
@@ -189,14 +181,12 @@ void HostSystem::regWriteSlow(void* reg, uint64_t value) {
     handlerPoint(regCost_);
     p->write(offset, value, 4);
     irqDirty_ = true;
-    if (p == &board_.rcc) rccWritten();
     if (accessHook_) observeAccess(addr, value, true);
     return;
   }
   threadPoint(regCost_);
   p->write(offset, value, 4);
   irqDirty_ = true;
-  if (p == &board_.rcc) rccWritten();
   if (accessHook_) observeAccess(addr, value, true);
   // An interrupt that the write makes pending is taken after this instruction.
   dispatch(now(), false);
@@ -256,10 +246,7 @@ void HostSystem::fireDue(sim::Cycles target) {
   bool fired = false;
   while (s.nextDue() <= target) fired = s.fireNext(target);
   if (s.now() < target) s.setNow(target);
-  if (fired) {
-    irqDirty_ = true;
-    if (s.now() <= watchClockUntil_) refreshCosts();
-  }
+  if (fired) irqDirty_ = true;
 }
 
 inline void HostSystem::handlerPoint(sim::Cycles cost) {

@@ -104,7 +104,7 @@ class HostSystem final : public sim::AddressSpace {
   sim::Peripheral* lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what, uint64_t value);
   // The accesses that the inline paths of regRead and regWrite leave: a
   // register not yet translated, an event or a stop due, an exception that
-  // may be pending, an observer set, or a write from the thread or to RCC.
+  // may be pending, an observer set, or a write from the thread.
   __attribute__((noinline)) uint32_t regReadSlow(const void* reg);
   __attribute__((noinline)) void regWriteSlow(void* reg, uint64_t value);
   __attribute__((noinline)) void tickYieldSlow();
@@ -124,7 +124,6 @@ class HostSystem final : public sim::AddressSpace {
   void fireDue(sim::Cycles target);
   void checkStop();
   void refreshCosts();
-  void rccWritten();
   void updateLimit();
 
   sim::Board board_;
@@ -138,12 +137,9 @@ class HostSystem final : public sim::AddressSpace {
   static constexpr unsigned kTranslations = 4096;
   Translation translations_[kTranslations];
 
-  // Costs in time-base cycles at the current HCLK.
+  // Costs in time-base cycles at the current HCLK (the clock tree tells
+  // of every change).
   uint32_t hclkHz_ = 0;
-  // The clock tree changes only through RCC writes, but a switch of the
-  // system clock completes a little after its write: the costs are
-  // re-read at every slow yield until this time.
-  sim::Cycles watchClockUntil_ = 0;
   sim::Cycles regCost_ = 0, tickCost_ = 0, entryCost_ = 0, exitCost_ = 0;
 
   bool booted_ = false;
@@ -183,8 +179,8 @@ inline void HostSystem::regWrite(void* reg, uint64_t value) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
   const Translation& t = translations_[(h >> 2) % kTranslations];
   const sim::Cycles end = now() + regCost_;
-  // A thread write is followed by a dispatch; an RCC write re-reads the costs.
-  if (t.host == h && inHandler_ && quietUntil(end) && t.peripheral != &board_.rcc) {
+  // A thread write is followed by a dispatch.
+  if (t.host == h && inHandler_ && quietUntil(end)) {
     board_.sched.setNow(end);
     ++counters_.registerAccesses;
     irqDirty_ = true;

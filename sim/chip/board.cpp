@@ -100,6 +100,9 @@ void Board::reset(const char* why, uint32_t flags) {
   const Cycles pllLock = rcc.pllLockCycles();
   const UsartModel::LineCounts lines1 = usart1.lineCounts(), lines2 = usart2.lineCounts();
   sched.cancelWithin(this, this + 1);
+  // The runners' clock subscriptions go over to the new clock controller;
+  // the models' own go with them and are made again as they are rebuilt.
+  std::vector<ClockTree::Subscription> clockUsers = rcc.takeSubscriptionsOutside(this, this + 1);
   // The interrupt lines and every model anew, as the constructor built them.
   renew(irq);
   SIM_BOARD_PARTS(SIM_BOARD_RENEW, SIM_BOARD_SKIP);
@@ -108,6 +111,7 @@ void Board::reset(const char* why, uint32_t flags) {
   rcc.setPllLockCycles(pllLock);  // the same chip: its PLL locks as before
   usart1.carryLineCounts(lines1);
   usart2.carryLineCounts(lines2);
+  rcc.adoptSubscriptions(std::move(clockUsers));  // each told of the reset clocks
 }
 
 }  // namespace sim

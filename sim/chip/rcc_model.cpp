@@ -60,20 +60,21 @@ RccModel::RccModel(Scheduler& sched) : RegisterBlock(blocks::kRcc), sched_(sched
   // After reset the MSI runs at 4 MHz and is the system clock.
   osc_[kMsi].on = true;
   osc_[kMsi].readyAt = 0;
+  for (unsigned i = 0; i < kClockCount; ++i) published_[i] = hz(static_cast<Clock>(i));
 }
 
-bool RccModel::ready(OscId id) const {
+Cycles RccModel::readyAt(OscId id) const {
   const Osc& o = osc_[id];
-  if (!o.on) return false;
+  if (!o.on) return kNever;
   if (id == kPll || id == kPllSai1) {
     // The PLLs lock a fixed time after both they and their input run.
     const unsigned src = reg(kPllcfgr) & 3u;
     const OscId input = src == 1 ? kMsi : src == 2 ? kHsi : kHse;
-    if (src == 0 || !osc_[input].on || osc_[input].readyAt == kNever) return false;
+    if (src == 0 || !osc_[input].on || osc_[input].readyAt == kNever) return kNever;
     const Cycles from = o.readyAt > osc_[input].readyAt ? o.readyAt : osc_[input].readyAt;
-    return sched_.now() >= from + pllLock_;
+    return from + pllLock_;
   }
-  return sched_.now() >= o.readyAt;
+  return o.readyAt;
 }
 
 void RccModel::switchOn(OscId id, bool on, Cycles startup) {
@@ -113,26 +114,59 @@ uint32_t RccModel::pllClkHz() const {
   return static_cast<uint32_t>(uint64_t(pllInputHz()) * n / (m * r));
 }
 
-bool RccModel::sourceReady(unsigned sw) const {
+Cycles RccModel::sourceReadyAt(unsigned sw) const {
   switch (sw) {
     case 0:
-      return ready(kMsi);
+      return readyAt(kMsi);
     case 1:
-      return ready(kHsi);
+      return readyAt(kHsi);
     case 2:
-      return ready(kHse);
+      return readyAt(kHse);
     default:
-      return ready(kPll) && (reg(kPllcfgr) & kPllREn);
+      return (reg(kPllcfgr) & kPllREn) ? readyAt(kPll) : kNever;
   }
 }
 
-void RccModel::settleSwitch() const {
+void RccModel::settleSwitch() {
   const unsigned sw = reg(kCfgr) & 3u;
   if (sw != sws_ && sourceReady(sw)) sws_ = sw;
 }
 
-uint32_t RccModel::sysclkHz() const {
+Cycles RccModel::nextClockChange() const {
+  const Cycles now = sched_.now();
+  Cycles at = kNever;
+  const unsigned sw = reg(kCfgr) & 3u;
+  if (sw != sws_) at = sourceReadyAt(sw);
+  // A USART whose kernel clock is the LSE gets it once the LSE is ready.
+  const uint32_t ccipr = reg(kCcipr);
+  if ((ccipr & 3u) == 3u || ((ccipr >> 2) & 3u) == 3u) {
+    const Cycles lse = readyAt(kLse);
+    if (lse > now && lse < at) at = lse;
+  }
+  return at;
+}
+
+void RccModel::clocksMayHaveChanged() {
   settleSwitch();
+  ClockSet changed;
+  for (unsigned i = 0; i < kClockCount; ++i) {
+    const uint32_t v = hz(static_cast<Clock>(i));
+    if (v != published_[i]) {
+      published_[i] = v;
+      changed = changed | static_cast<Clock>(i);
+    }
+  }
+  const Cycles next = nextClockChange();
+  if (next == kNever)
+    sched_.cancel(clockEvent_);
+  else
+    sched_.schedule(clockEvent_, next);
+  if (changed.any()) notify(changed);
+}
+
+void RccModel::onClockEvent(void* ctx, Cycles) { static_cast<RccModel*>(ctx)->clocksMayHaveChanged(); }
+
+uint32_t RccModel::sysclkHz() const {
   switch (sws_) {
     case 0:
       return msiHz();
@@ -194,7 +228,6 @@ uint32_t RccModel::readReg(uint32_t offset, uint32_t) const {
     case kCr:
       return crValue();
     case kCfgr:
-      settleSwitch();
       return (reg(kCfgr) & ~(3u << 2)) | (sws_ << 2);
     case kCifr: {
       // A ready flag shows once its oscillator, switched on since the flag
@@ -281,7 +314,7 @@ void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       r = next;
       break;
   }
-  settleSwitch();
+  clocksMayHaveChanged();
 }
 
 template class RegisterBlock<RccModel>;

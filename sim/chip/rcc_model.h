@@ -4,6 +4,11 @@
 // fixed start-up time after they are switched on; the PLL locks only with an
 // input that runs. The system clock switch (CFGR.SW) completes when the
 // selected source is ready, and CFGR.SWS shows the source in use.
+//
+// The clock tree's subscribers are told of every change of a frequency at
+// the moment it happens: at the register write that makes it, or, for a
+// switch that waits for its source (and a USART kernel clock that waits for
+// the LSE), at the moment the source becomes ready, an event of its own.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +33,10 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   explicit RccModel(Scheduler& sched);
   // The PLL's lock time, which on a chip varies from boot to boot (the
   // emulator's --boot-jitter-cycles adds to kPllLock).
-  void setPllLockCycles(Cycles c) { pllLock_ = c; }
+  void setPllLockCycles(Cycles c) {
+    pllLock_ = c;
+    clocksMayHaveChanged();
+  }
   Cycles pllLockCycles() const { return pllLock_; }
   // The reset flags of CSR (bits 24-31: what reset the chip). They survive a
   // reset of the chip until software clears them with RMVF.
@@ -87,17 +95,29 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   uint32_t readReg(uint32_t offset, uint32_t lanes = ~0u) const;
   // mask: the bits of the register that the access covers (byte lanes).
   void writeReg(uint32_t offset, uint64_t wide, uint32_t mask);
-  bool ready(OscId id) const;
+  // The moment the oscillator's ready flag rises (kNever while it is off or
+  // cannot start, such as a PLL without a running input).
+  Cycles readyAt(OscId id) const;
+  bool ready(OscId id) const { return sched_.now() >= readyAt(id); }
   void switchOn(OscId id, bool on, Cycles startup);
   uint32_t pllInputHz() const;
-  bool sourceReady(unsigned sw) const;
+  Cycles sourceReadyAt(unsigned sw) const;
+  bool sourceReady(unsigned sw) const { return sched_.now() >= sourceReadyAt(sw); }
   // Completes a system clock switch whose source has become ready.
-  void settleSwitch() const;
+  void settleSwitch();
   uint32_t crValue() const;
+  // After every write and at the moment a source becomes ready: completes a
+  // switch that is due, tells the subscribers of each output whose frequency
+  // changed, and arms clockEvent_ for the next change that no write makes.
+  void clocksMayHaveChanged();
+  Cycles nextClockChange() const;
+  static void onClockEvent(void* ctx, Cycles when);
 
   Scheduler& sched_;
   Osc osc_[kOscCount];
-  mutable unsigned sws_ = 0;  // source in use (0 MSI after reset)
+  unsigned sws_ = 0;  // source in use (0 MSI after reset)
+  uint32_t published_[kClockCount] = {};  // the frequencies the subscribers were last told of
+  Event clockEvent_{&RccModel::onClockEvent, this};
 };
 
 // Built once, in rcc_model.cpp, where the register paths are seen in line.

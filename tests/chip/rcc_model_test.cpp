@@ -3,8 +3,12 @@
 // switch, and the divider, PLL and kernel-clock encodings.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "board.h"
 #include "rcc_model.h"
 #include "scheduler.h"
+#include "model_fakes.h"
 
 namespace {
 
@@ -225,6 +229,134 @@ TEST_F(Rcc, UsartKernelClockSelection) {
   wr(kCcipr, 1u);
   EXPECT_EQ(rcc.usart1KernelHz(), 50'400'000u);
   EXPECT_EQ(rcc.usart2KernelHz(), 25'200'000u);
+}
+
+// A subscriber of every output on its own, counting what it is told.
+struct ClockLog {
+  struct Told {
+    sim::Cycles at;
+    uint32_t hz;
+  };
+  std::vector<Told> told[sim::kClockCount];
+  void listen(const sim::ClockTree& tree, const sim::Scheduler& sched) {
+    for (unsigned i = 0; i < sim::kClockCount; ++i) {
+      const auto c = static_cast<sim::Clock>(i);
+      tree.subscribe(this, c, [this, &tree, &sched, c, i] { told[i].push_back({sched.now(), tree.hz(c)}); });
+    }
+  }
+  // The outputs told of a change since the last call, as a bit set.
+  uint32_t changedSinceLast() {
+    uint32_t bits = 0;
+    for (unsigned i = 0; i < sim::kClockCount; ++i) {
+      if (!told[i].empty()) bits |= 1u << i;
+      told[i].clear();
+    }
+    return bits;
+  }
+};
+
+TEST_F(Rcc, SubscribersLearnOfEachWriteThatChangesTheirClockAndOfNoOther) {
+  firmwareClockSetUp();
+  set(kCr, 1u << 8);  // HSI16 on
+  ClockLog log;
+  log.listen(rcc, sched);
+  using sim::Clock;
+  auto bits = [](sim::ClockSet s) { return s.bits; };
+  const struct Case {
+    const char* what;
+    uint32_t offset, value;
+    uint32_t told;
+  } cases[] = {
+      {"PPRE1 /4", kCfgr, 3u | (5u << 8), bits(Clock::Pclk1 | Clock::TimerApb1 | Clock::Usart2Kernel)},
+      // With APB2 at /2 its timers run at twice PCLK2: 50.4 MHz still.
+      {"PPRE2 /2", kCfgr, 3u | (4u << 8) | (4u << 11), bits(Clock::Pclk2 | Clock::Usart1Kernel)},
+      {"HPRE /2", kCfgr, 3u | (8u << 4) | (4u << 8),
+       bits(Clock::Hclk | Clock::Pclk1 | Clock::Pclk2 | Clock::TimerApb1 | Clock::TimerApb2 | Clock::Usart1Kernel |
+            Clock::Usart2Kernel)},
+      {"USART1 on HSI16", kCcipr, 2u, bits(Clock::Usart1Kernel)},
+      {"USART2 on SYSCLK", kCcipr, 1u << 2, bits(Clock::Usart2Kernel)},
+      {"a clock enable", kApb2enr, 1u << 12, 0},
+      {"the same dividers again", kCfgr, 3u | (4u << 8), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t before = rd(c.offset);
+    log.changedSinceLast();
+    wr(c.offset, c.value);
+    EXPECT_EQ(log.changedSinceLast(), c.told);
+    wr(c.offset, before);  // and back: the same outputs again
+    EXPECT_EQ(log.changedSinceLast(), c.told);
+  }
+}
+
+TEST_F(Rcc, ASwitchThatWaitsForItsSourceIsToldWhenTheSourceBecomesReady) {
+  ClockLog log;
+  log.listen(rcc, sched);
+  wr(kCfgr, 1u);  // SW = HSI16, which is off: nothing changes yet
+  EXPECT_EQ(log.changedSinceLast(), 0u);
+  const sim::Cycles on = sched.now();
+  set(kCr, 1u << 8);
+  EXPECT_TRUE(log.told[static_cast<unsigned>(sim::Clock::Sysclk)].empty());
+  // No register access until long after: the tree tells on its own, once.
+  wait(10 * RccModel::kHsiStartup);
+  const auto& sysclk = log.told[static_cast<unsigned>(sim::Clock::Sysclk)];
+  ASSERT_EQ(sysclk.size(), 1u);
+  EXPECT_EQ(sysclk[0].at, on + RccModel::kHsiStartup);
+  EXPECT_EQ(sysclk[0].hz, 16'000'000u);
+  EXPECT_EQ(log.told[static_cast<unsigned>(sim::Clock::Hclk)].size(), 1u);
+  // The PLL with its output off is not a source the switch completes on:
+  // the switch to it waits for PLLREN, a write.
+  set(kCr, 1u << 0);
+  wr(kPllcfgr, 1u | (24u << 8));  // MSI 4 MHz * 24 / 2 = 48 MHz
+  set(kCr, 1u << 24);
+  wr(kCfgr, 3u);
+  log.changedSinceLast();
+  wait(10 * RccModel::kPllLock);
+  EXPECT_EQ(log.changedSinceLast(), 0u);
+  set(kPllcfgr, 1u << 24);
+  ASSERT_EQ(sysclk.size(), 1u);
+  EXPECT_EQ(sysclk[0].hz, 48'000'000u);
+  EXPECT_EQ(sysclk[0].at, sched.now());
+}
+
+TEST_F(Rcc, AUsartOnTheLseIsToldWhenTheCrystalHasStarted) {
+  ClockLog log;
+  log.listen(rcc, sched);
+  wr(kCcipr, 3u << 2);  // USART2 on the LSE, not running: no clock
+  EXPECT_EQ(log.changedSinceLast(), sim::ClockSet(sim::Clock::Usart2Kernel).bits);
+  set(kBdcr, 1u);
+  const sim::Cycles on = sched.now();
+  wait(2 * RccModel::kLseStartup);
+  const auto& usart2 = log.told[static_cast<unsigned>(sim::Clock::Usart2Kernel)];
+  ASSERT_EQ(usart2.size(), 1u);
+  EXPECT_EQ(usart2[0].at, on + RccModel::kLseStartup);
+  EXPECT_EQ(usart2[0].hz, 32'768u);
+}
+
+TEST(BoardClocks, AChipResetKeepsTheRunnersSubscriptionsAndDropsTheModels) {
+  fakes::FakeMemory memory;
+  sim::Board board(memory);
+  int runnerTold = 0, modelTold = 0;
+  uint32_t runnerHz = 0;
+  const int runner = 0;
+  board.rcc.subscribe(&runner, sim::Clock::Hclk, [&] {
+    ++runnerTold;
+    runnerHz = board.rcc.hclkHz();
+  });
+  // A subscription owned by something inside the board is a model's: the
+  // model makes it again when it is rebuilt.
+  board.rcc.subscribe(&board.tim1, sim::Clock::Hclk, [&] { ++modelTold; });
+  board.rcc.write(0x08, 8u << 4, 4);  // HPRE /2: 2 MHz
+  EXPECT_EQ(runnerTold, 1);
+  EXPECT_EQ(modelTold, 1);
+  EXPECT_EQ(runnerHz, 2'000'000u);
+  board.reset("test", 0);
+  EXPECT_EQ(runnerTold, 2);  // told of the reset clock
+  EXPECT_EQ(runnerHz, 4'000'000u);
+  board.rcc.write(0x08, 8u << 4, 4);
+  EXPECT_EQ(runnerTold, 3);
+  EXPECT_EQ(runnerHz, 2'000'000u);
+  EXPECT_EQ(modelTold, 1);
 }
 
 TEST_F(Rcc, ClockEnableBitsOfTheBoardsPeripherals) {
