@@ -8,18 +8,24 @@ namespace emu {
 
 CoreTiming::CoreTiming(sim::Board& board, Memory& mem, CycleModel model)
     : board_(board), mem_(mem), costs_(model), boardModel_(model == CycleModel::Board), flash_(kFlashSize) {
-  giveCostsToModels();
+  // The board keeps these across a reset of the chip.
+  if (boardModel_) {
+    board_.spi1.setDmaStartCycles(chip_.dmaStart);
+    board_.dma1.setPortTiming(this);
+  }
+  // The costs follow the clocks and the flash settings: each block tells of
+  // its changes (and of its reset values after a reset of the chip),
+  // whichever access made them.
+  board_.rcc.subscribe(this, sim::Clock::Hclk | sim::Clock::Pclk1 | sim::Clock::Pclk2, [this] { clocksChanged(); });
+  board_.flash.onAcrWritten([this] { flashSettingsChanged(); });
+  clocksChanged();
   flashSettingsChanged();
 }
 
 CoreTiming::~CoreTiming() {
   if (boardModel_) board_.dma1.setPortTiming(nullptr);
-}
-
-void CoreTiming::giveCostsToModels() {
-  if (!boardModel_) return;
-  board_.spi1.setDmaStartCycles(chip_.dmaStart);
-  board_.dma1.setPortTiming(this);
+  board_.rcc.unsubscribe(this);
+  board_.flash.onAcrWritten(nullptr);
 }
 
 void CoreTiming::setCostSpread(const CostSpread& spread) {
@@ -29,12 +35,9 @@ void CoreTiming::setCostSpread(const CostSpread& spread) {
 }
 
 void CoreTiming::chipReset() {
-  // What the processor's side gave the new models' predecessors.
-  giveCostsToModels();
   cur_ = nullptr;
   prevIndirect_ = false;
   frac_ = 0;
-  flashSettingsChanged();  // no wait states until the firmware sets them again
 }
 
 void CoreTiming::clocksChanged() {

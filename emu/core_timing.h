@@ -38,13 +38,8 @@ class CoreTiming : public sim::DmaPortTiming {
   const FlashAccelerator& flash() const { return flash_; }
   void setStats(RunStats* stats) { stats_ = stats; }
 
-  // What the chip's registers say of the costs: HCLK and the APB
-  // prescalers (the clock controller), the flash's wait states, prefetch,
-  // caches and power-down in sleep (FLASH_ACR).
-  void clocksChanged();
-  void flashSettingsChanged();
-  // The chip has reset: its new models get what their predecessors had,
-  // and no block is under way.
+  // The chip has reset: no block is under way. (The board tells of its
+  // reset clocks and flash settings and keeps the DMA timing given to it.)
   void chipReset();
 
   // ---- time ----
@@ -168,7 +163,11 @@ class CoreTiming : public sim::DmaPortTiming {
   uint32_t stackingWait() const;
   void maybeFlushCaches();
   uint32_t vectorFetchStall(int exc);
-  void giveCostsToModels();
+  // What the chip's registers say of the costs, read when the blocks tell
+  // of a change: HCLK and the APB prescalers (the clock controller), the
+  // flash's wait states, prefetch, caches and power-down in sleep (FLASH_ACR).
+  void clocksChanged();
+  void flashSettingsChanged();
 
   sim::Board& board_;
   Memory& mem_;

@@ -96,7 +96,6 @@ Cpu::Cpu(Memory& mem, sim::Board& board, const std::vector<uint32_t>& wfiAddress
   uc_ = uc;
   exceptions_.attach(uc_);
   for (uint32_t a : wfiAddresses) hookWfi(a);
-  timing_.clocksChanged();
 }
 
 void Cpu::hookWfi(uint32_t addr) {
@@ -141,7 +140,6 @@ void Cpu::reset() {
     // HardFault before any handler could be set up locks the core.
     lockup_ = "reset vector without the Thumb bit";
   }
-  timing_.clocksChanged();
   timing_.jumpedTo(pc);
 }
 
@@ -388,11 +386,7 @@ void Cpu::onMmioWrite(uint32_t addr, unsigned size, uint32_t value) {
     return;
   }
   p->write(offset, value, size);
-  // A write can enable or pend an interrupt, or change the clock (only the
-  // clock controller's registers do).
-  exceptions_.checkAtNextBoundary();
-  if (addr - board_.rcc.base() < board_.rcc.size()) timing_.clocksChanged();
-  if (addr - board_.flash.base() < board_.flash.size()) timing_.flashSettingsChanged();
+  exceptions_.checkAtNextBoundary();  // a write can enable or pend an interrupt
 }
 
 void Cpu::onRamStore(uint32_t addr, unsigned size, uint64_t value) {

@@ -81,9 +81,9 @@ bool Cpu::setPcByDebugger(uint32_t value) {
 }
 
 void Cpu::busWrittenByDebugger() {
-  // As after a core write: an interrupt may be enabled or pended, the clock changed.
+  // As after a core write: an interrupt may be enabled or pended. (A clock
+  // or flash setting the write changed is told by its block, as for the core.)
   exceptions_.checkAtNextBoundary();
-  timing_.clocksChanged();
 }
 
 }  // namespace emu

@@ -99,6 +99,10 @@ void Board::reset(const char* why, uint32_t flags) {
   const uint32_t keptFlags = rcc.resetFlags();
   const Cycles pllLock = rcc.pllLockCycles();
   const UsartModel::LineCounts lines1 = usart1.lineCounts(), lines2 = usart2.lineCounts();
+  // The runner's timing of the chip's buses (the same chip after its reset).
+  const Cycles spiDmaStart = spi1.dmaStartCycles();
+  DmaPortTiming* const dmaPort = dma1.portTiming();
+  std::function<void()> flashUser = flash.takeAcrUser();
   sched.cancelWithin(this, this + 1);
   // The runners' clock subscriptions go over to the new clock controller;
   // the models' own go with them and are made again as they are rebuilt.
@@ -111,6 +115,10 @@ void Board::reset(const char* why, uint32_t flags) {
   rcc.setPllLockCycles(pllLock);  // the same chip: its PLL locks as before
   usart1.carryLineCounts(lines1);
   usart2.carryLineCounts(lines2);
+  spi1.setDmaStartCycles(spiDmaStart);
+  dma1.setPortTiming(dmaPort);
+  flash.onAcrWritten(flashUser);
+  if (flashUser) flashUser();  // ACR holds its reset value again
   rcc.adoptSubscriptions(std::move(clockUsers));  // each told of the reset clocks
 }
 

@@ -5,7 +5,10 @@
 //
 // A reset of the chip (the watchdog's) puts every model back in its
 // power-on state, while time, the bus map and what listens to the wires
-// stay: a runner that can restart its processor says so with onReset().
+// stay, and so does what a runner set up on the models: its clock and flash
+// subscriptions (told of the reset values) and the timing it gave the DMA
+// port and the SPI's DMA start. A runner that can restart its processor
+// says so with onReset().
 #pragma once
 
 #include <functional>

@@ -101,6 +101,7 @@ class DmaModel : public RegisterBlock<DmaModel> {
 
   // The port's timing; without one a transfer holds the port for no time.
   void setPortTiming(DmaPortTiming* timing) { portTiming_ = timing; }
+  DmaPortTiming* portTiming() const { return portTiming_; }
   // When the single transfers of request() leave the port free. A stream's
   // own transfers are on its timetable; a request that comes while one of
   // them is under way is served at once (the waiting, a cycle or two of a

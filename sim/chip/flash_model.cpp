@@ -54,6 +54,7 @@ void FlashModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       // The new latency in ACR reads back at once; software reads it to know
       // it is in force. SR and ECCR flags clear on a 1.
       store(offset, value, mask);
+      if (offset == kAcr && acrWritten_) acrWritten_();
       break;
   }
 }

@@ -1,10 +1,12 @@
-// The flash interface registers of the STM32L432. ACR sets the
-// wait states and the caches; the emulator's cost model reads latency(). The
-// programming registers are kept as storage with their reset values and
-// their lock sequences; no flash memory is programmed.
+// The flash interface registers of the STM32L432. ACR sets the wait states
+// and the caches; the emulator's cost model reads latency() and the rest when
+// told that ACR was written. The programming registers are kept as storage
+// with their reset values and their lock sequences; no flash memory is
+// programmed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "register_block.h"
 #include "stm32l432_blocks.h"
@@ -22,6 +24,12 @@ class FlashModel : public RegisterBlock<FlashModel> {
   // The flash is powered down while the core sleeps.
   bool powerDownInSleep() const { return (reg(kAcr) & kSleepPd) != 0; }
 
+  // `written` runs after every write of ACR, which may change any of the
+  // above: a user that keeps timing derived from them reads them again then.
+  // One user (the processor's cost model); a reset of the chip hands it on.
+  void onAcrWritten(std::function<void()> written) { acrWritten_ = std::move(written); }
+  std::function<void()> takeAcrUser() { return std::move(acrWritten_); }
+
  private:
   friend class RegisterBlock<FlashModel>;
   // ACR by the names of the block's table.
@@ -38,6 +46,7 @@ class FlashModel : public RegisterBlock<FlashModel> {
 
   int keyStep_ = 0;     // progress of the KEYR unlock sequence
   int optKeyStep_ = 0;  // progress of the OPTKEYR unlock sequence
+  std::function<void()> acrWritten_;
 };
 
 // Built once, in flash_model.cpp, where the register paths are seen in line.

@@ -83,6 +83,7 @@ class SpiModel : public RegisterBlock<SpiModel>, public DmaRequester {
 
   // The delay from TXDMAEN on an idle SPI to the first bit.
   void setDmaStartCycles(Cycles c) { startCycles_ = c < kDmaTransferCycles ? kDmaTransferCycles : c; }
+  Cycles dmaStartCycles() const { return startCycles_; }
   // Cycles the last run's first transfer waited for the DMA's master port.
   Cycles lastStartPortWait() const { return portWait_; }
 

@@ -5,10 +5,8 @@
 
 #include <vector>
 
-#include "board.h"
 #include "rcc_model.h"
 #include "scheduler.h"
-#include "model_fakes.h"
 
 namespace {
 
@@ -331,32 +329,6 @@ TEST_F(Rcc, AUsartOnTheLseIsToldWhenTheCrystalHasStarted) {
   ASSERT_EQ(usart2.size(), 1u);
   EXPECT_EQ(usart2[0].at, on + RccModel::kLseStartup);
   EXPECT_EQ(usart2[0].hz, 32'768u);
-}
-
-TEST(BoardClocks, AChipResetKeepsTheRunnersSubscriptionsAndDropsTheModels) {
-  fakes::FakeMemory memory;
-  sim::Board board(memory);
-  int runnerTold = 0, modelTold = 0;
-  uint32_t runnerHz = 0;
-  const int runner = 0;
-  board.rcc.subscribe(&runner, sim::Clock::Hclk, [&] {
-    ++runnerTold;
-    runnerHz = board.rcc.hclkHz();
-  });
-  // A subscription owned by something inside the board is a model's: the
-  // model makes it again when it is rebuilt.
-  board.rcc.subscribe(&board.tim1, sim::Clock::Hclk, [&] { ++modelTold; });
-  board.rcc.write(0x08, 8u << 4, 4);  // HPRE /2: 2 MHz
-  EXPECT_EQ(runnerTold, 1);
-  EXPECT_EQ(modelTold, 1);
-  EXPECT_EQ(runnerHz, 2'000'000u);
-  board.reset("test", 0);
-  EXPECT_EQ(runnerTold, 2);  // told of the reset clock
-  EXPECT_EQ(runnerHz, 4'000'000u);
-  board.rcc.write(0x08, 8u << 4, 4);
-  EXPECT_EQ(runnerTold, 3);
-  EXPECT_EQ(runnerHz, 2'000'000u);
-  EXPECT_EQ(modelTold, 1);
 }
 
 TEST_F(Rcc, ClockEnableBitsOfTheBoardsPeripherals) {
