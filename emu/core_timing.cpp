@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "run_stats.h"
-
 namespace emu {
 
 CoreTiming::CoreTiming(sim::Board& board, Memory& mem, CycleModel model)
@@ -73,17 +71,6 @@ sim::Cycles CoreTiming::scaledCharge(uint32_t cycles) {
 uint32_t CoreTiming::cpuCyclesFor(sim::Cycles timeBase) const {
   if (fullSpeed_) return static_cast<uint32_t>(timeBase);
   return static_cast<uint32_t>((timeBase * hclk_ + sim::kCyclesPerSecond - 1) / sim::kCyclesPerSecond);
-}
-
-bool CoreTiming::fireEvents(sim::Cycles t) {
-  sim::Scheduler& s = board_.sched;
-  bool fired = false;
-  while (s.fireNext(t)) {
-    fired = true;
-    if (stats_) stats_->afterEvent(s.now());
-  }
-  if (t > s.now()) s.setNow(t);
-  return fired;
 }
 
 // ---- blocks -----------------------------------------------------------------

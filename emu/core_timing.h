@@ -19,8 +19,6 @@
 
 namespace emu {
 
-class RunStats;
-
 class CoreTiming : public sim::DmaPortTiming {
  public:
   CoreTiming(sim::Board& board, Memory& mem, CycleModel model);
@@ -36,7 +34,6 @@ class CoreTiming : public sim::DmaPortTiming {
   CostModel& costs() { return costs_; }
   const CostModel& costs() const { return costs_; }
   const FlashAccelerator& flash() const { return flash_; }
-  void setStats(RunStats* stats) { stats_ = stats; }
 
   // The chip has reset: no block is under way. (The board tells of its
   // reset clocks and flash settings and keeps the DMA timing given to it.)
@@ -73,15 +70,7 @@ class CoreTiming : public sim::DmaPortTiming {
   bool eventDue() const { return t_ >= board_.sched.nextDue(); }
   // Fires the events due up to `t` and brings the board's time there;
   // true when one fired (an interrupt may be pending).
-  bool fireDue(sim::Cycles t) {
-    sim::Scheduler& s = board_.sched;
-    if (t < s.nextDue()) {
-      // Nothing due: the common case at a register access.
-      if (t > s.now()) s.setNow(t);
-      return false;
-    }
-    return fireEvents(t);
-  }
+  bool fireDue(sim::Cycles t) { return board_.sched.runUntil(t); }
 
   // ---- blocks ----
   // At the boundary before the block at `addr`: what the last block owes
@@ -156,7 +145,6 @@ class CoreTiming : public sim::DmaPortTiming {
 
  private:
   sim::Cycles scaledCharge(uint32_t cycles);
-  bool fireEvents(sim::Cycles t);
   uint32_t busAccessCycles(uint32_t addr, sim::Cycles at) const;
   uint32_t cpuCyclesFor(sim::Cycles timeBase) const;
   sim::Cycles waitForWriteBuffer(uint32_t addr, sim::Cycles at);
@@ -171,7 +159,6 @@ class CoreTiming : public sim::DmaPortTiming {
 
   sim::Board& board_;
   Memory& mem_;
-  RunStats* stats_ = nullptr;
   CostModel costs_;
   const bool boardModel_;
   FlashAccelerator flash_;

@@ -89,7 +89,6 @@ class Cpu : private ExceptionModel::Core {
   const std::string& error() const { return error_; }
   void setStats(RunStats* stats) {
     stats_ = stats;
-    timing_.setStats(stats);
     exceptions_.setStats(stats);
   }
 

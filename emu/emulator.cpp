@@ -37,6 +37,9 @@ Emulator::Emulator(const ElfImage& image, CycleModel model)
       cpu_(mem_, board_, findWfi(image), model) {
   dmaView_.attach(board_.bus);
   board_.video.add(stats_);
+  // The figures see the interrupt lines after every event.
+  board_.sched.observeEvents([](void* stats, sim::Cycles t) { static_cast<RunStats*>(stats)->afterEvent(t); },
+                             &stats_);
   cpu_.setStats(&stats_);
   if (const ElfSymbol* ring = image_.symbol(firmware::kUsbRingSymbol)) {
     stats_.watchRing(ring->value, firmware::kUsbRingCountReg);

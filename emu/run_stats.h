@@ -63,8 +63,9 @@ class RunStats : public sim::VideoSignals {
   // counts of the report are left out.
   void watchRing(uint32_t readerAddr, uint32_t countRegAddr);
 
-  // From the processor model.
+  // After every event of the board's time base.
   void afterEvent(sim::Cycles t);
+  // From the processor model.
   void exceptionEntered(int exc, sim::Cycles t);
   void handlerDone(int exc, uint64_t cycles);
   // The core went to sleep in thread mode (WFI).

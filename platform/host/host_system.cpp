@@ -242,11 +242,7 @@ void HostSystem::busy(sim::Cycles cycles) {
 }
 
 void HostSystem::fireDue(sim::Cycles target) {
-  sim::Scheduler& s = board_.sched;
-  bool fired = false;
-  while (s.nextDue() <= target) fired = s.fireNext(target);
-  if (s.now() < target) s.setNow(target);
-  if (fired) irqDirty_ = true;
+  if (board_.sched.runUntil(target)) irqDirty_ = true;  // an event may have pended an interrupt
 }
 
 inline void HostSystem::handlerPoint(sim::Cycles cost) {

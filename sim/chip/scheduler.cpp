@@ -37,10 +37,14 @@ bool Scheduler::fireNext(Cycles limit) {
   return true;
 }
 
-void Scheduler::runUntil(Cycles t) {
+bool Scheduler::fireDueBy(Cycles t) {
+  bool fired = false;
   while (fireNext(t)) {
+    fired = true;
+    if (observer_) observer_(observerCtx_, now_);
   }
   if (t > now_) now_ = t;
+  return fired;
 }
 
 void Scheduler::siftUp(int i) {

@@ -55,8 +55,25 @@ class Scheduler {
   // its time. Returns false (and leaves now() alone) when none is due.
   bool fireNext(Cycles limit);
 
-  // Fires every event due at or before `t`, in order, then sets now() = t.
-  void runUntil(Cycles t);
+  // The runners' event loop: fires every event due at or before `t`, in
+  // order, then moves now() to `t` (never back). True when any fired, after
+  // which an interrupt may be pending. Nothing due, the usual case at a
+  // register access, is decided in line.
+  bool runUntil(Cycles t) {
+    if (t < next_) {
+      if (t > now_) now_ = t;
+      return false;
+    }
+    return fireDueBy(t);
+  }
+  // `observe` runs after each event that runUntil fires, at the event's
+  // moment (the emulator's figures watch the interrupt lines there). One
+  // observer; nullptr for none.
+  using Observer = void (*)(void* ctx, Cycles when);
+  void observeEvents(Observer observe, void* ctx) {
+    observer_ = observe;
+    observerCtx_ = ctx;
+  }
 
   // Moves time forward without firing anything; callers must make sure no
   // event is due before `t` (used by cost charging between yields).
@@ -70,12 +87,15 @@ class Scheduler {
   void siftDown(int i);
   void removeAt(int i);
   void updateNext() { next_ = heap_.empty() ? kNever : heap_.front()->when; }
+  bool fireDueBy(Cycles t);
 
   Cycles now_ = 0;
   Cycles next_ = kNever;
   uint64_t nextOrder_ = 0;
   uint64_t pastRequests_ = 0;
   std::vector<Event*> heap_;
+  Observer observer_ = nullptr;
+  void* observerCtx_ = nullptr;
 };
 
 // Converts a count of `hz` clock periods into time-base cycles, rounding to

@@ -70,6 +70,29 @@ TEST(Scheduler, EventInThePastFiresNowAndFireNextRespectsLimit) {
   EXPECT_EQ(rec.times, (std::vector<sim::Cycles>{500}));
 }
 
+// The runners' loop: whether anything fired (an interrupt may be pending),
+// the observer after each event at its moment, and time never moved back.
+TEST(Scheduler, RunUntilTellsWhetherAnythingFiredAndShowsEachEventToTheObserver) {
+  sim::Scheduler s;
+  Recorder rec;
+  Tagged a(&rec, 1), b(&rec, 2);
+  std::vector<sim::Cycles> seen;
+  s.observeEvents([](void* ctx, sim::Cycles t) { static_cast<std::vector<sim::Cycles>*>(ctx)->push_back(t); }, &seen);
+  s.schedule(a.event, 100);
+  s.schedule(b.event, 100);
+  EXPECT_FALSE(s.runUntil(99));
+  EXPECT_EQ(s.now(), 99u);
+  EXPECT_TRUE(s.runUntil(150));
+  EXPECT_EQ(seen, (std::vector<sim::Cycles>{100, 100}));
+  EXPECT_EQ(s.now(), 150u);
+  EXPECT_FALSE(s.runUntil(120));  // nothing due, and no going back
+  EXPECT_EQ(s.now(), 150u);
+  s.observeEvents(nullptr, nullptr);
+  s.schedule(a.event, 200);
+  EXPECT_TRUE(s.runUntil(200));
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST(Scheduler, PeriodsToCyclesAtEveryClockOfTheBoard) {
   struct Case {
     uint64_t periods, hz;
