@@ -21,7 +21,6 @@ struct Bench {
                                        0x00, 0xBF, 0x00, 0xBF},
                   {}};
   emu::CoreTiming timing{board, mem, emu::CycleModel::Ideal};
-  Bench() { timing.clocksChanged(); }
 };
 
 TEST(CoreTiming, AtTheFourMegahertzResetClockNoTimeIsLostToRounding) {
