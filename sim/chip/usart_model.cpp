@@ -48,9 +48,6 @@ constexpr uint32_t kTc = isr("TC");
 constexpr uint32_t kTxe = isr("TXE");
 constexpr uint32_t kTeack = isr("TEACK");
 constexpr uint32_t kReack = isr("REACK");
-// The flags the receiver and transmitter keep, in ISR's storage; TEACK and
-// REACK are worked out when ISR is read.
-constexpr uint32_t kFlags = kPe | kFe | kNf | kOre | kIdle | kRxne | kTc | kTxe;
 // ICR clears the flag at the same bit.
 constexpr uint32_t kIcrClears = kLayout.bits("ICR", "PECF") | kLayout.bits("ICR", "FECF") |
                                 kLayout.bits("ICR", "NCF") | kLayout.bits("ICR", "ORECF") |
