@@ -54,13 +54,27 @@ class RegisterBlock : public Peripheral {
       fieldsOf_[row + 1] = fieldsOf_[row] + info.registers[row].fieldCount;
       anyUnmodelled |= info.registers[row].unmodelled() != 0;
     }
-    if (anyUnmodelled) unmodelled_.assign(fieldsOf_.back(), 0);
+    if (anyUnmodelled) {
+      unmodelled_.assign(fieldsOf_.back(), 0);
+      // By word offset, the bits of those fields that a write can change:
+      // stored ones by a new value, triggers by a 1.
+      changeBits_.assign(info.size / 4, 0);
+      oneBits_.assign(info.size / 4, 0);
+      for (uint32_t row = 0; row < info.registerCount; ++row) {
+        const RegisterRow& r = info.registers[row];
+        for (uint32_t k = 0; k < r.fieldCount; ++k) {
+          const Field& f = r.fields[k];
+          if (f.modelled != Modelled::No) continue;
+          if (f.access == Access::ReadWrite) changeBits_[r.offset / 4] |= f.mask();
+          if (f.access == Access::WriteOnly) oneBits_[r.offset / 4] |= f.mask();
+        }
+      }
+    }
     // By word offset, where the conditions of the register's rules are: one
     // test when they all look at the same register; the extra last word of
-    // the storage (all ones) when they do not, or when the register has
-    // fields the model lacks, so that every write of it takes the full
-    // path. Words without either test nothing.
-    if (!rules_.empty() || anyUnmodelled) {
+    // the storage (all ones) when they do not, so that every write of it
+    // takes the full path. Words without rules test nothing.
+    if (!rules_.empty()) {
       guards_.assign(info.size / 4, Guard{});
       store_.push_back(~0u);
     }
@@ -71,8 +85,6 @@ class RegisterBlock : public Peripheral {
       if (g.whileWord != rule.whileOffset / 4) g = always;
       g.whileSet |= rule.whileSet;
     }
-    for (uint32_t row = 0; row < info.registerCount; ++row)
-      if (info.registers[row].unmodelled()) guards_[info.registers[row].offset / 4] = always;
     refused_.assign(info.registerCount, 0);
   }
 
@@ -154,7 +166,14 @@ class RegisterBlock : public Peripheral {
   // Counts the fields of table row `row` that the model lacks and that the
   // write of `value` to the lanes `mask` changes. Such a field is kept in
   // the base's storage, which holds its value before the write.
-  void countUnmodelled(uint32_t row, uint32_t value, uint32_t mask);
+  __attribute__((noinline)) void countUnmodelled(uint32_t row, uint32_t value, uint32_t mask);
+  // A word write that changes a field the model lacks: one test of the old
+  // value against the new (counting only when it does).
+  void noteUnmodelled(uint32_t word, uint32_t value) {
+    const uint32_t i = word / 4;
+    if ((((value ^ store_[i]) & changeBits_[i]) | (value & oneBits_[i])) != 0)
+      countUnmodelled(static_cast<uint32_t>(rowAt(word) - info_.registers), value, ~0u);
+  }
 
   const PeripheralInfo& info_;
   ClockGate gate_;
@@ -175,6 +194,8 @@ class RegisterBlock : public Peripheral {
   std::vector<uint64_t> refused_;  // by table index
   std::vector<uint32_t> fieldsOf_;     // by table index: where its fields' counts start in unmodelled_
   std::vector<uint64_t> unmodelled_;   // by field; empty when the model implements every field
+  std::vector<uint32_t> changeBits_;   // by offset / 4: bits of stored fields the model lacks
+  std::vector<uint32_t> oneBits_;      // by offset / 4: bits of triggers the model lacks
 };
 
 }  // namespace sim

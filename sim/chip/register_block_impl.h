@@ -20,8 +20,10 @@ template <class Model>
 void RegisterBlock<Model>::write(uint32_t offset, uint64_t value, unsigned size) {
   if (!gate_.on()) return;
   const uint32_t word = offset & ~3u;
-  // A word write goes straight to the model unless a rule's condition holds.
+  // A word write goes straight to the model unless a rule's condition holds
+  // (after one test for the fields the model lacks).
   if (size >= 4 && (guards_.empty() || !guarded(word))) {
+    if (!changeBits_.empty()) noteUnmodelled(word, static_cast<uint32_t>(value));
     self().writeReg(word, value, ~0u);
     return;
   }
