@@ -167,12 +167,12 @@ class RegisterBlock : public Peripheral {
   // write of `value` to the lanes `mask` changes. Such a field is kept in
   // the base's storage, which holds its value before the write.
   __attribute__((noinline)) void countUnmodelled(uint32_t row, uint32_t value, uint32_t mask);
-  // A word write that changes a field the model lacks: one test of the old
-  // value against the new (counting only when it does).
-  void noteUnmodelled(uint32_t word, uint32_t value) {
+  // A write (of the lanes `mask`) that changes a field the model lacks:
+  // one test of the old value against the new, counting only when it does.
+  void noteUnmodelled(uint32_t word, uint32_t value, uint32_t mask = ~0u) {
     const uint32_t i = word / 4;
-    if ((((value ^ store_[i]) & changeBits_[i]) | (value & oneBits_[i])) != 0)
-      countUnmodelled(static_cast<uint32_t>(rowAt(word) - info_.registers), value, ~0u);
+    if ((((value ^ store_[i]) & changeBits_[i]) | (value & oneBits_[i])) & mask)
+      countUnmodelled(static_cast<uint32_t>(rowAt(word) - info_.registers), value, mask);
   }
 
   const PeripheralInfo& info_;

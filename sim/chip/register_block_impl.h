@@ -48,7 +48,7 @@ void RegisterBlock<Model>::slowWrite(uint32_t offset, uint64_t value, unsigned s
   }
   if (r && !guards_.empty() && guarded(word) && !obeyRules(static_cast<uint32_t>(r - info_.registers), value, mask))
     return;
-  if (r && !unmodelled_.empty()) countUnmodelled(static_cast<uint32_t>(r - info_.registers), static_cast<uint32_t>(value), mask);
+  if (r && !changeBits_.empty()) noteUnmodelled(word, static_cast<uint32_t>(value), mask);
   self().writeReg(word, value, mask);
 }
 
