@@ -9,8 +9,10 @@ namespace emu {
 
 Memory::Memory(const std::vector<uint8_t>& flashImage, const std::vector<uint8_t>& ramImage)
     : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0) {
-  std::memcpy(flash_.data(), flashImage.data(), std::min<size_t>(flashImage.size(), kFlashSize));
-  std::memcpy(ram_.data(), ramImage.data(), std::min<size_t>(ramImage.size(), kRamSize));
+  // std::copy, not memcpy: an image may be empty, and an empty vector's
+  // data() may be null, which memcpy must not be given even for 0 bytes.
+  std::copy_n(flashImage.begin(), std::min<size_t>(flashImage.size(), kFlashSize), flash_.begin());
+  std::copy_n(ramImage.begin(), std::min<size_t>(ramImage.size(), kRamSize), ram_.begin());
 }
 
 uint8_t* Memory::otherPtr(uint32_t addr, uint32_t n) {
