@@ -37,14 +37,14 @@ namespace sim {
   MODEL(iwdg, (sched))
 
 #define SIM_BOARD_BUILD(part, arguments)  , part arguments
-#define SIM_BOARD_COUNT(model, arguments) +1
+#define SIM_BOARD_COUNT(model, arguments) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 #define SIM_BOARD_VISIT(model, arguments) visit(model);
 // As renew() below does, with the model's own arguments.
 #define SIM_BOARD_RENEW(model, arguments) \
   {                                       \
     using Model = decltype(model);        \
-    model.~Model();                       \
-    new (&model) Model arguments;         \
+    model.~Model();               /* NOLINT(bugprone-macro-parentheses): a member's name */ \
+    new (&model) Model arguments; /* NOLINT(bugprone-macro-parentheses): the argument list */ \
   }
 #define SIM_BOARD_SKIP(part, arguments)
 

@@ -182,7 +182,11 @@ inline constexpr PeripheralInfo kFlash{"FLASH",    0x40022000u,       0x400u,  {
 // named names[i]: the per-pin fields of the GPIO ports and of the power
 // controller's pull registers, the per-page ones of the SRAM2 protection.
 namespace detail {
-constexpr std::size_t bitCount(uint32_t v) { return v ? (v & 1u) + bitCount(v >> 1) : 0; }
+constexpr std::size_t bitCount(uint32_t v) {
+  std::size_t n = 0;
+  for (; v != 0; v >>= 1) n += v & 1u;
+  return n;
+}
 }  // namespace detail
 template <uint32_t Which, std::size_t M>
 constexpr std::array<Field, detail::bitCount(Which)> perPin(const char* const (&names)[M], uint8_t width,
