@@ -14,9 +14,10 @@ constexpr uint32_t kCr = kInfo.offsetOf("CR");
 constexpr uint32_t kFirstOption = kInfo.offsetOf("OPTR"), kLastOption = kInfo.offsetOf("WRP1BR");
 
 constexpr uint32_t kCrLock = kInfo.bits("CR", "LOCK"), kCrOptLock = kInfo.bits("CR", "OPTLOCK");
-// The unlock keys, written to KEYR (OPTKEYR) in this order.
-constexpr uint32_t kKey1 = 0x45670123u, kKey2 = 0xCDEF89ABu;
-constexpr uint32_t kOptKey1 = 0x08192A3Bu, kOptKey2 = 0x4C5D6E7Fu;
+using blocks::flash::kKey1;
+using blocks::flash::kKey2;
+using blocks::flash::kOptKey1;
+using blocks::flash::kOptKey2;
 }  // namespace
 
 void FlashModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
@@ -43,10 +44,13 @@ void FlashModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
         optKeyStep_ = -1;
       }
       break;
-    case kCr:
+    case kCr: {
       if (reg(kCr) & kCrLock) break;                        // locked: only the key sequence opens it
+      const uint32_t optLocked = reg(kCr) & kCrOptLock;     // a 0 does not open the options
       if (store(kCr, value, mask) & kCrLock) keyStep_ = 0;  // locking again allows a new unlock
+      reg(kCr) |= optLocked;
       break;
+    }
     default:
       // Option registers take writes only once the option lock is open; no
       // option bytes are programmed from them.

@@ -1,9 +1,9 @@
 // The independent watchdog of the STM32L432 (0x40003000): a 12-bit
 // down-counter clocked by the LSI (about 32 kHz) through a prescaler of
-// 4 << PR. Writing the start key (0xCCCC) starts it, counting down from
-// the reload value; the refresh key (0xAAAA) reloads the counter from RLR;
-// the unlock key (0x5555) opens PR, RLR and WINR for writing until any
-// other key. When the counter would pass 0, or a refresh comes while the
+// 4 << PR. Writing the start key to KR starts it, counting down from the
+// reload value; the refresh key reloads the counter from RLR; the unlock
+// key opens PR, RLR and WINR for writing until any other key (the keys are
+// in the block's table). When the counter would pass 0, or a refresh comes while the
 // counter is still above WINR, the watchdog resets the whole chip. Nothing
 // but a reset stops it once started.
 //

@@ -85,6 +85,10 @@ inline constexpr Field kAcr[] = {
     {"SLEEP_PD", 14, 1},
 };
 inline constexpr Field kPdkeyr[] = {{"PDKEYR", 0, 32, Access::WriteOnly, Modelled::No}};
+// The keys that open CR.LOCK (KEYR) and then CR.OPTLOCK (OPTKEYR), each
+// pair written in this order; any other write locks the register until reset.
+constexpr uint32_t kKey1 = 0x45670123u, kKey2 = 0xCDEF89ABu;
+constexpr uint32_t kOptKey1 = 0x08192A3Bu, kOptKey2 = 0x4C5D6E7Fu;
 inline constexpr Field kKeyr[] = {{"KEYR", 0, 32, Access::WriteOnly}};
 inline constexpr Field kOptkeyr[] = {{"OPTKEYR", 0, 32, Access::WriteOnly}};
 // The flags clear on a 1; none of them sets, as nothing is programmed.
@@ -116,8 +120,9 @@ inline constexpr Field kCr[] = {
     {"ERRIE", 25, 1, Access::ReadWrite, Modelled::No},
     {"RDERRIE", 26, 1, Access::ReadWrite, Modelled::No},
     {"OBL_LAUNCH", 27, 1, Access::ReadWrite, Modelled::No},
-    {"OPTLOCK", 30, 1},  // opened by the OPTKEYR sequence
-    {"LOCK", 31, 1},     // opened by the KEYR sequence; a write of 1 locks again
+    // Opened by the key sequences only: a write of 1 locks again, a 0 leaves them.
+    {"OPTLOCK", 30, 1},  // the OPTKEYR sequence
+    {"LOCK", 31, 1},     // the KEYR sequence
 };
 inline constexpr Field kEccr[] = {
     {"ADDR_ECC", 0, 19, Access::ReadOnly, Modelled::No},
@@ -330,7 +335,9 @@ inline constexpr Field kCfgr2[] = {
 // A 1 protects an SRAM2 page until reset; the register reads as 0.
 inline constexpr const char* kPages[] = {"P0WP", "P1WP", "P2WP", "P3WP", "P4WP", "P5WP", "P6WP", "P7WP", "P8WP", "P9WP", "P10WP", "P11WP", "P12WP", "P13WP", "P14WP", "P15WP", "P16WP", "P17WP", "P18WP", "P19WP", "P20WP", "P21WP", "P22WP", "P23WP", "P24WP", "P25WP", "P26WP", "P27WP", "P28WP", "P29WP", "P30WP", "P31WP"};
 inline constexpr auto kSwpr = perPin<0xFFFFFFFF>(kPages, 1, Access::WriteOnly, Modelled::No);
-inline constexpr Field kSkr[] = {{"KEY", 0, 8, Access::WriteOnly}};  // the two keys that allow the SRAM2 erase
+// The two keys, in this order, that allow the SRAM2 erase.
+constexpr uint32_t kSram2Key1 = 0xCA, kSram2Key2 = 0x53;
+inline constexpr Field kSkr[] = {{"KEY", 0, 8, Access::WriteOnly}};
 }  // namespace syscfg
 inline constexpr RegisterRow kSyscfgRegs[] = {
     {"MEMRMP", 0x00, 0x00000000, syscfg::kMemrmp},

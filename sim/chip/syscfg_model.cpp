@@ -17,8 +17,8 @@ constexpr uint32_t kSram2Er = kInfo.bits("SCSR", "SRAM2ER");
 constexpr uint32_t kCfgr2Locks =
     kInfo.bits("CFGR2", "CLL") | kInfo.bits("CFGR2", "SPL") | kInfo.bits("CFGR2", "PVDL") | kInfo.bits("CFGR2", "ECCL");
 constexpr Field kKey = kInfo.field("SKR", "KEY");
-// The keys, in this order, that allow the SRAM2 erase.
-constexpr uint32_t kSkrKey1 = 0xCA, kSkrKey2 = 0x53;
+using blocks::syscfg::kSram2Key1;
+using blocks::syscfg::kSram2Key2;
 }  // namespace
 
 uint32_t SyscfgModel::readReg(uint32_t offset, uint32_t) {
@@ -42,9 +42,9 @@ void SyscfgModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       break;
     case kSkr: {
       const uint32_t key = kKey.of(value);
-      if (keyStep_ == 0 && key == kSkrKey1) {
+      if (keyStep_ == 0 && key == kSram2Key1) {
         keyStep_ = 1;
-      } else if (keyStep_ == 1 && key == kSkrKey2) {
+      } else if (keyStep_ == 1 && key == kSram2Key2) {
         sram2Unlocked_ = true;
         keyStep_ = 0;
       } else {

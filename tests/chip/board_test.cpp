@@ -121,7 +121,7 @@ TEST(BoardReset, KeepsTheRunnersBusTimingAndTellsItsFlashUserOfTheResetSettings)
   board.flash.write(0x00, 3u | (1u << 8), 4);  // ACR: three wait states, prefetch
   EXPECT_EQ(told, 1);
   EXPECT_EQ(latency, 3u);
-  board.flash.write(0x08, 0x45670123u, 4);  // KEYR: no timing in it
+  board.flash.write(sim::blocks::kFlash.offsetOf("KEYR"), sim::blocks::flash::kKey1, 4);  // no timing in it
   EXPECT_EQ(told, 1);
   board.reset("test", 0);
   EXPECT_EQ(told, 2);

@@ -48,7 +48,9 @@ class CoreBlocks : public ::testing::Test {
   }
   void wr(uint32_t addr, uint32_t v) { EXPECT_TRUE(bus.write(addr, v, 4)) << std::hex << addr; }
 
-  void setPriorityGrouping(uint32_t prigroup) { wr(kAircr, 0x05FA0000u | (prigroup << 8)); }
+  void setPriorityGrouping(uint32_t prigroup) {
+    wr(kAircr, (sim::blocks::scb::kAircrKey << 16) | (prigroup << 8));
+  }
   // As the platform does it: read the IPR word, change the IRQ's byte lane, write it back.
   void setIrqPriority(int irqn, uint8_t field) {
     const uint32_t addr = kIpr0 + 4 * (irqn / 4);

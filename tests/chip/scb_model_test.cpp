@@ -30,7 +30,7 @@ TEST_F(ScbModelTest, FaultsEscalateToHardFaultUnlessEnabledInShcsr) {
 TEST_F(ScbModelTest, AircrNeedsItsKeyAndIcsrReportsState) {
   wr(kAircr, 0x00000300u);  // no key: ignored
   EXPECT_EQ(rd(kAircr), 0xFA050000u);
-  wr(kAircr, 0x05FA0300u);
+  wr(kAircr, (sim::blocks::scb::kAircrKey << 16) | 0x0300u);
   EXPECT_EQ(rd(kAircr), 0xFA050300u);
   EXPECT_EQ(irq.priGroup(), 3u);
 
