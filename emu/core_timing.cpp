@@ -219,7 +219,7 @@ void CoreTiming::maybeFlushCaches() {
 uint32_t CoreTiming::vectorFetchStall(int exc) {
   // The vector is read over I-Code, through the instruction cache. Address 0
   // is flash, as the board boots from it.
-  uint32_t at = board_.irq.vtor + 4u * static_cast<uint32_t>(exc);
+  uint32_t at = board_.scb.vectorTable() + 4u * static_cast<uint32_t>(exc);
   if (at < kFlashSize) at += kFlashBase;
   return inFlash(at, 4) ? flash_.fetch(flashTiming_, at - kFlashBase, 4, true) : 0;
 }

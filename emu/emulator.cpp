@@ -136,7 +136,7 @@ std::string vectorName(int exc) {
 std::map<int, std::string> Emulator::handlerNames() const {
   std::map<int, std::string> names;
   for (const auto& [exc, d] : stats_.handlerCycles()) {
-    uint32_t vtor = board_.irq.vtor, handler = 0;
+    uint32_t vtor = board_.scb.vectorTable(), handler = 0;
     uint32_t at = vtor + 4u * static_cast<uint32_t>(exc);
     if (at + 4 <= kFlashSize) at += kFlashBase;  // booted from flash, address 0 shows it
     if (inSram2Code(at, 4)) at = sram2CodeToRam(at);

@@ -43,7 +43,7 @@ int ExceptionModel::takeableNow() {
 }
 
 bool ExceptionModel::readVector(int exc, uint32_t& handler) {
-  return mem_.read32(board_.irq.vtor + 4u * static_cast<uint32_t>(exc), handler) && (handler & 1u);
+  return mem_.read32(board_.scb.vectorTable() + 4u * static_cast<uint32_t>(exc), handler) && (handler & 1u);
 }
 
 void ExceptionModel::pushActive(int exc) {
@@ -210,13 +210,13 @@ void ExceptionModel::exceptionReturn(uint32_t excReturn) {
     return;
   }
   fireDue(timing_.now());
-  if (stats_) stats_->exceptionReturned(timing_.now(), board_.irq.sleepOnExit(), timing_.threadTime());
+  if (stats_) stats_->exceptionReturned(timing_.now(), board_.scb.sleepOnExit(), timing_.threadTime());
   const int next = takeableNow();
   if (next != sim::InterruptController::kNone) {
     tailChain(next, excReturn);
     return;
   }
-  if (toThread && board_.irq.sleepOnExit()) {
+  if (toThread && board_.scb.sleepOnExit()) {
     core_.sleepOnExit(excReturn);
     return;
   }

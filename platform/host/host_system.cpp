@@ -293,7 +293,7 @@ void HostSystem::dispatch(sim::Cycles target, bool sleeping) {
         takeException(e);
         // Tail-chain into whatever is pending; then sleep or resume the
         // thread as SLEEPONEXIT says at the last return.
-        sleeping = irq.sleepOnExit();
+        sleeping = board_.scb.sleepOnExit();
         target = now();
         continue;
       }

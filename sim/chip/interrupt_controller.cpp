@@ -3,16 +3,33 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kShcsrMemFaultEna = 1u << 16;
-constexpr uint32_t kShcsrBusFaultEna = 1u << 17;
-constexpr uint32_t kShcsrUsgFaultEna = 1u << 18;
 // Only the upper four bits of a priority field exist on the STM32L432.
 constexpr uint8_t kImplementedPriorityBits = 0xF0;
 
 bool isDevice(int exception) { return exception >= 16 && exception < InterruptController::kExceptions; }
+// The exceptions whose enable a register holds: the device lines and the
+// three configurable faults.
+bool hasEnable(int exception) {
+  return isDevice(exception) || (exception >= InterruptController::kMemManage &&
+                                 exception <= InterruptController::kUsageFault);
+}
 }  // namespace
 
-InterruptController::InterruptController() = default;
+InterruptController::InterruptController() {
+  // NMI, HardFault, SVCall, DebugMonitor, PendSV and SysTick have no enable bit.
+  const int alwaysEnabled[] = {kNmi, kHardFault, kSvCall, kDebugMonitor, kPendSv, kSysTick};
+  for (int e : alwaysEnabled) enabled_[e] = true;
+  priority_[kNmi] = -2;
+  priority_[kHardFault] = -1;
+}
+
+void InterruptController::setEnabled(int exception, bool on) {
+  if (hasEnable(exception)) enabled_[exception] = on;
+}
+
+void InterruptController::setPriorityField(int exception, uint8_t field) {
+  if (exception > kHardFault && exception < kExceptions) priority_[exception] = field & kImplementedPriorityBits;
+}
 
 void InterruptController::setPendingBit(int exception, bool on) {
   if (pending_[exception] == on) return;
@@ -52,37 +69,10 @@ int InterruptController::raiseFault(int exception) {
   return target;
 }
 
-bool InterruptController::isEnabled(int exception) const {
-  switch (exception) {
-    case kNmi:
-    case kHardFault:
-    case kSvCall:
-    case kDebugMonitor:
-    case kPendSv:
-    case kSysTick:
-      return true;
-    case kMemManage:
-      return (shcsr & kShcsrMemFaultEna) != 0;
-    case kBusFault:
-      return (shcsr & kShcsrBusFaultEna) != 0;
-    case kUsageFault:
-      return (shcsr & kShcsrUsgFaultEna) != 0;
-    default:
-      return isDevice(exception) && enabled[exception - 16];
-  }
-}
-
-int InterruptController::priority(int exception) const {
-  if (exception == kNmi) return -2;
-  if (exception == kHardFault) return -1;
-  const uint8_t field = exception < 16 ? shpr[exception] : ipr[exception - 16];
-  return field & kImplementedPriorityBits;
-}
-
 int InterruptController::groupOf(int priorityValue) const {
   if (priorityValue < 0) return priorityValue;
   // PRIGROUP n: bits [7:n+1] are the group priority, bits [n:0] the sub-priority.
-  return priorityValue >> (priGroup() + 1);
+  return priorityValue >> (priGroup_ + 1);
 }
 
 int InterruptController::groupPriority(int exception) const { return groupOf(priority(exception)); }
@@ -110,8 +100,8 @@ int InterruptController::highestPending() const {
   for (int word = 0; word < static_cast<int>(sizeof pendingMask_ / sizeof pendingMask_[0]); ++word) {
     for (uint64_t bits = pendingMask_[word]; bits != 0; bits &= bits - 1) {
       const int e = word * 64 + __builtin_ctzll(bits);
-      if (e < kNmi || !isEnabled(e)) continue;
-      const int p = priority(e);
+      if (!enabled_[e]) continue;
+      const int p = priority_[e];
       if (best == kNone || p < bestPriority) {
         best = e;
         bestPriority = p;

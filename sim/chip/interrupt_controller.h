@@ -1,8 +1,9 @@
 // The Armv7-M exception model of the Cortex-M4: pending and active state of
-// every exception, priorities from the NVIC IPR fields and the SCB SHPR
-// fields, grouping from AIRCR.PRIGROUP, and the sleep bits of SCR. The
-// register blocks (nvic_model, scb_model, systick_model) keep their state
-// here; the runners ask it what to take next.
+// every exception, and what it takes next. The registers that program it
+// are kept by their blocks (nvic_model: ISER, IPR; scb_model: SHPR, SHCSR,
+// AIRCR); their write hooks hand it what it needs of them, decoded: the
+// enable and the priority of each exception and the priority grouping. The
+// runners ask it what to take next.
 //
 // Exception numbers: 2 NMI, 3 HardFault, 4 MemManage, 5 BusFault,
 // 6 UsageFault, 11 SVCall, 12 DebugMonitor, 14 PendSV, 15 SysTick,
@@ -61,7 +62,9 @@ class InterruptController : public IrqLines {
   int activeCount() const { return activeCount_; }
   bool isActive(int exception) const { return active_[exception]; }
   bool isPending(int exception) const { return pending_[exception]; }
-  bool isEnabled(int exception) const;
+  bool isEnabled(int exception) const {
+    return exception >= 0 && exception < kExceptions && enabled_[exception];
+  }
   // The exception being handled now (the last one entered that is still
   // active: ICSR.VECTACTIVE), or kNone in thread mode.
   int currentException() const { return activeCount_ > 0 ? stack_[activeCount_ - 1] : kNone; }
@@ -70,15 +73,20 @@ class InterruptController : public IrqLines {
   // PRIMASK/FAULTMASK/BASEPRI boosts; kThreadPriority when none applies.
   int executionPriority() const;
 
-  // Register state, written and read by the register block models.
-  bool enabled[kDeviceIrqs] = {};
-  uint8_t ipr[kDeviceIrqs] = {};  // 8-bit priority fields (upper 4 bits implemented)
-  uint8_t shpr[16] = {};          // system handler priority fields, by exception number
-  uint32_t aircr = 0xFA050000u;   // AIRCR as read back (VECTKEYSTAT in the top half)
-  uint32_t scr = 0;               // SCR: SLEEPONEXIT bit 1, SLEEPDEEP bit 2, SEVONPEND bit 4
-  uint32_t vtor = 0;
-  uint32_t shcsr = 0;  // enable bits 16..18 only; active/pended bits are derived
-  uint32_t cpacr = 0;
+  // Derived state, set by the register blocks' write hooks from the
+  // registers they keep; until then it holds what their reset values mean
+  // (every priority 0, grouping 0, the device lines and the configurable
+  // faults disabled).
+  // An enable from ISER/ICER (a device line) or SHCSR (MemManage, BusFault,
+  // UsageFault); the other system exceptions are always enabled.
+  void setEnabled(int exception, bool on);
+  // A priority field from IPR (a device line) or SHPR (a system handler);
+  // NMI and HardFault keep their fixed priorities.
+  void setPriorityField(int exception, uint8_t field);
+  // AIRCR.PRIGROUP.
+  void setPriorityGrouping(unsigned prigroup) { priGroup_ = prigroup & 7u; }
+  unsigned priorityGrouping() const { return priGroup_; }
+
   // Special registers of the processor, set by the runner that executes
   // MSR/CPS (the firmware itself never masks interrupts).
   bool primask = false;
@@ -88,11 +96,8 @@ class InterruptController : public IrqLines {
   void setPendingBit(int exception, bool on);
   bool lineLevel(int irqn) const { return level_[irqn]; }
 
-  bool sleepOnExit() const { return (scr & (1u << 1)) != 0; }
-  bool sleepDeep() const { return (scr & (1u << 2)) != 0; }
-  unsigned priGroup() const { return (aircr >> 8) & 7u; }
   // Priority value of an exception (negative for NMI -2 and HardFault -1).
-  int priority(int exception) const;
+  int priority(int exception) const { return priority_[exception]; }
   // Group (pre-emption) part of a priority under the current PRIGROUP.
   int groupPriority(int exception) const;
 
@@ -105,6 +110,11 @@ class InterruptController : public IrqLines {
   int stack_[kExceptions] = {};  // active exceptions in the order entered
   int activeCount_ = 0;
   int pendingCount_ = 0;
+  // Derived from the registers (see setEnabled, setPriorityField,
+  // setPriorityGrouping), by exception number.
+  bool enabled_[kExceptions] = {};
+  int16_t priority_[kExceptions] = {};
+  unsigned priGroup_ = 0;
   // The pending bits again, 64 exceptions per word: the search for the
   // next exception to take visits only the pending ones.
   uint64_t pendingMask_[(kExceptions + 63) / 64] = {};

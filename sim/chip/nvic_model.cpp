@@ -33,29 +33,19 @@ uint32_t NvicModel::readReg(uint32_t offset, uint32_t) const {
   if (!r) return 0;  // reserved words, also those past the last line
   if (offset < kIpr) {
     const uint32_t bank = offset - offset % kBankStride;
+    // The enables as ISER keeps them; ICER reads the same bits.
+    if (bank == kIser || bank == kIcer) return reg(kIser + offset % kBankStride);
+    // Pending and active bits are the exception model's state.
     const int first = static_cast<int>(offset % kBankStride / 4) * 32;
     uint32_t bits = 0;
     for (uint32_t m = r->bits(); m; m &= m - 1) {
       const int i = __builtin_ctz(m);
-      const int n = first + i;
-      bool on = false;
-      if (bank == kIser || bank == kIcer) on = irq_.enabled[n];
-      if (bank == kIspr || bank == kIcpr) on = irq_.isPending(16 + n);
-      if (bank == kIabr) on = irq_.isActive(16 + n);
+      const bool on = bank == kIabr ? irq_.isActive(16 + first + i) : irq_.isPending(16 + first + i);
       if (on) bits |= 1u << i;
     }
     return bits;
   }
-  if (offset < kStir) {
-    uint32_t word = 0;
-    const uint32_t first = offset - kIpr;
-    for (uint32_t k = 0; k < r->fieldCount; ++k) {
-      const unsigned lane = r->fields[k].lsb / 8;
-      word |= static_cast<uint32_t>(irq_.ipr[first + lane]) << (8 * lane);
-    }
-    return word;
-  }
-  return 0;  // STIR is write-only
+  return offset < kStir ? reg(offset) : 0;  // the priorities as stored; STIR is write-only
 }
 
 void NvicModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
@@ -65,23 +55,33 @@ void NvicModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
   if (offset < kIabr) {  // IABR is read-only
     const uint32_t bank = offset - offset % kBankStride;
     const int first = static_cast<int>(offset % kBankStride / 4) * 32;
-    for (uint32_t m = value & r->bits(); m; m &= m - 1) {
+    const uint32_t ones = value & r->bits();
+    if (bank == kIser || bank == kIcer) {
+      // A 1 sets (ISER) or clears (ICER) the line's enable, which ISER keeps.
+      uint32_t& enables = reg(kIser + offset % kBankStride);
+      const uint32_t now = bank == kIser ? enables | ones : enables & ~ones;
+      for (uint32_t m = enables ^ now; m; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        irq_.setEnabled(16 + first + i, (now >> i) & 1u);
+      }
+      enables = now;
+      return;
+    }
+    for (uint32_t m = ones; m; m &= m - 1) {
       const int n = first + __builtin_ctz(m);
-      if (bank == kIser) irq_.enabled[n] = true;
-      if (bank == kIcer) irq_.enabled[n] = false;
       if (bank == kIspr) irq_.pend(16 + n);
       if (bank == kIcpr) irq_.clearPending(16 + n);
     }
     return;
   }
   if (offset >= kIpr && offset < kStir) {
-    const uint32_t first = offset - kIpr;
+    // Each field is the implemented upper part of its line's byte.
+    const uint32_t word = store(offset, value, mask);
+    const int first = 16 + static_cast<int>(offset - kIpr);
     for (uint32_t k = 0; k < r->fieldCount; ++k) {
-      // The field is the implemented upper part of the line's byte.
-      const Field& f = r->fields[k];
-      const unsigned lane = f.lsb / 8;
-      if (((mask >> (8 * lane)) & 0xFFu) == 0) continue;
-      irq_.ipr[first + lane] = static_cast<uint8_t>((value & f.mask()) >> (8 * lane));
+      const unsigned lane = r->fields[k].lsb / 8;
+      if ((mask >> (8 * lane)) & 0xFFu)
+        irq_.setPriorityField(first + static_cast<int>(lane), static_cast<uint8_t>(word >> (8 * lane)));
     }
     return;
   }

@@ -1,7 +1,8 @@
 // The NVIC register block of the Cortex-M4 (0xE000E100..0xE000EF03): set and
 // clear enable, set and clear pending, active bits, the 8-bit priority fields
-// and the software trigger register. All state lives in the
-// InterruptController; this block only maps registers onto it.
+// and the software trigger register. The enables and priorities are kept
+// here as written, and handed to the InterruptController decoded on each
+// write; pending and active bits are the InterruptController's state.
 #pragma once
 
 #include <cstdint>

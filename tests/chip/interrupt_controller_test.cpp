@@ -60,7 +60,7 @@ TEST_F(CoreBlocks, FirmwarePriorityTableSetsThePendingOrderAndNeverPreempts) {
   EXPECT_EQ(drain(), (std::vector<int>{15, 16 + kTim1Cc}));
 }
 
-TEST(InterruptController, PreemptionNeedsAStrictlyHigherGroupPriority) {
+TEST_F(CoreBlocks, PreemptionNeedsAStrictlyHigherGroupPriority) {
   struct Case {
     uint32_t prigroup;
     uint8_t active, pending;
@@ -75,17 +75,19 @@ TEST(InterruptController, PreemptionNeedsAStrictlyHigherGroupPriority) {
       {0, 0x20, 0x10, true},  {2, 0x20, 0x10, true},                           // PRIGROUP 0..2 behave as 3 with 4 bits
   };
   for (const Case& c : cases) {
-    InterruptController ic;
-    ic.aircr = 0xFA050000u | (c.prigroup << 8);
-    ic.ipr[1] = c.active;
-    ic.ipr[2] = c.pending;
-    ic.enabled[1] = ic.enabled[2] = true;
-    ic.pend(17);
-    ASSERT_EQ(ic.takeable(), 17);
-    ic.enter(17);
-    ic.pend(18);
-    EXPECT_EQ(ic.takeable(), c.preempts ? 18 : InterruptController::kNone)
+    setPriorityGrouping(c.prigroup);
+    setIrqPriority(1, c.active);
+    setIrqPriority(2, c.pending);
+    enableIrq(1);
+    enableIrq(2);
+    pendIrq(1);
+    ASSERT_EQ(irq.takeable(), 17);
+    irq.enter(17);
+    pendIrq(2);
+    EXPECT_EQ(irq.takeable(), c.preempts ? 18 : InterruptController::kNone)
         << "PRIGROUP " << c.prigroup << " active 0x" << std::hex << int(c.active) << " pending 0x" << int(c.pending);
+    irq.exit(17);
+    wr(kIcpr0, (1u << 1) | (1u << 2));  // the next case starts with nothing pending
   }
 }
 

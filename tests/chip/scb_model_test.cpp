@@ -32,7 +32,7 @@ TEST_F(ScbModelTest, AircrNeedsItsKeyAndIcsrReportsState) {
   EXPECT_EQ(rd(kAircr), 0xFA050000u);
   wr(kAircr, (sim::blocks::scb::kAircrKey << 16) | 0x0300u);
   EXPECT_EQ(rd(kAircr), 0xFA050300u);
-  EXPECT_EQ(irq.priGroup(), 3u);
+  EXPECT_EQ(irq.priorityGrouping(), 3u);
 
   enableIrq(5);
   pendIrq(5);
@@ -46,6 +46,20 @@ TEST_F(ScbModelTest, AircrNeedsItsKeyAndIcsrReportsState) {
   EXPECT_EQ(rd(kIcsr) & ((1u << 11) | 0x1FF), (1u << 11) | 14u);  // RETTOBASE, VECTACTIVE
   wr(kIcsr, 1u << 27);                                            // PENDSVCLR
   EXPECT_FALSE(irq.isPending(14));
+}
+
+// As for the device lines: a byte write of SHPR3 sets SysTick's priority
+// alone; the reserved byte of SHPR2 keeps nothing.
+TEST_F(ScbModelTest, AByteWriteSetsOneSystemHandlersPriority) {
+  wr(kShpr3, 0x50500050u);
+  ASSERT_TRUE(bus.write(kShpr3 + 3, 0x95, 1));
+  EXPECT_EQ(irq.priority(InterruptController::kSysTick), 0x90);
+  EXPECT_EQ(irq.priority(InterruptController::kPendSv), 0x50);
+  EXPECT_EQ(irq.priority(InterruptController::kDebugMonitor), 0x50);
+  EXPECT_EQ(rd(kShpr3), 0x90500050u);
+  wr(kShpr1 + 4, 0xFFFFFFFFu);  // SHPR2: SVCall only
+  EXPECT_EQ(rd(kShpr1 + 4), 0xF0000000u);
+  EXPECT_EQ(irq.priority(InterruptController::kSvCall), 0xF0);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class Hal : public ::testing::Test {
     return -1;
   }
 
-  uint8_t systickPriority() const { return board.irq.shpr[15]; }
+  int systickPriority() const { return board.irq.priority(sim::InterruptController::kSysTick); }
 };
 
 // ---------------------------------------------------------------------------
@@ -102,9 +102,8 @@ TEST_F(Hal, SetPriorityEncodesUnderTheGroupingInForce) {
   for (const PriorityCase& c : cases) {
     HAL_NVIC_SetPriorityGrouping(c.group);
     HAL_NVIC_SetPriority(c.irq, c.preempt, c.sub);
-    const uint8_t field = c.irq < 0 ? board.irq.shpr[16 + c.irq] : board.irq.ipr[c.irq];
-    EXPECT_EQ(field, c.field) << "group " << c.group << " irq " << c.irq << " (" << c.preempt << ", " << c.sub << ")";
-    EXPECT_EQ(board.irq.priGroup(), c.group);
+    EXPECT_EQ(board.irq.priority(16 + c.irq), c.field) << "group " << c.group << " irq " << c.irq << " (" << c.preempt << ", " << c.sub << ")";
+    EXPECT_EQ(board.irq.priorityGrouping(), c.group);
   }
 }
 
@@ -114,15 +113,15 @@ TEST_F(Hal, SetPriorityChangesOnlyItsOwnByteOfTheRegister) {
   HAL_NVIC_SetPriority(DMA1_Channel2_IRQn, 0, 3);
   HAL_NVIC_SetPriority(DMA1_Channel3_IRQn, 0, 1);
   HAL_NVIC_SetPriority(DMA1_Channel5_IRQn, 0, 2);
-  EXPECT_EQ(board.irq.ipr[DMA1_Channel2_IRQn], 0x30);
-  EXPECT_EQ(board.irq.ipr[DMA1_Channel3_IRQn], 0x10);
-  EXPECT_EQ(board.irq.ipr[DMA1_Channel4_IRQn], 0x00);
-  EXPECT_EQ(board.irq.ipr[DMA1_Channel5_IRQn], 0x20);
+  EXPECT_EQ(board.irq.priority(16 + DMA1_Channel2_IRQn), 0x30);
+  EXPECT_EQ(board.irq.priority(16 + DMA1_Channel3_IRQn), 0x10);
+  EXPECT_EQ(board.irq.priority(16 + DMA1_Channel4_IRQn), 0x00);
+  EXPECT_EQ(board.irq.priority(16 + DMA1_Channel5_IRQn), 0x20);
   HAL_NVIC_EnableIRQ(DMA1_Channel6_IRQn);
   HAL_NVIC_EnableIRQ(DMA1_Channel3_IRQn);
-  EXPECT_TRUE(board.irq.enabled[DMA1_Channel3_IRQn]);
-  EXPECT_TRUE(board.irq.enabled[DMA1_Channel6_IRQn]);
-  EXPECT_FALSE(board.irq.enabled[DMA1_Channel5_IRQn]);
+  EXPECT_TRUE(board.irq.isEnabled(16 + DMA1_Channel3_IRQn));
+  EXPECT_TRUE(board.irq.isEnabled(16 + DMA1_Channel6_IRQn));
+  EXPECT_FALSE(board.irq.isEnabled(16 + DMA1_Channel5_IRQn));
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +135,7 @@ TEST_F(Hal, InitStartsTheTickAtTheResetClockThenTheClockSetUpReprogramsIt) {
   EXPECT_EQ(SysTick->CTRL & 7u, 7u);  // processor clock, interrupt, enabled
   EXPECT_EQ(systickPriority(), 0x10);
   EXPECT_EQ(uwTickPrio, 1u);
-  EXPECT_EQ(board.irq.priGroup(), NVIC_PRIORITYGROUP_0);
+  EXPECT_EQ(board.irq.priorityGrouping(), NVIC_PRIORITYGROUP_0);
 
   SystemClock_Config();
   EXPECT_EQ(SystemCoreClock, 50400000u);
@@ -307,14 +306,14 @@ TEST_F(Hal, SleepEntryClearsSleepDeepAndReturnsAfterTheNextInterrupt) {
   const uint32_t before = uwTick;
   HAL_PWR_EnterSLEEPMode(PWR_MAINREGULATOR_ON, PWR_SLEEPENTRY_WFI);
   EXPECT_EQ(uwTick, before + 1);  // woken by the tick, back in thread code
-  EXPECT_FALSE(board.irq.sleepDeep());
+  EXPECT_FALSE(board.scb.sleepDeep());
   EXPECT_EQ(PWR->CR1 & PWR_CR1_LPR, 0u);
 
   HAL_PWR_EnableSleepOnExit();
-  EXPECT_TRUE(board.irq.sleepOnExit());
+  EXPECT_TRUE(board.scb.sleepOnExit());
   HAL_PWR_DisableSleepOnExit();
-  EXPECT_FALSE(board.irq.sleepOnExit());
-  EXPECT_FALSE(board.irq.sleepDeep());
+  EXPECT_FALSE(board.scb.sleepOnExit());
+  EXPECT_FALSE(board.scb.sleepDeep());
 }
 
 // ---------------------------------------------------------------------------
@@ -672,13 +671,13 @@ TEST_F(Hal, VideoCallbackTouchesNoRegisterForAnotherTimerOrWithTheWindowClosed) 
   HAL_TIM_OC_DelayElapsedCallback(&other);
   EXPECT_TRUE(touched.empty()) << touched.size() << " accesses, the first at 0x" << std::hex
                                << (touched.empty() ? 0u : touched[0]);
-  ASSERT_TRUE(board.irq.enabled[DMA1_Channel5_IRQn] && board.irq.enabled[DMA1_Channel6_IRQn]);
+  ASSERT_TRUE(board.irq.isEnabled(16 + DMA1_Channel5_IRQn) && board.irq.isEnabled(16 + DMA1_Channel6_IRQn));
   HAL_TIM_OC_DelayElapsedCallback(&htim1);
   const uint32_t icer0 = sim::blocks::kNvic.base + 0x080u;  // ICER0: write 1 to disable a line
   for (uint32_t a : touched) EXPECT_EQ(a, icer0) << "accessed 0x" << std::hex << a;
-  EXPECT_FALSE(board.irq.enabled[DMA1_Channel5_IRQn] || board.irq.enabled[DMA1_Channel6_IRQn]);
-  EXPECT_TRUE(board.irq.enabled[DMA1_Channel3_IRQn]) << "the row complete's line is left alone";
-  EXPECT_FALSE(board.irq.sleepOnExit());
+  EXPECT_FALSE(board.irq.isEnabled(16 + DMA1_Channel5_IRQn) || board.irq.isEnabled(16 + DMA1_Channel6_IRQn));
+  EXPECT_TRUE(board.irq.isEnabled(16 + DMA1_Channel3_IRQn)) << "the row complete's line is left alone";
+  EXPECT_FALSE(board.scb.sleepOnExit());
 }
 
 // The low-level hooks act for the program's own instances only.
@@ -697,7 +696,7 @@ TEST_F(Hal, LowLevelHooksLeaveOtherInstancesAlone) {
   EXPECT_TRUE(writes.empty()) << writes.size() << " writes, the first at 0x" << std::hex
                               << (writes.empty() ? 0u : writes[0].addr);
   EXPECT_EQ(spi.hdmatx, nullptr);
-  EXPECT_EQ(board.irq.enabled[TIM1_CC_IRQn] || board.irq.enabled[TIM2_IRQn], false);
+  EXPECT_EQ(board.irq.isEnabled(16 + TIM1_CC_IRQn) || board.irq.isEnabled(16 + TIM2_IRQn), false);
 }
 
 // ---------------------------------------------------------------------------

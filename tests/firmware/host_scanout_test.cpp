@@ -98,7 +98,7 @@ TEST(HostScanout, EachRowCompleteArmsTheNextRowAndTheLastClosesTheWindow) {
     if (e == hostrun::kTim2) {
       ++framesOpened;
       EXPECT_EQ(rowsThisWindow, 0) << "a frame event found the window open";
-      EXPECT_TRUE(r.board().irq.sleepOnExit());
+      EXPECT_TRUE(r.board().scb.sleepOnExit());
       return;
     }
     if (e != hostrun::kDmaChannel3) return;
@@ -110,11 +110,11 @@ TEST(HostScanout, EachRowCompleteArmsTheNextRowAndTheLastClosesTheWindow) {
     const uint32_t cr1 = sys.peek(&SPI1->CR1);
     const uint8_t* next = k == 480 ? &fb[0][0] : &fb[0][0] + 79 * k;
     const bool ok = cndtr == 79 && cmar == low32(next) && (ccr & DMA_CCR_EN) && !(cr2 & SPI_CR2_TXDMAEN) &&
-                    (cr1 & SPI_CR1_SPE) && r.board().irq.sleepOnExit() == (k < 480);
+                    (cr1 & SPI_CR1_SPE) && r.board().scb.sleepOnExit() == (k < 480);
     if (!ok && failures++ < 5)
       ADD_FAILURE() << "after row " << k << ": CNDTR " << cndtr << ", CMAR 0x" << std::hex << cmar << " (want 0x"
                     << low32(next) << "), CCR 0x" << ccr << ", SPI CR2 0x" << cr2 << ", CR1 0x" << cr1 << std::dec
-                    << ", sleep-on-exit " << r.board().irq.sleepOnExit();
+                    << ", sleep-on-exit " << r.board().scb.sleepOnExit();
     if (k == 480) {
       rowsPerWindow.push_back(rowsThisWindow);
       rowsThisWindow = 0;

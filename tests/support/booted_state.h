@@ -89,7 +89,7 @@ inline void expectBootedState(sim::Board& board) {
   // Grouping 0: no handler pre-empts another. The line event first, then the
   // row complete and the frame event, then the receive channels; SysTick
   // (a system exception) at 0 ahead of all of them.
-  EXPECT_EQ(irq.priGroup(), NVIC_PRIORITYGROUP_0);
+  EXPECT_EQ(irq.priorityGrouping(), NVIC_PRIORITYGROUP_0);
   const struct {
     IRQn_Type irqn;
     int priority;
@@ -102,17 +102,18 @@ inline void expectBootedState(sim::Board& board) {
   // the window closes, and enabled from then to the next line event: both
   // the one way or both the other, whenever the board is looked at.
   int enabledLines = 0;
-  for (int n = 0; n < InterruptController::kDeviceIrqs; ++n) enabledLines += irq.enabled[n];
-  const bool receiveHeld = !irq.enabled[DMA1_Channel5_IRQn];
-  EXPECT_EQ(irq.enabled[DMA1_Channel6_IRQn], !receiveHeld) << "the two receive lines are held together";
+  for (int n = 0; n < InterruptController::kDeviceIrqs; ++n) enabledLines += irq.isEnabled(16 + n);
+  const bool receiveHeld = !irq.isEnabled(16 + DMA1_Channel5_IRQn);
+  EXPECT_EQ(irq.isEnabled(16 + DMA1_Channel6_IRQn), !receiveHeld) << "the two receive lines are held together";
   EXPECT_EQ(enabledLines, receiveHeld ? 3 : 5) << "only the video and receive lines are enabled";
   for (const auto& l : lines) {
     const bool receive = l.irqn == DMA1_Channel5_IRQn || l.irqn == DMA1_Channel6_IRQn;
-    EXPECT_TRUE(receive || irq.enabled[l.irqn]) << l.irqn;
+    EXPECT_TRUE(receive || irq.isEnabled(16 + l.irqn)) << l.irqn;
     EXPECT_EQ(irq.priority(16 + l.irqn), l.priority) << l.irqn;
   }
   // As when the window closes.
-  irq.enabled[DMA1_Channel5_IRQn] = irq.enabled[DMA1_Channel6_IRQn] = true;
+  for (const IRQn_Type line : {DMA1_Channel5_IRQn, DMA1_Channel6_IRQn})
+    board.nvic.write(sim::blocks::kNvic.offsetOf("ISER[0]") + 4 * (line / 32), 1u << (line % 32), 4);
   EXPECT_EQ(irq.priority(InterruptController::kSysTick), 0x00);
   // The order they are taken in when all are pending, pended in reverse.
   while (irq.takeable() != InterruptController::kNone) {
