@@ -41,6 +41,10 @@ constexpr uint32_t kTcif = kInfo.bits("ISR", "TCIF1");
 constexpr uint32_t kHtif = kInfo.bits("ISR", "HTIF1");
 constexpr uint32_t kTeif = kInfo.bits("ISR", "TEIF1");
 constexpr uint32_t kChannelFlags = kGif | kTcif | kHtif | kTeif;
+// The flags with an interrupt enable: TCIE, HTIE and TEIE lie in CCR where
+// TCIF, HTIF and TEIF lie in channel 1's flags, so one AND finds the line.
+constexpr uint32_t kInterruptFlags = kTcif | kHtif | kTeif;
+static_assert(kTcie == kTcif && kHtie == kHtif && kTeie == kTeif, "CCR's enables line up with the flags");
 constexpr unsigned kFlagStride = kInfo.field("ISR", "GIF2").lsb - kInfo.field("ISR", "GIF1").lsb;
 // The flags of every channel; IFCR's CGIFn..CTEIFn lie where ISR's are.
 constexpr uint32_t everyChannel(uint32_t flags) {
@@ -349,9 +353,7 @@ void DmaModel::notifyReady(int channel) {
 
 void DmaModel::updateLine(int channel) {
   Channel& c = ch(channel);
-  const uint32_t f = flags(channel);
-  const bool high =
-      ((*c.ccr & kTcie) && (f & kTcif)) || ((*c.ccr & kHtie) && (f & kHtif)) || ((*c.ccr & kTeie) && (f & kTeif));
+  const bool high = (flags(channel) & *c.ccr & kInterruptFlags) != 0;
   if (high != c.line) {
     c.line = high;
     irq_.setLevel(kFirstIrq + channel - 1, high);

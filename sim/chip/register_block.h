@@ -48,43 +48,41 @@ class RegisterBlock : public Peripheral {
     }
     // The counts of writes to fields the model lacks, by table row and
     // field: unmodelled_[fieldsOf_[row] + k] for field k of the row.
-    bool anyUnmodelled = false;
     fieldsOf_.assign(info.registerCount + 1, 0);
-    for (uint32_t row = 0; row < info.registerCount; ++row) {
+    for (uint32_t row = 0; row < info.registerCount; ++row)
       fieldsOf_[row + 1] = fieldsOf_[row] + info.registers[row].fieldCount;
-      anyUnmodelled |= info.registers[row].unmodelled() != 0;
-    }
-    if (anyUnmodelled) {
-      unmodelled_.assign(fieldsOf_.back(), 0);
-      // By word offset, the bits of those fields that a write can change:
-      // stored ones by a new value, triggers by a 1.
-      changeBits_.assign(info.size / 4, 0);
-      oneBits_.assign(info.size / 4, 0);
-      for (uint32_t row = 0; row < info.registerCount; ++row) {
-        const RegisterRow& r = info.registers[row];
-        for (uint32_t k = 0; k < r.fieldCount; ++k) {
-          const Field& f = r.fields[k];
-          if (f.modelled != Modelled::No) continue;
-          if (f.access == Access::ReadWrite) changeBits_[r.offset / 4] |= f.mask();
-          if (f.access == Access::WriteOnly) oneBits_[r.offset / 4] |= f.mask();
-        }
+    unmodelled_.assign(fieldsOf_.back(), 0);
+    // What the access paths test, by word offset: the row's masks, and the
+    // bits of fields the model lacks that a write can change (stored ones
+    // by a new value, triggers by a 1).
+    words_.assign(info.size / 4, Word{});
+    for (uint32_t row = 0; row < info.registerCount; ++row) {
+      const RegisterRow& r = info.registers[row];
+      Word& w = words_[r.offset / 4];
+      w.writable = r.writable;
+      w.clearOnOne = r.clearOnOne;
+      w.clearOnZero = r.clearOnZero;
+      w.clearOnRead = r.clearOnRead;
+      for (uint32_t k = 0; k < r.fieldCount; ++k) {
+        const Field& f = r.fields[k];
+        if (f.modelled != Modelled::No) continue;
+        if (f.access == Access::ReadWrite) w.unmodelledChange |= f.mask();
+        if (f.access == Access::WriteOnly) w.unmodelledOne |= f.mask();
       }
     }
-    // By word offset, where the conditions of the register's rules are: one
-    // test when they all look at the same register; the extra last word of
-    // the storage (all ones) when they do not, so that every write of it
-    // takes the full path. Words without rules test nothing.
-    if (!rules_.empty()) {
-      guards_.assign(info.size / 4, Guard{});
-      store_.push_back(~0u);
-    }
-    const Guard always{static_cast<uint32_t>(store_.size() - 1), ~0u};
+    // Where the conditions of a word's rules are: one test when they all
+    // look at the same register; the extra last word of the storage (all
+    // ones) when they do not, so that every write of it takes the full
+    // path. Words without rules test nothing (no bits of word 0).
+    if (!rules_.empty()) store_.push_back(~0u);
+    const uint32_t always = static_cast<uint32_t>(store_.size() - 1);
     for (const WriteRule& rule : rules_) {
-      Guard& g = guards_[rule.offset / 4];
-      if (g.whileSet == 0) g.whileWord = rule.whileOffset / 4;
-      if (g.whileWord != rule.whileOffset / 4) g = always;
-      g.whileSet |= rule.whileSet;
+      Word& w = words_[rule.offset / 4];
+      if (w.whileSet == 0) w.whileWord = rule.whileOffset / 4;
+      if (w.whileWord != rule.whileOffset / 4) w.whileWord = always, w.whileSet = ~0u;
+      w.whileSet |= rule.whileSet;
     }
+    for (Word& w : words_) w.plain = w.whileSet == 0 && w.unmodelledChange == 0 && w.unmodelledOne == 0;
     refused_.assign(info.registerCount, 0);
   }
 
@@ -114,7 +112,6 @@ class RegisterBlock : public Peripheral {
   // and field, in table order.
   std::vector<UnmodelledWrites> unmodelledWrites() const override {
     std::vector<UnmodelledWrites> out;
-    if (unmodelled_.empty()) return out;
     for (uint32_t i = 0; i < info_.registerCount; ++i) {
       const RegisterRow& r = info_.registers[i];
       for (uint32_t k = 0; k < r.fieldCount; ++k)
@@ -135,23 +132,22 @@ class RegisterBlock : public Peripheral {
   // A register read as storage: reserved words read as zero; the
   // read-to-clear bits clear.
   uint32_t fetch(uint32_t offset) {
-    const RegisterRow* r = rowAt(offset);
-    if (!r) return 0;
-    const uint32_t v = store_[offset / 4];
-    store_[offset / 4] = v & ~r->clearOnRead;
-    return v;
+    uint32_t& v = store_[offset / 4];
+    const uint32_t old = v;
+    v = old & ~words_[offset / 4].clearOnRead;
+    return old;
   }
   // A register written as storage: the writable bits of the lanes take the
   // value, a 1 in a clear-on-one bit clears it, a 0 in a clear-on-zero bit
-  // clears it. Returns the new value (0 for a reserved word).
+  // clears it. Returns the new value (0 for a reserved word, which has no
+  // bits to write).
   uint32_t store(uint32_t offset, uint32_t value, uint32_t mask) {
-    const RegisterRow* r = rowAt(offset);
-    if (!r) return 0;
+    const Word& m = words_[offset / 4];
     uint32_t& v = store_[offset / 4];
-    const uint32_t w = mask & r->writable;
+    const uint32_t w = mask & m.writable;
     v = (v & ~w) | (value & w);
-    v &= ~(value & mask & r->clearOnOne);
-    v &= ~(~value & mask & r->clearOnZero);
+    v &= ~(value & mask & m.clearOnOne);
+    v &= ~(~value & mask & m.clearOnZero);
     return v;
   }
 
@@ -170,8 +166,8 @@ class RegisterBlock : public Peripheral {
   // A write (of the lanes `mask`) that changes a field the model lacks:
   // one test of the old value against the new, counting only when it does.
   void noteUnmodelled(uint32_t word, uint32_t value, uint32_t mask = ~0u) {
-    const uint32_t i = word / 4;
-    if ((((value ^ store_[i]) & changeBits_[i]) | (value & oneBits_[i])) & mask)
+    const Word& w = words_[word / 4];
+    if ((((value ^ store_[word / 4]) & w.unmodelledChange) | (value & w.unmodelledOne)) & mask)
       countUnmodelled(static_cast<uint32_t>(rowAt(word) - info_.registers), value, mask);
   }
 
@@ -181,21 +177,32 @@ class RegisterBlock : public Peripheral {
   std::vector<uint16_t> slot_;     // by offset / 4: 1 + index into the table, 0 for a reserved word
   std::vector<WriteRule> rules_;   // grouped by register
   std::vector<uint16_t> rulesOf_;  // by table index: where its rules start in rules_
-  struct Guard {
+  // What the access paths need of a word, in one place (all zeros for a
+  // reserved word).
+  struct Word {
+    uint32_t writable = 0;
+    uint32_t clearOnOne = 0;
+    uint32_t clearOnZero = 0;
+    uint32_t clearOnRead = 0;
+    uint32_t unmodelledChange = 0;  // bits of stored fields the model lacks
+    uint32_t unmodelledOne = 0;     // bits of triggers the model lacks
+    // A rule of the word may refuse a write while these bits of
+    // store_[whileWord] are set.
     uint32_t whileWord = 0;
     uint32_t whileSet = 0;
+    // No rule and no field the model lacks: a word write goes straight to
+    // the model.
+    bool plain = true;
   };
-  std::vector<Guard> guards_;  // empty when the block has no rules
+  std::vector<Word> words_;  // by offset / 4
   // A rule of the register at `word` may refuse the write now.
   bool guarded(uint32_t word) const {
-    const Guard& g = guards_[word / 4];
-    return (store_[g.whileWord] & g.whileSet) != 0;
+    const Word& w = words_[word / 4];
+    return (store_[w.whileWord] & w.whileSet) != 0;
   }
   std::vector<uint64_t> refused_;  // by table index
   std::vector<uint32_t> fieldsOf_;     // by table index: where its fields' counts start in unmodelled_
-  std::vector<uint64_t> unmodelled_;   // by field; empty when the model implements every field
-  std::vector<uint32_t> changeBits_;   // by offset / 4: bits of stored fields the model lacks
-  std::vector<uint32_t> oneBits_;      // by offset / 4: bits of triggers the model lacks
+  std::vector<uint64_t> unmodelled_;   // by field
 };
 
 }  // namespace sim

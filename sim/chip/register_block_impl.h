@@ -19,12 +19,10 @@ uint32_t RegisterBlock<Model>::read(uint32_t offset, unsigned size) {
 template <class Model>
 void RegisterBlock<Model>::write(uint32_t offset, uint64_t value, unsigned size) {
   if (!gate_.on()) return;
-  const uint32_t word = offset & ~3u;
-  // A word write goes straight to the model unless a rule's condition holds
-  // (after one test for the fields the model lacks).
-  if (size >= 4 && (guards_.empty() || !guarded(word))) {
-    if (!changeBits_.empty()) noteUnmodelled(word, static_cast<uint32_t>(value));
-    self().writeReg(word, value, ~0u);
+  // A word write to a word without rules or fields the model lacks goes
+  // straight to the model; the rest take the full path.
+  if (size >= 4 && words_[offset / 4].plain) {
+    self().writeReg(offset & ~3u, value, ~0u);
     return;
   }
   slowWrite(offset, value, size);
@@ -46,9 +44,9 @@ void RegisterBlock<Model>::slowWrite(uint32_t offset, uint64_t value, unsigned s
       value = (rest & ~mask) | lanes;
     }
   }
-  if (r && !guards_.empty() && guarded(word) && !obeyRules(static_cast<uint32_t>(r - info_.registers), value, mask))
+  if (r && guarded(word) && !obeyRules(static_cast<uint32_t>(r - info_.registers), value, mask))
     return;
-  if (r && !changeBits_.empty()) noteUnmodelled(word, static_cast<uint32_t>(value), mask);
+  if (r) noteUnmodelled(word, static_cast<uint32_t>(value), mask);
   self().writeReg(word, value, mask);
 }
 

@@ -386,7 +386,7 @@ void TimModel::onTrigger(Cycles t) {
   if (passed) reschedule();
 }
 
-bool TimModel::wantsTrigger() const {
+inline bool TimModel::wantsTrigger() const {  // in line in reschedule, its one caller
   const uint32_t smcr = reg(kSmcr);
   if (triggerInput(smcr) != 0) return false;
   if (extClock() && (reg(kCr1) & kCen)) return true;
