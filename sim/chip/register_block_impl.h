@@ -19,11 +19,18 @@ uint32_t RegisterBlock<Model>::read(uint32_t offset, unsigned size) {
 template <class Model>
 void RegisterBlock<Model>::write(uint32_t offset, uint64_t value, unsigned size) {
   if (!gate_.on()) return;
-  // A word write to a word without rules or fields the model lacks goes
-  // straight to the model; the rest take the full path.
-  if (size >= 4 && words_[offset / 4].plain) {
-    self().writeReg(offset & ~3u, value, ~0u);
-    return;
+  // A word write goes straight to the model unless a rule's condition holds
+  // or it changes a field the model lacks (no test for a plain word): then
+  // it takes the full path, out of line, so that this one calls nothing else.
+  if (size >= 4) {
+    const uint32_t i = offset / 4;
+    const Word& w = words_[i];
+    if (w.plain || (!(store_[w.whileWord] & w.whileSet) &&
+                    !(((static_cast<uint32_t>(value) ^ store_[i]) & w.unmodelledChange) |
+                      (static_cast<uint32_t>(value) & w.unmodelledOne)))) {
+      self().writeReg(offset & ~3u, value, ~0u);
+      return;
+    }
   }
   slowWrite(offset, value, size);
 }
