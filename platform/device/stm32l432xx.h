@@ -742,7 +742,7 @@ typedef struct {
 #define RCC_AHB1RSTR_FLASHRST_Pos                8U
 #define RCC_AHB1RSTR_FLASHRST_Msk                (0x1U << RCC_AHB1RSTR_FLASHRST_Pos)
 #define RCC_AHB1RSTR_FLASHRST                    RCC_AHB1RSTR_FLASHRST_Msk
-#define RCC_AHB1RSTR_CRCRST_Pos                  11U
+#define RCC_AHB1RSTR_CRCRST_Pos                  12U
 #define RCC_AHB1RSTR_CRCRST_Msk                  (0x1U << RCC_AHB1RSTR_CRCRST_Pos)
 #define RCC_AHB1RSTR_CRCRST                      RCC_AHB1RSTR_CRCRST_Msk
 #define RCC_AHB1RSTR_TSCRST_Pos                  16U

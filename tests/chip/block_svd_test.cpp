@@ -168,7 +168,8 @@ TEST_F(BlockSvd, EveryFieldOfARowWithFieldsIsTheSvdsField) {
           }
           ++fields;
           covered |= ours->mask();
-          EXPECT_EQ(unsigned{ours->lsb}, f.lsb) << name << ": position";
+          const svd::KnownFault* moved = fault(svd::Fault::FieldPosition, b->name, v->name, f.name);
+          EXPECT_EQ(unsigned{ours->lsb}, moved ? moved->bits : f.lsb) << name << ": position";
           if (const svd::KnownFault* bits = fault(svd::Fault::FieldBits, b->name, v->name, f.name)) {
             const sim::Field* rest = *bits->ours ? fieldOf(r, bits->ours) : nullptr;
             if (rest) covered |= rest->mask();

@@ -494,7 +494,8 @@ TEST_F(DeviceSvd, EveryFieldOfTheDefinedRegistersIsAtTheSvdsPlace) {
         ADD_FAILURE() << name << " (" << c.svdPeripheral << " " << c.svdRegister << "." << f.name << ") is not defined";
         continue;
       }
-      EXPECT_EQ(it->second.pos, f.lsb) << name;
+      const svd::KnownFault* moved = svd::knownFault(svd::Fault::FieldPosition, c.svdPeripheral, c.svdRegister, f.name);
+      EXPECT_EQ(it->second.pos, moved ? moved->bits : f.lsb) << name;
       EXPECT_TRUE(it->second.hasMask) << name << "_Msk";
       EXPECT_EQ(it->second.mask, mask) << name << "_Msk";
       ++checked;

@@ -62,6 +62,10 @@ const std::vector<KnownFault> kKnownFaults = {
      "the SVD gives OC5M[3] as three bits at 16 and OC6M[3] apart; both are part of OC5M/OC6M"},
     {Fault::NotAField, "TIM1", "CCMR3_Output", "OC6M_bit3", "", 0, "part of OC6M"},
 
+    // ---- fields at the wrong place
+    {Fault::FieldPosition, "RCC", "AHB1RSTR", "CRCRST", "", 12,
+     "the CRC's reset is bit 12, where its clock enables are (AHB1ENR, AHB1SMENR); the SVD says bit 11"},
+
     // ---- fields whose access the SVD gives wrong: it marks no flag as
     // cleared by a write, and gives set-by-software bits as read-write
     {Fault::FieldAccess, "FLASH", "SR", "*", "WriteOneToClear", 0,

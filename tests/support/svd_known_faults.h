@@ -19,6 +19,7 @@ enum class Fault {
   FieldName,         // the SVD's field `field` of `reg` is ours called `ours`
   FieldBits,         // the SVD's field `field` of `reg` has the bits `bits` (counted from its lowest);
                      // in a block table the field and the one called `ours` (its bits beyond) have them
+  FieldPosition,     // the SVD's field `field` of `reg` is at the wrong place: its lowest bit is `bits`
   NotAField,         // the SVD's field `field` of `reg` is a part of another field
   FieldAccess,       // the SVD's access of field `field` of `reg` is wrong: ours is `ours` (an Access
                      // name); "*": every field of the register that the SVD gives as read-write
