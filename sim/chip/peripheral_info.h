@@ -226,14 +226,6 @@ struct ClockBit {
   uint32_t bit;
 };
 
-// A bit of a block that is not modelled, known by that block's name: a
-// clock-enable bit in the RCC, a freeze bit in the DBGMCU.
-struct NamedBit {
-  const char* name;
-  uint32_t offset;
-  unsigned bit;
-};
-
 // A DMA request line of the block: the DMA1 channel it is wired to and the
 // CSELR value that selects it there.
 struct DmaRequestLine {

@@ -2,32 +2,58 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "register_block_impl.h"
 
 namespace sim {
 
 namespace {
-// Offsets from 0x40021000; reset values and writable bits are in the
-// block's description. Ready flags, SWS and the interrupt flags are derived
-// (see readReg).
-constexpr uint32_t kCr = 0x00, kCfgr = 0x08, kPllcfgr = 0x0C, kPllsai1cfgr = 0x10, kCier = 0x18, kCifr = 0x1C,
-                   kCicr = 0x20, kAhb1enr = 0x48, kAhb2enr = 0x4C, kAhb3enr = 0x50, kApb1enr1 = 0x58, kApb1enr2 = 0x5C,
-                   kApb2enr = 0x60, kCcipr = 0x88, kBdcr = 0x90, kCsr = 0x94, kCrrcr = 0x98;
+// Registers and fields by the names of the block's table. Ready flags, SWS
+// and the interrupt flags are derived (see readReg).
+constexpr const PeripheralInfo& kInfo = blocks::kRcc;
+constexpr uint32_t kCr = kInfo.offsetOf("CR"), kCfgr = kInfo.offsetOf("CFGR"), kPllcfgr = kInfo.offsetOf("PLLCFGR"),
+                   kPllsai1cfgr = kInfo.offsetOf("PLLSAI1CFGR"), kCier = kInfo.offsetOf("CIER"),
+                   kCifr = kInfo.offsetOf("CIFR"), kCicr = kInfo.offsetOf("CICR"), kCcipr = kInfo.offsetOf("CCIPR"),
+                   kBdcr = kInfo.offsetOf("BDCR"), kCsr = kInfo.offsetOf("CSR"), kCrrcr = kInfo.offsetOf("CRRCR");
 
-// CR
-constexpr uint32_t kMsiOn = 1u << 0, kMsiRdy = 1u << 1, kMsiRgSel = 1u << 3, kMsiRangeMask = 0xFu << 4;
-constexpr uint32_t kHsiOn = 1u << 8, kHsiRdy = 1u << 10, kHseOn = 1u << 16, kHseRdy = 1u << 17;
-constexpr uint32_t kCssOn = 1u << 19, kPllOn = 1u << 24, kPllRdy = 1u << 25, kPllSai1On = 1u << 26,
-                   kPllSai1Rdy = 1u << 27;
-// PLLCFGR: enables of the outputs may change while the PLL runs; the rest may not.
-constexpr uint32_t kPllOutputEnables = (1u << 16) | (1u << 20) | (1u << 24);
-constexpr uint32_t kPllREn = 1u << 24;
-// BDCR, CSR, CRRCR
-constexpr uint32_t kLseOn = 1u << 0, kLseRdy = 1u << 1, kBdRst = 1u << 16;
-constexpr uint32_t kLsiOn = 1u << 0, kLsiRdy = 1u << 1, kRmvf = 1u << 23, kResetFlags = 0xFF000000u;
-constexpr uint32_t kHsi48On = 1u << 0, kHsi48Rdy = 1u << 1;
+constexpr uint32_t cr(const char* field) { return kInfo.bits("CR", field); }
+constexpr uint32_t kMsiOn = cr("MSION"), kMsiRdy = cr("MSIRDY"), kMsiRgSel = cr("MSIRGSEL");
+constexpr uint32_t kHsiOn = cr("HSION"), kHsiRdy = cr("HSIRDY"), kHseOn = cr("HSEON"), kHseRdy = cr("HSERDY");
+constexpr uint32_t kCssOn = cr("CSSON"), kPllOn = cr("PLLON"), kPllRdy = cr("PLLRDY"), kPllSai1On = cr("PLLSAI1ON"),
+                   kPllSai1Rdy = cr("PLLSAI1RDY");
+constexpr Field kMsiRange = kInfo.field("CR", "MSIRANGE");
+constexpr Field kMsisRange = kInfo.field("CSR", "MSISRANGE");  // the range until MSIRGSEL is set
+
+constexpr Field kSw = kInfo.field("CFGR", "SW"), kSws = kInfo.field("CFGR", "SWS");
+constexpr Field kHpre = kInfo.field("CFGR", "HPRE"), kPpre1 = kInfo.field("CFGR", "PPRE1"),
+                kPpre2 = kInfo.field("CFGR", "PPRE2");
+
+constexpr Field kPllSrc = kInfo.field("PLLCFGR", "PLLSRC"), kPllM = kInfo.field("PLLCFGR", "PLLM"),
+                kPllN = kInfo.field("PLLCFGR", "PLLN"), kPllR = kInfo.field("PLLCFGR", "PLLR");
+constexpr uint32_t kPllREn = kInfo.bits("PLLCFGR", "PLLREN");
+// The enables of the outputs may change while the PLL runs; the rest may not.
+constexpr uint32_t kPllOutputEnables = kInfo.bits("PLLCFGR", "PLLPEN") | kInfo.bits("PLLCFGR", "PLLQEN") | kPllREn;
+constexpr uint32_t kPllSai1OutputEnables = kInfo.bits("PLLSAI1CFGR", "PLLSAI1PEN") |
+                                           kInfo.bits("PLLSAI1CFGR", "PLLSAI1QEN") |
+                                           kInfo.bits("PLLSAI1CFGR", "PLLSAI1REN");
+
+constexpr Field kUsart1Sel = kInfo.field("CCIPR", "USART1SEL"), kUsart2Sel = kInfo.field("CCIPR", "USART2SEL");
+
+constexpr uint32_t kLseOn = kInfo.bits("BDCR", "LSEON"), kLseRdy = kInfo.bits("BDCR", "LSERDY"),
+                   kBdRst = kInfo.bits("BDCR", "BDRST");
+constexpr uint32_t kLsiOn = kInfo.bits("CSR", "LSION"), kLsiRdy = kInfo.bits("CSR", "LSIRDY"),
+                   kRmvf = kInfo.bits("CSR", "RMVF");
+constexpr uint32_t kHsi48On = kInfo.bits("CRRCR", "HSI48ON"), kHsi48Rdy = kInfo.bits("CRRCR", "HSI48RDY");
+
+// CIFR's ready flag of each oscillator, in OscId order.
+constexpr uint32_t cifr(const char* field) { return kInfo.bits("CIFR", field); }
+constexpr uint32_t kReadyFlag[] = {cifr("MSIRDYF"),     cifr("HSIRDYF"), cifr("HSERDYF"), cifr("PLLRDYF"),
+                                   cifr("PLLSAI1RDYF"), cifr("LSIRDYF"), cifr("LSERDYF"), cifr("HSI48RDYF")};
+// CIER's enable and CICR's clear bit of a flag are where CIFR has it (the
+// clock security flag CSSF has no enable: it raises the NMI).
+static_assert(kInfo.row("CICR").bits() == kInfo.row("CIFR").bits(), "CICR clears the flag at the same bit");
+static_assert(kInfo.row("CIER").bits() == (kInfo.row("CIFR").bits() & ~cifr("CSSF")),
+              "CIER enables the flag at the same bit");
 
 constexpr uint32_t kMsiRangeHz[16] = {100'000,    200'000,    400'000,    800'000,    1'000'000,  2'000'000,
                                       4'000'000,  8'000'000,  16'000'000, 24'000'000, 32'000'000, 48'000'000,
@@ -35,26 +61,12 @@ constexpr uint32_t kMsiRangeHz[16] = {100'000,    200'000,    400'000,    800'00
 constexpr uint32_t kHsi16Hz = 16'000'000;
 constexpr uint32_t kLseHz = 32'768;
 
-// Clock-enable bits of the blocks the board does not model, by name (the
-// modelled blocks' bits are in their descriptions).
-constexpr NamedBit kOtherEnableBits[] = {
-    {"DMA2", kAhb1enr, 1},     {"FLASH", kAhb1enr, 8},    {"CRC", kAhb1enr, 12},    {"TSC", kAhb1enr, 16},
-    {"GPIOD", kAhb2enr, 3},    {"GPIOE", kAhb2enr, 4},    {"ADC", kAhb2enr, 13},    {"AES", kAhb2enr, 16},
-    {"RNG", kAhb2enr, 18},     {"QSPI", kAhb3enr, 8},     {"TIM6", kApb1enr1, 4},   {"TIM7", kApb1enr1, 5},
-    {"LCD", kApb1enr1, 9},     {"RTCAPB", kApb1enr1, 10}, {"WWDG", kApb1enr1, 11},  {"SPI3", kApb1enr1, 15},
-    {"I2C1", kApb1enr1, 21},   {"I2C3", kApb1enr1, 23},   {"CRS", kApb1enr1, 24},   {"CAN1", kApb1enr1, 25},
-    {"USBFS", kApb1enr1, 26},  {"DAC1", kApb1enr1, 29},   {"OPAMP", kApb1enr1, 30}, {"LPTIM1", kApb1enr1, 31},
-    {"LPUART1", kApb1enr2, 0}, {"SWPMI1", kApb1enr2, 2},  {"LPTIM2", kApb1enr2, 5}, {"FIREWALL", kApb2enr, 7},
-    {"SDMMC1", kApb2enr, 10},  {"TIM15", kApb2enr, 16},   {"TIM16", kApb2enr, 17},  {"SAI1", kApb2enr, 21},
-};
+// The registers whose fields <name>EN are the blocks' clock enables.
+constexpr const char* kEnableRegisters[] = {"AHB1ENR", "AHB2ENR", "AHB3ENR", "APB1ENR1", "APB1ENR2", "APB2ENR"};
 
 unsigned ahbDivider(uint32_t hpre) { return hpre < 8 ? 1 : (hpre < 12 ? 2u << (hpre - 8) : 64u << (hpre - 12)); }
 unsigned apbDivider(uint32_t ppre) { return ppre < 4 ? 1 : 2u << (ppre - 4); }
 }  // namespace
-
-// CIFR/CIER bit of each oscillator's ready flag, in OscId order:
-// MSI, HSI16, HSE, PLL, PLLSAI1, LSI, LSE, HSI48.
-constexpr unsigned kReadyFlagBit[] = {2, 3, 4, 5, 6, 0, 1, 10};
 
 RccModel::RccModel(Scheduler& sched) : RegisterBlock(blocks::kRcc), sched_(sched) {
   // After reset the MSI runs at 4 MHz and is the system clock.
@@ -68,7 +80,7 @@ Cycles RccModel::readyAt(OscId id) const {
   if (!o.on) return kNever;
   if (id == kPll || id == kPllSai1) {
     // The PLLs lock a fixed time after both they and their input run.
-    const unsigned src = reg(kPllcfgr) & 3u;
+    const unsigned src = kPllSrc.of(reg(kPllcfgr));
     const OscId input = src == 1 ? kMsi : src == 2 ? kHsi : kHse;
     if (src == 0 || !osc_[input].on || osc_[input].readyAt == kNever) return kNever;
     const Cycles from = o.readyAt > osc_[input].readyAt ? o.readyAt : osc_[input].readyAt;
@@ -81,7 +93,7 @@ void RccModel::switchOn(OscId id, bool on, Cycles startup) {
   Osc& o = osc_[id];
   if (on == o.on) return;
   o.on = on;
-  if (on) reg(kCifr) |= 1u << kReadyFlagBit[id];  // arms the ready flag
+  if (on) reg(kCifr) |= kReadyFlag[id];  // arms the ready flag
   // For the PLLs readyAt is the moment they were switched on (see ready()).
   o.readyAt = on ? (startup == kNever ? kNever : sched_.now() + startup) : kNever;
 }
@@ -91,12 +103,12 @@ bool RccModel::pllReady() const { return ready(kPll); }
 
 uint32_t RccModel::msiHz() const {
   const uint32_t cr = reg(kCr);
-  const unsigned range = (cr & kMsiRgSel) ? (cr >> 4) & 0xFu : (reg(kCsr) >> 8) & 0xFu;
+  const unsigned range = (cr & kMsiRgSel) ? kMsiRange.of(cr) : kMsisRange.of(reg(kCsr));
   return kMsiRangeHz[range];
 }
 
 uint32_t RccModel::pllInputHz() const {
-  switch (reg(kPllcfgr) & 3u) {
+  switch (kPllSrc.of(reg(kPllcfgr))) {
     case 1:
       return msiHz();
     case 2:
@@ -108,9 +120,9 @@ uint32_t RccModel::pllInputHz() const {
 
 uint32_t RccModel::pllClkHz() const {
   const uint32_t cfg = reg(kPllcfgr);
-  const uint64_t m = ((cfg >> 4) & 7u) + 1;
-  const uint64_t n = (cfg >> 8) & 0x7Fu;
-  const uint64_t r = 2 * (uint64_t{(cfg >> 25) & 3u} + 1);  // field 0..3: /2, /4, /6, /8
+  const uint64_t m = kPllM.of(cfg) + 1;
+  const uint64_t n = kPllN.of(cfg);
+  const uint64_t r = 2 * (uint64_t{kPllR.of(cfg)} + 1);  // field 0..3: /2, /4, /6, /8
   return static_cast<uint32_t>(uint64_t(pllInputHz()) * n / (m * r));
 }
 
@@ -128,18 +140,18 @@ Cycles RccModel::sourceReadyAt(unsigned sw) const {
 }
 
 void RccModel::settleSwitch() {
-  const unsigned sw = reg(kCfgr) & 3u;
+  const unsigned sw = kSw.of(reg(kCfgr));
   if (sw != sws_ && sourceReady(sw)) sws_ = sw;
 }
 
 Cycles RccModel::nextClockChange() const {
   const Cycles now = sched_.now();
   Cycles at = kNever;
-  const unsigned sw = reg(kCfgr) & 3u;
+  const unsigned sw = kSw.of(reg(kCfgr));
   if (sw != sws_) at = sourceReadyAt(sw);
   // A USART whose kernel clock is the LSE gets it once the LSE is ready.
   const uint32_t ccipr = reg(kCcipr);
-  if ((ccipr & 3u) == 3u || ((ccipr >> 2) & 3u) == 3u) {
+  if (kUsart1Sel.of(ccipr) == 3u || kUsart2Sel.of(ccipr) == 3u) {
     const Cycles lse = readyAt(kLse);
     if (lse > now && lse < at) at = lse;
   }
@@ -179,16 +191,16 @@ uint32_t RccModel::sysclkHz() const {
   }
 }
 
-uint32_t RccModel::hclkHz() const { return sysclkHz() / ahbDivider((reg(kCfgr) >> 4) & 0xFu); }
-uint32_t RccModel::pclk1Hz() const { return hclkHz() / apbDivider((reg(kCfgr) >> 8) & 7u); }
-uint32_t RccModel::pclk2Hz() const { return hclkHz() / apbDivider((reg(kCfgr) >> 11) & 7u); }
-uint32_t RccModel::timerApb1Hz() const { return apbDivider((reg(kCfgr) >> 8) & 7u) == 1 ? pclk1Hz() : 2 * pclk1Hz(); }
-uint32_t RccModel::timerApb2Hz() const { return apbDivider((reg(kCfgr) >> 11) & 7u) == 1 ? pclk2Hz() : 2 * pclk2Hz(); }
+uint32_t RccModel::hclkHz() const { return sysclkHz() / ahbDivider(kHpre.of(reg(kCfgr))); }
+uint32_t RccModel::pclk1Hz() const { return hclkHz() / apbDivider(kPpre1.of(reg(kCfgr))); }
+uint32_t RccModel::pclk2Hz() const { return hclkHz() / apbDivider(kPpre2.of(reg(kCfgr))); }
+uint32_t RccModel::timerApb1Hz() const { return apbDivider(kPpre1.of(reg(kCfgr))) == 1 ? pclk1Hz() : 2 * pclk1Hz(); }
+uint32_t RccModel::timerApb2Hz() const { return apbDivider(kPpre2.of(reg(kCfgr))) == 1 ? pclk2Hz() : 2 * pclk2Hz(); }
 
 // CCIPR's two-bit USARTx selection: 00 the port's own APB clock, 01 SYSCLK,
 // 10 HSI16, 11 LSE; an oscillator that is not running gives no clock.
 uint32_t RccModel::usartKernelHz(unsigned selection, uint32_t pclkHz) const {
-  switch (selection & 3u) {
+  switch (selection) {
     case 0:
       return pclkHz;
     case 1:
@@ -200,15 +212,17 @@ uint32_t RccModel::usartKernelHz(unsigned selection, uint32_t pclkHz) const {
   }
 }
 
-uint32_t RccModel::usart1KernelHz() const { return usartKernelHz(reg(kCcipr), pclk2Hz()); }
+uint32_t RccModel::usart1KernelHz() const { return usartKernelHz(kUsart1Sel.of(reg(kCcipr)), pclk2Hz()); }
 
-uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(reg(kCcipr) >> 2, pclk1Hz()); }
+uint32_t RccModel::usart2KernelHz() const { return usartKernelHz(kUsart2Sel.of(reg(kCcipr)), pclk1Hz()); }
 
 bool RccModel::clockEnabled(const char* peripheralName) const {
-  for (const PeripheralInfo* b : blocks::kAll)
-    if (b->clock.enableOffset && std::strcmp(b->name, peripheralName) == 0) return gate(b->clock).on();
-  for (const NamedBit& e : kOtherEnableBits)
-    if (std::strcmp(e.name, peripheralName) == 0) return (reg(e.offset) >> e.bit) & 1u;
+  char field[32];
+  std::snprintf(field, sizeof field, "%sEN", peripheralName);
+  for (const char* name : kEnableRegisters) {
+    const RegisterRow& r = kInfo.row(name);
+    if (r.hasField(field)) return r.field(field).of(reg(r.offset)) != 0;
+  }
   std::fprintf(stderr, "RccModel::clockEnabled: no clock-enable bit is known for \"%s\"\n", peripheralName);
   std::abort();
 }
@@ -228,19 +242,17 @@ uint32_t RccModel::readReg(uint32_t offset, uint32_t) const {
     case kCr:
       return crValue();
     case kCfgr:
-      return (reg(kCfgr) & ~(3u << 2)) | (sws_ << 2);
+      return (reg(kCfgr) & ~kSws.mask()) | (sws_ << kSws.lsb);
     case kCifr: {
       // A ready flag shows once its oscillator, switched on since the flag
       // was last cleared, is ready while its interrupt is enabled.
       uint32_t v = 0;
       for (int id = 0; id < kOscCount; ++id) {
-        const uint32_t bit = 1u << kReadyFlagBit[id];
+        const uint32_t bit = kReadyFlag[id];
         if ((reg(kCier) & bit) && (reg(kCifr) & bit) && ready(static_cast<OscId>(id))) v |= bit;
       }
       return v;
     }
-    case kCicr:
-      return 0;
     case kBdcr:
       return (reg(kBdcr) & ~kLseRdy) | (ready(kLse) ? kLseRdy : 0);
     case kCsr:
@@ -270,7 +282,7 @@ void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       // MSIRGSEL and CSSON are set-only; MSIRANGE may change only while the
       // MSI is off or ready.
       cr |= r & (kMsiRgSel | kCssOn);
-      if ((r & kMsiOn) && !ready(kMsi)) cr = (cr & ~kMsiRangeMask) | (r & kMsiRangeMask);
+      if ((r & kMsiOn) && !ready(kMsi)) cr = (cr & ~kMsiRange.mask()) | (r & kMsiRange.mask());
       r = cr;
       switchOn(kMsi, cr & kMsiOn, kMsiStartup);
       switchOn(kHsi, cr & kHsiOn, kHsiStartup);
@@ -288,7 +300,7 @@ void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       break;
     case kPllsai1cfgr:
       if (reg(kCr) & kPllSai1On)
-        r = (r & ~(w & kPllOutputEnables)) | (value & w & kPllOutputEnables);
+        r = (r & ~(w & kPllSai1OutputEnables)) | (value & w & kPllSai1OutputEnables);
       else
         r = next;
       break;
@@ -303,7 +315,7 @@ void RccModel::writeReg(uint32_t offset, uint64_t wide, uint32_t mask) {
       break;
     case kCsr:
       r = next;
-      if (value & mask & kRmvf) r &= ~(kResetFlags | kRmvf);
+      if (value & mask & kRmvf) r &= ~(kResetFlagsMask | kRmvf);
       switchOn(kLsi, r & kLsiOn, kLsiStartup);
       break;
     case kCrrcr:

@@ -38,13 +38,18 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
     clocksMayHaveChanged();
   }
   Cycles pllLockCycles() const { return pllLock_; }
-  // The reset flags of CSR (bits 24-31: what reset the chip). They survive a
-  // reset of the chip until software clears them with RMVF.
-  static constexpr uint32_t kCsrOffset = blocks::kRcc.addr("CSR") - blocks::kRcc.base;
-  static constexpr uint32_t kResetFlagsMask = 0xFF000000u;
-  static constexpr uint32_t kIwdgResetFlag = 1u << 29;      // IWDGRSTF
-  static constexpr uint32_t kSoftwareResetFlag = 1u << 28;  // SFTRSTF: SYSRESETREQ, as a debugger's reset
-  static constexpr uint32_t kPinResetFlag = 1u << 26;   // PINRSTF: the chip's own reset drives NRST low too
+  // The reset flags of CSR (what reset the chip). They survive a reset of
+  // the chip until software clears them with RMVF.
+  static constexpr uint32_t kCsrOffset = blocks::kRcc.offsetOf("CSR");
+  static constexpr uint32_t kResetFlagsMask =
+      blocks::kRcc.bits("CSR", "FIREWALLRSTF") | blocks::kRcc.bits("CSR", "OBLRSTF") |
+      blocks::kRcc.bits("CSR", "PINRSTF") | blocks::kRcc.bits("CSR", "BORRSTF") | blocks::kRcc.bits("CSR", "SFTRSTF") |
+      blocks::kRcc.bits("CSR", "IWDGRSTF") | blocks::kRcc.bits("CSR", "WWDGRSTF") | blocks::kRcc.bits("CSR", "LPWRSTF");
+  static constexpr uint32_t kIwdgResetFlag = blocks::kRcc.bits("CSR", "IWDGRSTF");
+  // SYSRESETREQ, as a debugger's reset.
+  static constexpr uint32_t kSoftwareResetFlag = blocks::kRcc.bits("CSR", "SFTRSTF");
+  // The chip's own reset drives NRST low too.
+  static constexpr uint32_t kPinResetFlag = blocks::kRcc.bits("CSR", "PINRSTF");
   uint32_t resetFlags() const { return reg(kCsrOffset) & kResetFlagsMask; }
   void setResetFlags(uint32_t flags) {
     reg(kCsrOffset) = (reg(kCsrOffset) & ~kResetFlagsMask) | (flags & kResetFlagsMask);
@@ -61,9 +66,10 @@ class RccModel : public RegisterBlock<RccModel>, public ClockTree {
   uint32_t usart1KernelHz() const override;
   uint32_t usart2KernelHz() const override;
   // Names: "DMA1", "GPIOA", "TIM1", "TIM2", "SPI1", "USART1", "USART2",
-  // "PWR", "SYSCFG", ... (every enable bit of AHB1ENR..APB2ENR), for tests
-  // and tools; the models test the gate the board hands them (gate()). An
-  // unknown name is a programming error: it is reported and the process aborts.
+  // "PWR", "SYSCFG", ... (the enable fields <name>EN of AHB1ENR..APB2ENR),
+  // for tests and tools; the models test the gate the board hands them
+  // (gate()). An unknown name is a programming error: it is reported and the
+  // process aborts.
   bool clockEnabled(const char* peripheralName) const;
   // The gate of a block's clock-enable bit as its description gives it (the
   // word lives as long as this model); a block without one is always on.

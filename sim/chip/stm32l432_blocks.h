@@ -15,9 +15,6 @@
 
 namespace sim::blocks {
 
-// RCC enable registers (offsets in the RCC block).
-constexpr uint32_t kAhb1enr = 0x48, kAhb2enr = 0x4C, kApb1enr1 = 0x58, kApb2enr = 0x60;
-
 template <class T, std::size_t N>
 constexpr uint32_t count(const T (&)[N]) {
   return N;
@@ -28,47 +25,309 @@ constexpr uint32_t count(const std::array<T, N>&) {
 }
 
 // ------------------------------------------------------------------ RCC
+// The ready flags, SWS and the interrupt flags are worked out by the model
+// from the oscillators' start-up times; the rest is kept in the registers.
+// The board has no HSE and runs in Run mode only: what serves Stop and
+// Standby, the HSE, the clock security systems, the MCO and LSCO outputs,
+// the RTC and the kernel clocks of blocks it does not have is kept as
+// written and does nothing.
+namespace rcc {
+constexpr Access rw = Access::ReadWrite;
+constexpr Access ro = Access::ReadOnly;
+constexpr Access wo = Access::WriteOnly;
+constexpr Modelled no = Modelled::No;
+inline constexpr Field kCr[] = {
+    {"MSION", 0, 1},  // kept on while the MSI is the system clock
+    {"MSIRDY", 1, 1, ro},
+    {"MSIPLLEN", 2, 1, rw, no},  // the MSI runs at its nominal rate: no LSE trims it
+    {"MSIRGSEL", 3, 1},          // set-only: once set, MSIRANGE gives the range
+    {"MSIRANGE", 4, 4},          // takes a write only while the MSI is off or ready
+    {"HSION", 8, 1},
+    {"HSIKERON", 9, 1, rw, no},  // keeps HSI16 on in Stop mode
+    {"HSIRDY", 10, 1, ro},
+    {"HSIASFS", 11, 1, rw, no},  // starts HSI16 on a wake-up from Stop
+    {"HSEON", 16, 1},            // no crystal: HSERDY never rises
+    {"HSERDY", 17, 1, ro},
+    {"HSEBYP", 18, 1, rw, no},
+    {"CSSON", 19, 1, rw, no},  // set-only; the HSE it watches never runs
+    {"PLLON", 24, 1},
+    {"PLLRDY", 25, 1, ro},
+    {"PLLSAI1ON", 26, 1},
+    {"PLLSAI1RDY", 27, 1, ro},
+};
+// The factory calibrations read as 0; the oscillators run at their nominal
+// rates whatever the trimming.
+inline constexpr Field kIcscr[] = {
+    {"MSICAL", 0, 8, ro, no},
+    {"MSITRIM", 8, 8, rw, no},
+    {"HSICAL", 16, 8, ro, no},
+    {"HSITRIM", 24, 5, rw, no},
+};
+inline constexpr Field kCfgr[] = {
+    {"SW", 0, 2},
+    {"SWS", 2, 2, ro},  // follows SW once the source is ready
+    {"HPRE", 4, 4},
+    {"PPRE1", 8, 3},
+    {"PPRE2", 11, 3},
+    {"STOPWUCK", 15, 1, rw, no},
+    {"MCOSEL", 24, 3, rw, no},
+    {"MCOPRE", 28, 3, rw, no},
+};
+// While the PLL or the PLLSAI1 runs only the output enables take a write.
+// The P and Q outputs clock the SAI and the 48 MHz blocks, which the board
+// does not have; the R output is PLLCLK.
+inline constexpr Field kPllcfgr[] = {
+    {"PLLSRC", 0, 2},
+    {"PLLM", 4, 3},
+    {"PLLN", 8, 7},
+    {"PLLPEN", 16, 1, rw, no},
+    {"PLLP", 17, 1, rw, no},
+    {"PLLQEN", 20, 1, rw, no},
+    {"PLLQ", 21, 2, rw, no},
+    {"PLLREN", 24, 1},
+    {"PLLR", 25, 2},
+    {"PLLPDIV", 27, 5, rw, no},
+};
+// The PLLSAI1 locks as the PLL does; its outputs clock nothing on the board.
+inline constexpr Field kPllsai1cfgr[] = {
+    {"PLLSAI1N", 8, 7, rw, no},
+    {"PLLSAI1PEN", 16, 1, rw, no},
+    {"PLLSAI1P", 17, 1, rw, no},
+    {"PLLSAI1QEN", 20, 1, rw, no},
+    {"PLLSAI1Q", 21, 2, rw, no},
+    {"PLLSAI1REN", 24, 1, rw, no},
+    {"PLLSAI1R", 25, 2, rw, no},
+    {"PLLSAI1PDIV", 27, 5, rw, no},
+};
+// A ready flag shows in CIFR only while its interrupt is enabled; the RCC
+// line itself is not raised (the firmware polls the ready flags).
+inline constexpr Field kCier[] = {
+    {"LSIRDYIE", 0, 1},
+    {"LSERDYIE", 1, 1},
+    {"MSIRDYIE", 2, 1},
+    {"HSIRDYIE", 3, 1},
+    {"HSERDYIE", 4, 1},
+    {"PLLRDYIE", 5, 1},
+    {"PLLSAI1RDYIE", 6, 1},
+    {"LSECSSIE", 9, 1, rw, no},
+    {"HSI48RDYIE", 10, 1},
+};
+inline constexpr Field kCifr[] = {
+    {"LSIRDYF", 0, 1, ro},
+    {"LSERDYF", 1, 1, ro},
+    {"MSIRDYF", 2, 1, ro},
+    {"HSIRDYF", 3, 1, ro},
+    {"HSERDYF", 4, 1, ro},
+    {"PLLRDYF", 5, 1, ro},
+    {"PLLSAI1RDYF", 6, 1, ro},
+    {"CSSF", 8, 1, ro, no},  // no clock fails here
+    {"LSECSSF", 9, 1, ro, no},
+    {"HSI48RDYF", 10, 1, ro},
+};
+// Each bit clears CIFR's flag at the same place.
+inline constexpr Field kCicr[] = {
+    {"LSIRDYC", 0, 1, wo},
+    {"LSERDYC", 1, 1, wo},
+    {"MSIRDYC", 2, 1, wo},
+    {"HSIRDYC", 3, 1, wo},
+    {"HSERDYC", 4, 1, wo},
+    {"PLLRDYC", 5, 1, wo},
+    {"PLLSAI1RDYC", 6, 1, wo},
+    {"CSSC", 8, 1, wo, no},
+    {"LSECSSC", 9, 1, wo, no},
+    {"HSI48RDYC", 10, 1, wo},
+};
+// The reset bits of the blocks are kept as written: no block is reset from here.
+inline constexpr Field kAhb1rstr[] = {
+    {"DMA1RST", 0, 1, rw, no}, {"DMA2RST", 1, 1, rw, no},  {"FLASHRST", 8, 1, rw, no},
+    {"CRCRST", 12, 1, rw, no}, {"TSCRST", 16, 1, rw, no},
+};
+inline constexpr Field kAhb2rstr[] = {
+    {"GPIOARST", 0, 1, rw, no}, {"GPIOBRST", 1, 1, rw, no}, {"GPIOCRST", 2, 1, rw, no},
+    {"GPIODRST", 3, 1, rw, no}, {"GPIOERST", 4, 1, rw, no}, {"GPIOHRST", 7, 1, rw, no},
+    {"ADCRST", 13, 1, rw, no},  {"AESRST", 16, 1, rw, no},  {"RNGRST", 18, 1, rw, no},
+};
+inline constexpr Field kAhb3rstr[] = {{"QSPIRST", 8, 1, rw, no}};
+inline constexpr Field kApb1rstr1[] = {
+    {"TIM2RST", 0, 1, rw, no},    {"TIM6RST", 4, 1, rw, no},    {"TIM7RST", 5, 1, rw, no},
+    {"LCDRST", 9, 1, rw, no},     {"SPI2RST", 14, 1, rw, no},   {"SPI3RST", 15, 1, rw, no},
+    {"USART2RST", 17, 1, rw, no}, {"USART3RST", 18, 1, rw, no}, {"UART4RST", 19, 1, rw, no},
+    {"I2C1RST", 21, 1, rw, no},   {"I2C2RST", 22, 1, rw, no},   {"I2C3RST", 23, 1, rw, no},
+    {"CRSRST", 24, 1, rw, no},    {"CAN1RST", 25, 1, rw, no},   {"USBFSRST", 26, 1, rw, no},
+    {"PWRRST", 28, 1, rw, no},    {"DAC1RST", 29, 1, rw, no},   {"OPAMPRST", 30, 1, rw, no},
+    {"LPTIM1RST", 31, 1, rw, no},
+};
+inline constexpr Field kApb1rstr2[] = {
+    {"LPUART1RST", 0, 1, rw, no},
+    {"I2C4RST", 1, 1, rw, no},
+    {"SWPMI1RST", 2, 1, rw, no},
+    {"LPTIM2RST", 5, 1, rw, no},
+};
+inline constexpr Field kApb2rstr[] = {
+    {"SYSCFGRST", 0, 1, rw, no}, {"SDMMCRST", 10, 1, rw, no}, {"TIM1RST", 11, 1, rw, no},
+    {"SPI1RST", 12, 1, rw, no},  {"USART1RST", 14, 1, rw, no}, {"TIM15RST", 16, 1, rw, no},
+    {"TIM16RST", 17, 1, rw, no}, {"SAI1RST", 21, 1, rw, no},   {"DFSDMRST", 24, 1, rw, no},
+};
+// The clock enables: a block of the board reads as zero and ignores writes
+// while its bit is clear. The bits of the blocks the board does not have
+// are kept as written (clockEnabled() reads them).
+inline constexpr Field kAhb1enr[] = {
+    {"DMA1EN", 0, 1}, {"DMA2EN", 1, 1, rw, no}, {"FLASHEN", 8, 1, rw, no},  // the flash interface has no gate here
+    {"CRCEN", 12, 1, rw, no}, {"TSCEN", 16, 1, rw, no},
+};
+inline constexpr Field kAhb2enr[] = {
+    {"GPIOAEN", 0, 1},          {"GPIOBEN", 1, 1},         {"GPIOCEN", 2, 1},
+    {"GPIODEN", 3, 1, rw, no},  {"GPIOEEN", 4, 1, rw, no}, {"GPIOHEN", 7, 1},
+    {"ADCEN", 13, 1, rw, no},   {"AESEN", 16, 1, rw, no},  {"RNGEN", 18, 1, rw, no},
+};
+inline constexpr Field kAhb3enr[] = {{"QSPIEN", 8, 1, rw, no}};
+// Bit 17 is USART2EN; the SVD's names for bits 14 and 18 belong to other
+// parts of the family (SPI1 and USART1 are on APB2).
+inline constexpr Field kApb1enr1[] = {
+    {"TIM2EN", 0, 1},           {"TIM3EN", 1, 1, rw, no},    {"TIM6EN", 4, 1, rw, no},   {"TIM7EN", 5, 1, rw, no},
+    {"LCDEN", 9, 1, rw, no},    {"RTCAPBEN", 10, 1, rw, no}, {"WWDGEN", 11, 1, rw, no},  {"SPI2EN", 14, 1, rw, no},
+    {"SPI3EN", 15, 1, rw, no},  {"USART2EN", 17, 1},         {"USART3EN", 18, 1, rw, no}, {"UART4EN", 19, 1, rw, no},
+    {"I2C1EN", 21, 1, rw, no},  {"I2C2EN", 22, 1, rw, no},   {"I2C3EN", 23, 1, rw, no},  {"CRSEN", 24, 1, rw, no},
+    {"CAN1EN", 25, 1, rw, no},  {"USBFSEN", 26, 1, rw, no},  {"PWREN", 28, 1},           {"DAC1EN", 29, 1, rw, no},
+    {"OPAMPEN", 30, 1, rw, no}, {"LPTIM1EN", 31, 1, rw, no},
+};
+inline constexpr Field kApb1enr2[] = {
+    {"LPUART1EN", 0, 1, rw, no}, {"I2C4EN", 1, 1, rw, no},   {"SWPMI1EN", 2, 1, rw, no},
+    {"LPTIM2EN", 5, 1, rw, no},  {"DFSDMEN", 24, 1, rw, no},
+};
+inline constexpr Field kApb2enr[] = {
+    {"SYSCFGEN", 0, 1},         {"FIREWALLEN", 7, 1, rw, no}, {"SDMMCEN", 10, 1, rw, no},
+    {"TIM1EN", 11, 1},          {"SPI1EN", 12, 1},            {"USART1EN", 14, 1},
+    {"TIM15EN", 16, 1, rw, no}, {"TIM16EN", 17, 1, rw, no},   {"SAI1EN", 21, 1, rw, no},
+};
+// The clocks in Sleep and Stop mode: the board's blocks keep their clocks
+// while the core sleeps, whatever these say. The bits of the blocks of
+// larger parts of the family are set at reset and kept writable, as this
+// table always had them; the SVD leaves them out.
+inline constexpr Field kAhb1smenr[] = {
+    {"DMA1SMEN", 0, 1, rw, no},  {"DMA2SMEN", 1, 1, rw, no}, {"FLASHSMEN", 8, 1, rw, no},
+    {"SRAM1SMEN", 9, 1, rw, no}, {"CRCSMEN", 12, 1, rw, no}, {"TSCSMEN", 16, 1, rw, no},
+};
+inline constexpr Field kAhb2smenr[] = {
+    {"GPIOASMEN", 0, 1, rw, no}, {"GPIOBSMEN", 1, 1, rw, no}, {"GPIOCSMEN", 2, 1, rw, no},
+    {"GPIODSMEN", 3, 1, rw, no}, {"GPIOESMEN", 4, 1, rw, no}, {"GPIOFSMEN", 5, 1, rw, no},
+    {"GPIOGSMEN", 6, 1, rw, no}, {"GPIOHSMEN", 7, 1, rw, no}, {"SRAM2SMEN", 9, 1, rw, no},
+    {"OTGFSSMEN", 12, 1, rw, no}, {"ADCFSSMEN", 13, 1, rw, no}, {"AESSMEN", 16, 1, rw, no},
+    {"RNGSMEN", 18, 1, rw, no},
+};
+inline constexpr Field kAhb3smenr[] = {{"FMCSMEN", 0, 1, rw, no}, {"QSPISMEN", 8, 1, rw, no}};
+inline constexpr Field kApb1smenr1[] = {
+    {"TIM2SMEN", 0, 1, rw, no},    {"TIM3SMEN", 1, 1, rw, no},    {"TIM4SMEN", 2, 1, rw, no},
+    {"TIM5SMEN", 3, 1, rw, no},    {"TIM6SMEN", 4, 1, rw, no},    {"TIM7SMEN", 5, 1, rw, no},
+    {"LCDSMEN", 9, 1, rw, no},     {"RTCAPBSMEN", 10, 1, rw, no}, {"WWDGSMEN", 11, 1, rw, no},
+    {"SPI2SMEN", 14, 1, rw, no},   {"SPI3SMEN", 15, 1, rw, no},   {"USART2SMEN", 17, 1, rw, no},
+    {"USART3SMEN", 18, 1, rw, no}, {"UART4SMEN", 19, 1, rw, no},  {"UART5SMEN", 20, 1, rw, no},
+    {"I2C1SMEN", 21, 1, rw, no},   {"I2C2SMEN", 22, 1, rw, no},
+    {"I2C3SMEN", 23, 1, rw, no},   {"CRSSMEN", 24, 1, rw, no},    {"CAN1SMEN", 25, 1, rw, no},
+    {"USBFSSMEN", 26, 1, rw, no},  {"PWRSMEN", 28, 1, rw, no},    {"DAC1SMEN", 29, 1, rw, no},
+    {"OPAMPSMEN", 30, 1, rw, no},  {"LPTIM1SMEN", 31, 1, rw, no},
+};
+inline constexpr Field kApb1smenr2[] = {
+    {"LPUART1SMEN", 0, 1, rw, no},
+    {"SWPMI1SMEN", 2, 1, rw, no},
+    {"LPTIM2SMEN", 5, 1, rw, no},
+};
+inline constexpr Field kApb2smenr[] = {
+    {"SYSCFGSMEN", 0, 1, rw, no}, {"SDMMCSMEN", 10, 1, rw, no},  {"TIM1SMEN", 11, 1, rw, no},
+    {"SPI1SMEN", 12, 1, rw, no},  {"TIM8SMEN", 13, 1, rw, no},   {"USART1SMEN", 14, 1, rw, no},
+    {"TIM15SMEN", 16, 1, rw, no}, {"TIM16SMEN", 17, 1, rw, no},  {"TIM17SMEN", 18, 1, rw, no},
+    {"SAI1SMEN", 21, 1, rw, no},  {"SAI2SMEN", 22, 1, rw, no},   {"DFSDMSMEN", 24, 1, rw, no},
+};
+// The kernel clocks of the board's two USARTs; the other selections are
+// those of blocks the board does not have.
+inline constexpr Field kCcipr[] = {
+    {"USART1SEL", 0, 2},          {"USART2SEL", 2, 2},          {"USART3SEL", 4, 2, rw, no},
+    {"UART4SEL", 6, 2, rw, no},   {"LPUART1SEL", 10, 2, rw, no}, {"I2C1SEL", 12, 2, rw, no},
+    {"I2C2SEL", 14, 2, rw, no},   {"I2C3SEL", 16, 2, rw, no},   {"LPTIM1SEL", 18, 2, rw, no},
+    {"LPTIM2SEL", 20, 2, rw, no}, {"SAI1SEL", 22, 2, rw, no},   {"CLK48SEL", 26, 2, rw, no},
+    {"ADCSEL", 28, 2, rw, no},    {"SWPMI1SEL", 30, 1, rw, no},
+};
+// The LSE crystal starts in the same time at every drive; a backup-domain
+// reset stops it and clears the rest of the register.
+inline constexpr Field kBdcr[] = {
+    {"LSEON", 0, 1},
+    {"LSERDY", 1, 1, ro},
+    {"LSEBYP", 2, 1, rw, no},
+    {"LSEDRV", 3, 2, rw, no},
+    {"LSECSSON", 5, 1, rw, no},
+    {"LSECSSD", 6, 1, ro, no},
+    {"RTCSEL", 8, 2, rw, no},  // no RTC on the board
+    {"RTCEN", 15, 1, rw, no},
+    {"BDRST", 16, 1},
+    {"LSCOEN", 24, 1, rw, no},
+    {"LSCOSEL", 25, 1, rw, no},
+};
+// The reset flags tell what reset the chip (the board sets them at its
+// resets) and survive a reset of the chip until RMVF clears them, itself with
+// them.
+inline constexpr Field kCsr[] = {
+    {"LSION", 0, 1},
+    {"LSIRDY", 1, 1, ro},
+    {"MSISRANGE", 8, 4},  // the MSI's range until MSIRGSEL is set
+    {"RMVF", 23, 1},
+    {"FIREWALLRSTF", 24, 1, ro, no},  // no firewall, option-byte loading, window
+    {"OBLRSTF", 25, 1, ro, no},       // watchdog or low-power reset happens here
+    {"PINRSTF", 26, 1, ro},
+    {"BORRSTF", 27, 1, ro},  // set at power-on
+    {"SFTRSTF", 28, 1, ro},
+    {"IWDGRSTF", 29, 1, ro},
+    {"WWDGRSTF", 30, 1, ro, no},
+    {"LPWRSTF", 31, 1, ro, no},
+};
+inline constexpr Field kCrrcr[] = {
+    {"HSI48ON", 0, 1},
+    {"HSI48RDY", 1, 1, ro},
+    {"HSI48CAL", 7, 9, ro, no},  // the factory calibration reads as 0
+};
+inline constexpr Field kCcipr2[] = {{"I2C4SEL", 0, 2, rw, no}};
+}  // namespace rcc
 inline constexpr RegisterRow kRccRegs[] = {
-    {"CR", 0x00, 0x00000063, 0x050D0BFD},       // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
-    {"ICSCR", 0x04, 0x10000000, 0x1F00FF00},    // HSITRIM 16; the calibration bytes are factory values
-    {"CFGR", 0x08, 0x00000000, 0x7700BFF3},     // MSI is the system clock
-    {"PLLCFGR", 0x0C, 0x00001000, 0xFF737F73},  // PLLN 16, PLLM /1, no source
-    {"PLLSAI1CFGR", 0x10, 0x00001000, 0xFF737F00},
-    {"CIER", 0x18, 0x00000000, 0x0000067F},
-    {"CIFR", 0x1C, 0x00000000, 0},                // read-only
-    {"CICR", 0x20, 0x00000000, 0, Lanes::Zeros},  // write-only
-    // The SVD places CRCRST at bit 11; it is bit 12, as CRCEN in AHB1ENR.
-    {"AHB1RSTR", 0x28, 0x00000000, 0x00011103},
-    {"AHB2RSTR", 0x2C, 0x00000000, 0x0005209F},
-    {"AHB3RSTR", 0x30, 0x00000000, 0x00000100},
-    {"APB1RSTR1", 0x38, 0x00000000, 0xF7EEC231},
-    {"APB1RSTR2", 0x3C, 0x00000000, 0x00000027},
-    {"APB2RSTR", 0x40, 0x00000000, 0x01235C01},
-    {"AHB1ENR", kAhb1enr, 0x00000100, 0x00011103},  // FLASHEN
-    {"AHB2ENR", kAhb2enr, 0x00000000, 0x0005209F},
-    {"AHB3ENR", 0x50, 0x00000000, 0x00000100},
-    // Bit 17 is USART2EN (the SVD's other names in this register belong to
-    // other parts of the family; the bits are kept as storage).
-    {"APB1ENR1", kApb1enr1, 0x00000000, 0xF7EECE33},
-    {"APB1ENR2", 0x5C, 0x00000000, 0x01000027},
-    {"APB2ENR", kApb2enr, 0x00000000, 0x00235C81},
-    {"AHB1SMENR", 0x68, 0x00011303, 0x00011303},
-    {"AHB2SMENR", 0x6C, 0x000532FF, 0x000532FF},
-    {"AHB3SMENR", 0x70, 0x00000101, 0x00000101},
-    {"APB1SMENR1", 0x78, 0xF2FECA3F, 0xF7FECE3F},
-    {"APB1SMENR2", 0x7C, 0x00000025, 0x00000025},
-    {"APB2SMENR", 0x80, 0x01677C01, 0x01677C01},
-    {"CCIPR", 0x88, 0x00000000, 0x7CFFFCFF},  // USART1SEL bits 0-1, USART2SEL bits 2-3
-    {"BDCR", 0x90, 0x00000000, 0x0301833D},
-    {"CSR", 0x94, 0x0C000600, 0x00800F01},  // PINRSTF and BORRSTF (power-on), MSISRANGE 6
-    // The SVD repeats CSR's reset value here; CRRCR resets to 0 (HSI48 off)
-    // apart from the factory calibration, which reads as 0 in this model.
-    {"CRRCR", 0x98, 0x00000000, 0x00000001},
-    {"CCIPR2", 0x9C, 0x00000000, 0x00000003},  // I2C4SEL
+    {"CR", 0x00, 0x00000063, rcc::kCr},  // MSION, MSIRDY, MSIRANGE 6 (4 MHz)
+    {"ICSCR", 0x04, 0x10000000, rcc::kIcscr},  // HSITRIM 16
+    {"CFGR", 0x08, 0x00000000, rcc::kCfgr},  // MSI is the system clock
+    {"PLLCFGR", 0x0C, 0x00001000, rcc::kPllcfgr},  // PLLN 16, PLLM /1, no source
+    {"PLLSAI1CFGR", 0x10, 0x00001000, rcc::kPllsai1cfgr},
+    {"CIER", 0x18, 0x00000000, rcc::kCier},
+    {"CIFR", 0x1C, 0x00000000, rcc::kCifr},
+    {"CICR", 0x20, 0x00000000, rcc::kCicr, Lanes::Zeros},
+    {"AHB1RSTR", 0x28, 0x00000000, rcc::kAhb1rstr},
+    {"AHB2RSTR", 0x2C, 0x00000000, rcc::kAhb2rstr},
+    {"AHB3RSTR", 0x30, 0x00000000, rcc::kAhb3rstr},
+    {"APB1RSTR1", 0x38, 0x00000000, rcc::kApb1rstr1},
+    {"APB1RSTR2", 0x3C, 0x00000000, rcc::kApb1rstr2},
+    {"APB2RSTR", 0x40, 0x00000000, rcc::kApb2rstr},
+    {"AHB1ENR", 0x48, 0x00000100, rcc::kAhb1enr},  // FLASHEN
+    {"AHB2ENR", 0x4C, 0x00000000, rcc::kAhb2enr},
+    {"AHB3ENR", 0x50, 0x00000000, rcc::kAhb3enr},
+    {"APB1ENR1", 0x58, 0x00000000, rcc::kApb1enr1},
+    {"APB1ENR2", 0x5C, 0x00000000, rcc::kApb1enr2},
+    {"APB2ENR", 0x60, 0x00000000, rcc::kApb2enr},
+    {"AHB1SMENR", 0x68, 0x00011303, rcc::kAhb1smenr},
+    {"AHB2SMENR", 0x6C, 0x000532FF, rcc::kAhb2smenr},
+    {"AHB3SMENR", 0x70, 0x00000101, rcc::kAhb3smenr},
+    {"APB1SMENR1", 0x78, 0xF2FECA3F, rcc::kApb1smenr1},
+    {"APB1SMENR2", 0x7C, 0x00000025, rcc::kApb1smenr2},
+    {"APB2SMENR", 0x80, 0x01677C01, rcc::kApb2smenr},
+    {"CCIPR", 0x88, 0x00000000, rcc::kCcipr},
+    {"BDCR", 0x90, 0x00000000, rcc::kBdcr},
+    {"CSR", 0x94, 0x0C000600, rcc::kCsr},  // PINRSTF and BORRSTF (power-on), MSISRANGE 6
+    // HSI48 off after reset; the factory calibration reads as 0.
+    {"CRRCR", 0x98, 0x00000000, rcc::kCrrcr},
+    {"CCIPR2", 0x9C, 0x00000000, rcc::kCcipr2},
 };
 inline constexpr IrqLine kRccIrqs[] = {{"RCC", 5}};
 inline constexpr PeripheralInfo kRcc{"RCC",           0x40021000u, 0x400u,          {0, 0},  kRccIrqs,
                                      count(kRccIrqs), kRccRegs,    count(kRccRegs), nullptr, 0};
+
+// A block's clock-enable bit: the field `field` of the RCC register `reg`.
+constexpr ClockBit rccEnable(const char* reg, const char* field) {
+  return ClockBit{kRcc.offsetOf(reg), kRcc.field(reg, field).lsb};
+}
 
 // ------------------------------------------------------------------ FLASH
 // No flash memory is programmed or erased: the programming, erase and
@@ -284,7 +543,7 @@ inline constexpr RegisterRow kPwrRegs[] = {
     {"PUCRH", 0x58, 0, pwr::kPucrh},
     {"PDCRH", 0x5C, 0, pwr::kPdcrh},
 };
-inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u,          {kApb1enr1, 28}, nullptr,
+inline constexpr PeripheralInfo kPwr{"PWR", 0x40007000u, 0x400u,          rccEnable("APB1ENR1", "PWREN"), nullptr,
                                      0,     kPwrRegs,    count(kPwrRegs), nullptr,         0};
 
 // ------------------------------------------------------------------ SYSCFG
@@ -351,7 +610,7 @@ inline constexpr RegisterRow kSyscfgRegs[] = {
     {"SWPR", 0x20, 0x00000000, syscfg::kSwpr, Lanes::Zeros},
     {"SKR", 0x24, 0, syscfg::kSkr, Lanes::Zeros},
 };
-inline constexpr PeripheralInfo kSyscfg{"SYSCFG",           0x40010000u, 0x400u, {kApb2enr, 0}, nullptr, 0, kSyscfgRegs,
+inline constexpr PeripheralInfo kSyscfg{"SYSCFG",           0x40010000u, 0x400u, rccEnable("APB2ENR", "SYSCFGEN"), nullptr, 0, kSyscfgRegs,
                                         count(kSyscfgRegs), nullptr,     0};
 
 // ------------------------------------------------------------------ GPIO
@@ -412,13 +671,13 @@ inline constexpr auto kGpioBRegs = gpioRegs(0xFFFFFEBFu, 0x00000000u, 0x00000100
 inline constexpr auto kGpioCRegs = gpioRegs(0xFFFFFFFFu, 0x00000000u, 0x00000000u);
 inline constexpr auto kGpioHRegs = gpioRegs(0x0000000Fu, 0x00000000u, 0x00000000u);
 inline constexpr PeripheralInfo kGpioA{
-    "GPIOA", 0x48000000u, 0x400u, {kAhb2enr, 0}, nullptr, 0, kGpioARegs.data(), count(kGpioARegs), nullptr, 0};
+    "GPIOA", 0x48000000u, 0x400u, rccEnable("AHB2ENR", "GPIOAEN"), nullptr, 0, kGpioARegs.data(), count(kGpioARegs), nullptr, 0};
 inline constexpr PeripheralInfo kGpioB{
-    "GPIOB", 0x48000400u, 0x400u, {kAhb2enr, 1}, nullptr, 0, kGpioBRegs.data(), count(kGpioBRegs), nullptr, 0};
+    "GPIOB", 0x48000400u, 0x400u, rccEnable("AHB2ENR", "GPIOBEN"), nullptr, 0, kGpioBRegs.data(), count(kGpioBRegs), nullptr, 0};
 inline constexpr PeripheralInfo kGpioC{
-    "GPIOC", 0x48000800u, 0x400u, {kAhb2enr, 2}, nullptr, 0, kGpioCRegs.data(), count(kGpioCRegs), nullptr, 0};
+    "GPIOC", 0x48000800u, 0x400u, rccEnable("AHB2ENR", "GPIOCEN"), nullptr, 0, kGpioCRegs.data(), count(kGpioCRegs), nullptr, 0};
 inline constexpr PeripheralInfo kGpioH{
-    "GPIOH", 0x48001C00u, 0x400u, {kAhb2enr, 7}, nullptr, 0, kGpioHRegs.data(), count(kGpioHRegs), nullptr, 0};
+    "GPIOH", 0x48001C00u, 0x400u, rccEnable("AHB2ENR", "GPIOHEN"), nullptr, 0, kGpioHRegs.data(), count(kGpioHRegs), nullptr, 0};
 
 // ------------------------------------------------------------------ DBGMCU
 // The emulator holds the whole board while a debugger halts the core, as
@@ -577,7 +836,7 @@ inline constexpr IrqLine kDma1Irqs[] = {{"DMA1_Channel1", 11}, {"DMA1_Channel2",
                                         {"DMA1_Channel4", 14}, {"DMA1_Channel5", 15}, {"DMA1_Channel6", 16},
                                         {"DMA1_Channel7", 17}};
 inline constexpr PeripheralInfo kDma1{
-    "DMA1",           0x40020000u,      0x400u,           {kAhb1enr, 0},     kDma1Irqs,
+    "DMA1",           0x40020000u,      0x400u,           rccEnable("AHB1ENR", "DMA1EN"),     kDma1Irqs,
     count(kDma1Irqs), kDma1Regs.data(), count(kDma1Regs), kDma1Rules.data(), count(kDma1Rules)};
 
 // ------------------------------------------------------------------ SPI1
@@ -649,7 +908,7 @@ inline constexpr RegisterRow kSpi1Regs[] = {
 inline constexpr auto kSpi1Rules = rulesOf<ruleCount(kSpi1Regs, count(kSpi1Regs))>(kSpi1Regs, count(kSpi1Regs));
 inline constexpr IrqLine kSpi1Irqs[] = {{"SPI1", 35}};
 inline constexpr DmaRequestLine kSpi1Dma[] = {{"TX", 3, 1}};  // DMA1 channel 3, request 1
-inline constexpr PeripheralInfo kSpi1{"SPI1",            0x40013000u,       0x400u,    {kApb2enr, 12},
+inline constexpr PeripheralInfo kSpi1{"SPI1",            0x40013000u,       0x400u,    rccEnable("APB2ENR", "SPI1EN"),
                                       kSpi1Irqs,         count(kSpi1Irqs),  kSpi1Regs, count(kSpi1Regs),
                                       kSpi1Rules.data(), count(kSpi1Rules), kSpi1Dma,  count(kSpi1Dma)};
 
@@ -992,10 +1251,10 @@ inline constexpr auto kTim2Rules = rulesOf<ruleCount(kTim2Regs, count(kTim2Regs)
 inline constexpr IrqLine kTim1Irqs[] = {
     {"TIM1_BRK_TIM15", 24}, {"TIM1_UP_TIM16", 25}, {"TIM1_TRG_COM", 26}, {"TIM1_CC", 27}};
 inline constexpr IrqLine kTim2Irqs[] = {{"TIM2", 28}};
-inline constexpr PeripheralInfo kTim1{"TIM1",          0x40012C00u,       0x400u,    {kApb2enr, 11},
+inline constexpr PeripheralInfo kTim1{"TIM1",          0x40012C00u,       0x400u,    rccEnable("APB2ENR", "TIM1EN"),
                                       kTim1Irqs,       count(kTim1Irqs),  kTim1Regs, count(kTim1Regs),
                                       kTim1Rules.data(), count(kTim1Rules)};
-inline constexpr PeripheralInfo kTim2{"TIM2",          0x40000000u,       0x400u,    {kApb1enr1, 0},
+inline constexpr PeripheralInfo kTim2{"TIM2",          0x40000000u,       0x400u,    rccEnable("APB1ENR1", "TIM2EN"),
                                       kTim2Irqs,       count(kTim2Irqs),  kTim2Regs, count(kTim2Regs),
                                       kTim2Rules.data(), count(kTim2Rules)};
 
@@ -1110,10 +1369,10 @@ inline constexpr IrqLine kUsart1Irqs[] = {{"USART1", 37}};
 inline constexpr IrqLine kUsart2Irqs[] = {{"USART2", 38}};
 inline constexpr DmaRequestLine kUsart1Dma[] = {{"RX", 5, 2}};  // DMA1 channel 5, request 2
 inline constexpr DmaRequestLine kUsart2Dma[] = {{"RX", 6, 2}};  // DMA1 channel 6, request 2
-inline constexpr PeripheralInfo kUsart1{"USART1",           0x40013800u,        0x400u,     {kApb2enr, 14},
+inline constexpr PeripheralInfo kUsart1{"USART1",           0x40013800u,        0x400u,     rccEnable("APB2ENR", "USART1EN"),
                                         kUsart1Irqs,        count(kUsart1Irqs), kUsartRegs, count(kUsartRegs),
                                         kUsartRules.data(), count(kUsartRules), kUsart1Dma, count(kUsart1Dma)};
-inline constexpr PeripheralInfo kUsart2{"USART2",           0x40004400u,        0x400u,     {kApb1enr1, 17},
+inline constexpr PeripheralInfo kUsart2{"USART2",           0x40004400u,        0x400u,     rccEnable("APB1ENR1", "USART2EN"),
                                         kUsart2Irqs,        count(kUsart2Irqs), kUsartRegs, count(kUsartRegs),
                                         kUsartRules.data(), count(kUsartRules), kUsart2Dma, count(kUsart2Dma)};
 

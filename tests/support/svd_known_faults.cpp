@@ -44,6 +44,10 @@ const std::vector<KnownFault> kKnownFaults = {
     {Fault::FieldName, "RCC", "APB1RSTR1", "USART1RST", "USART3RST", 0, "bit 18 resets USART3, as in APB1ENR1"},
     {Fault::FieldName, "RCC", "APB1RSTR1", "USART4RST", "UART4RST", 0, "the peripheral is UART4"},
     {Fault::FieldName, "RCC", "CCIPR", "USART4SEL", "UART4SEL", 0, "the peripheral is UART4"},
+    {Fault::FieldName, "RCC", "APB1SMENR1", "SP3SMEN", "SPI3SMEN", 0, "SPI3's Sleep-mode clock enable, misspelt"},
+    {Fault::FieldName, "RCC", "APB1SMENR1", "USART1SMEN", "USART2SMEN", 0,
+     "bit 17 is USART2's, as in APB1ENR1 (USART1 is on APB2)"},
+    {Fault::FieldName, "RCC", "APB1SMENR1", "USART2SMEN", "USART3SMEN", 0, "bit 18 is USART3's, as in APB1ENR1"},
     {Fault::FieldName, "SPI1", "CR1", "DFF", "CRCL", 0,
      "bit 11 is the CRC length on this SPI; the frame size is CR2 DS"},
     {Fault::FieldName, "SPI1", "CR2", "LDMA_RX", "LDMARX", 0, "the firmware's spelling"},
@@ -68,6 +72,11 @@ const std::vector<KnownFault> kKnownFaults = {
 
     // ---- fields whose access the SVD gives wrong: it marks no flag as
     // cleared by a write, and gives set-by-software bits as read-write
+    {Fault::FieldAccess, "RCC", "CR", "MSIRGSEL", "ReadWrite", 0,
+     "set by software and read back (the platform reads it to know which MSI range is in use); a 0 leaves it"},
+    {Fault::FieldAccess, "RCC", "CR", "CSSON", "ReadWrite", 0,
+     "set by software and read back; a 0 leaves it, a reset or a clock failure clears it"},
+    {Fault::FieldAccess, "RCC", "CFGR", "MCOPRE", "ReadWrite", 0, "the MCO prescaler is set by software"},
     {Fault::FieldAccess, "FLASH", "SR", "*", "WriteOneToClear", 0,
      "the end-of-operation and error flags clear on a 1; the SVD gives them as read-write"},
     {Fault::FieldAccess, "FLASH", "ECCR", "ECCC", "WriteOneToClear", 0, "the ECC correction flag clears on a 1"},
@@ -83,6 +92,23 @@ const std::vector<KnownFault> kKnownFaults = {
      "the CRC error flag clears on a 0; the SVD gives it as read-write"},
     {Fault::FieldNotInSvd, "USART*", "CR3", "TCBGTIE", "", 0,
      "bit 24 enables the interrupt of TCBGT (transmission complete before guard time), which this SVD leaves out"},
+
+    // ---- the Sleep-mode clock enables of larger parts of the family: set
+    // at reset on this part too (the SVD's reset values have them) and kept
+    // writable; nothing writes them
+    {Fault::FieldNotInSvd, "RCC", "AHB2SMENR", "GPIOFSMEN", "", 0, "bit 5, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "AHB2SMENR", "GPIOGSMEN", "", 0, "bit 6, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "AHB2SMENR", "OTGFSSMEN", "", 0, "bit 12, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "AHB3SMENR", "FMCSMEN", "", 0, "bit 0, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB1SMENR1", "TIM3SMEN", "", 0, "bit 1, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB1SMENR1", "TIM4SMEN", "", 0, "bit 2, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB1SMENR1", "TIM5SMEN", "", 0, "bit 3, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB1SMENR1", "UART4SMEN", "", 0, "bit 19, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB1SMENR1", "UART5SMEN", "", 0, "bit 20, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB2SMENR", "TIM8SMEN", "", 0, "bit 13, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB2SMENR", "TIM17SMEN", "", 0, "bit 18, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB2SMENR", "SAI2SMEN", "", 0, "bit 22, set at reset"},
+    {Fault::FieldNotInSvd, "RCC", "APB2SMENR", "DFSDMSMEN", "", 0, "bit 24, set at reset"},
 
     // ---- the timers: this SVD describes an older timer, without the fifth
     // and sixth channels, the second break input, the break filters, the
