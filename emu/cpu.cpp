@@ -350,16 +350,10 @@ sim::Cycles Cpu::accessTime(uint32_t addr) {
 }
 
 sim::Peripheral* Cpu::peripheralAt(uint32_t addr, uint32_t& offset) {
-  // The bus map is fixed once the board is built, so what the bus says for
-  // an address can be kept: a few dozen registers make nearly all accesses.
-  MmioTarget& slot = targets_[((addr >> 2) ^ (addr >> 12)) % kMmioTargets];
-  if (slot.addr != addr || !slot.model) {
-    sim::Peripheral* p = board_.bus.find(addr);
-    if (!p) return nullptr;
-    slot = MmioTarget{addr, addr - p->base(), p};
-  }
-  offset = slot.offset;
-  return slot.model;
+  const sim::AddressMap::Register* r = board_.addressMap.find(addr);
+  if (!r) return nullptr;
+  offset = r->offset;
+  return r->model;
 }
 
 uint32_t Cpu::onMmioRead(uint32_t addr, unsigned size) {

@@ -244,15 +244,6 @@ class Cpu : private ExceptionModel::Core {
   unsigned memUsed_ = 0;       // accesses it has made
   size_t accessOrdinal_ = 0;   // register accesses of this run of the block so far
 
-  // The models of recently accessed register addresses.
-  struct MmioTarget {
-    uint32_t addr = 0;
-    uint32_t offset = 0;  // from the model's base
-    sim::Peripheral* model = nullptr;
-  };
-  static constexpr size_t kMmioTargets = 128;
-  MmioTarget targets_[kMmioTargets];
-
   ExceptionModel exceptions_;
 
   // Sleep.

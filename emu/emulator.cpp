@@ -31,11 +31,9 @@ std::vector<uint32_t> Emulator::findWfi(const ElfImage& image) {
 Emulator::Emulator(const ElfImage& image, CycleModel model)
     : image_(image),
       mem_(image.flash, image.ram),
-      dmaView_(mem_),
-      board_(dmaView_),
+      board_(mem_),
       stats_(board_, mem_, firmware::kLineEventIrq, firmware::kFrameEventIrq, firmware::kRowCompleteIrq),
       cpu_(mem_, board_, findWfi(image), model) {
-  dmaView_.attach(board_.bus);
   board_.video.add(stats_);
   // The figures see the interrupt lines after every event.
   board_.sched.observeEvents([](void* stats, sim::Cycles t) { static_cast<RunStats*>(stats)->afterEvent(t); },

@@ -72,7 +72,6 @@ class Emulator {
  private:
   ElfImage image_;
   Memory mem_;
-  DmaView dmaView_;
   sim::Board board_;
   RunStats stats_;
   Cpu cpu_;

@@ -23,6 +23,13 @@ uint8_t* Memory::otherPtr(uint32_t addr, uint32_t n) {
   return nullptr;
 }
 
+uint8_t* Memory::bytes(uint64_t addr, uint64_t n, bool write) {
+  if (addr > UINT32_MAX || n > UINT32_MAX) return nullptr;
+  const uint32_t a = static_cast<uint32_t>(addr);
+  if (write) return inRam(a, n) ? ram_.data() + (a - kRamBase) : nullptr;
+  return hostPtr(a, static_cast<uint32_t>(n));
+}
+
 bool Memory::read32(uint32_t addr, uint32_t& value) {
   const uint8_t* p = hostPtr(addr, 4);
   if (!p) return false;
@@ -54,41 +61,6 @@ bool Memory::mapInto(uc_struct* uc) {
          // which then drops the store itself after the hook has done it.
          uc_mem_protect(uc, kRamBase, kRamSize, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK &&
          uc_mem_protect(uc, kSram2CodeBase, kSram2Size, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK;
-}
-
-bool DmaView::load8(uint64_t addr, uint8_t& value) {
-  if (addr <= UINT32_MAX) {
-    if (uint8_t* p = mem_.hostPtr(static_cast<uint32_t>(addr), 1)) {
-      value = *p;
-      return true;
-    }
-    uint32_t v = 0;
-    if (bus_ && bus_->read(static_cast<uint32_t>(addr), 1, v)) {
-      value = static_cast<uint8_t>(v);
-      return true;
-    }
-  }
-  return false;
-}
-
-size_t DmaView::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) {
-  if (step == 1 && addr <= UINT32_MAX && count <= UINT32_MAX) {
-    if (const uint8_t* p = mem_.hostPtr(static_cast<uint32_t>(addr), static_cast<uint32_t>(count))) {
-      std::memcpy(out, p, count);
-      return count;
-    }
-  }
-  return AddressSpace::loadRun(addr, step, out, count);
-}
-
-bool DmaView::store8(uint64_t addr, uint8_t value) {
-  if (addr > UINT32_MAX) return false;
-  const uint32_t a = static_cast<uint32_t>(addr);
-  if (inRam(a)) {
-    mem_.ram()[a - kRamBase] = value;
-    return true;
-  }
-  return bus_ && bus_->write(a, value, 1);
 }
 
 }  // namespace emu

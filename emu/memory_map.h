@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "address_space.h"
-#include "bus.h"
+#include "memory_region.h"
 
 struct uc_struct;
 
@@ -40,7 +39,8 @@ inline bool inSram2Code(uint64_t a, uint64_t n = 1) {
 inline uint32_t sram2CodeToRam(uint32_t a) { return a - kSram2CodeBase + kSram2Base; }
 
 // The board's memories. The buffers never move once the object exists.
-class Memory {
+// DMA1 reads flash and SRAM (at every address that shows them) and writes SRAM.
+class Memory : public sim::MemoryRegion {
  public:
   Memory(const std::vector<uint8_t>& flashImage, const std::vector<uint8_t>& ramImage);
 
@@ -53,6 +53,7 @@ class Memory {
     if (addr - kRamBase < kRamSize && kRamSize - (addr - kRamBase) >= n) return ram_.data() + (addr - kRamBase);
     return otherPtr(addr, n);
   }
+  uint8_t* bytes(uint64_t addr, uint64_t n, bool write) override;
   bool read32(uint32_t addr, uint32_t& value);
   bool write32(uint32_t addr, uint32_t value);
 
@@ -64,21 +65,6 @@ class Memory {
 
   std::vector<uint8_t> flash_;
   std::vector<uint8_t> ram_;
-};
-
-// DMA1's view of the bus: RAM and flash directly, registers through the bus.
-class DmaView : public sim::AddressSpace {
- public:
-  explicit DmaView(Memory& mem) : mem_(mem) {}
-  void attach(const sim::Bus& bus) { bus_ = &bus; }
-  bool load8(uint64_t addr, uint8_t& value) override;
-  bool store8(uint64_t addr, uint8_t value) override;
-  // A row of the framebuffer in one copy.
-  size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) override;
-
- private:
-  Memory& mem_;
-  const sim::Bus* bus_ = nullptr;
 };
 
 }  // namespace emu

@@ -37,32 +37,16 @@ namespace {
 constexpr uint32_t kRamBase = 0x20000000u;
 constexpr uint32_t kRamSize = 64u * 1024u;
 
-// What DMA1 reaches: RAM and, through the bus, the registers.
-class Memory : public sim::AddressSpace {
+// What the board gives DMA1 besides the registers: a RAM of its own.
+class Memory : public sim::MemoryRegion {
  public:
   Memory() : ram_(kRamSize, 0) {}
-  void attach(const sim::Bus& bus) { bus_ = &bus; }
-  bool load8(uint64_t addr, uint8_t& value) override {
-    if (addr - kRamBase < kRamSize) {
-      value = ram_[addr - kRamBase];
-      return true;
-    }
-    uint32_t v = 0;
-    if (addr > UINT32_MAX || !bus_->read(static_cast<uint32_t>(addr), 1, v)) return false;
-    value = static_cast<uint8_t>(v);
-    return true;
-  }
-  bool store8(uint64_t addr, uint8_t value) override {
-    if (addr - kRamBase < kRamSize) {
-      ram_[addr - kRamBase] = value;
-      return true;
-    }
-    return addr <= UINT32_MAX && bus_->write(static_cast<uint32_t>(addr), value, 1);
+  uint8_t* bytes(uint64_t addr, uint64_t n, bool) override {
+    return addr - kRamBase < kRamSize && n <= kRamSize - (addr - kRamBase) ? &ram_[addr - kRamBase] : nullptr;
   }
 
  private:
   std::vector<uint8_t> ram_;
-  const sim::Bus* bus_ = nullptr;
 };
 
 class Input {
@@ -110,7 +94,6 @@ void advance(sim::Board& board, sim::Cycles by) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Memory memory;
   sim::Board board(memory);
-  memory.attach(board.bus);
   const std::vector<sim::Peripheral*>& blocks = board.bus.peripherals();
   static const unsigned kSizes[] = {1, 2, 4};
   Input in(data, size);

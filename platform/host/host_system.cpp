@@ -128,66 +128,50 @@ void HostSystem::run(sim::Cycles stopAt, std::function<bool()> stopWhen) {
   fatal("the firmware's main returned");
 }
 
-sim::Peripheral* HostSystem::resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value) {
+void HostSystem::unresolved(const void* reg, const char* what, uint64_t value) {
+  uint32_t addr = 0;
   if (!deviceAddress(reg, addr)) {
     std::fprintf(stderr, "vgaterm host: register %s at host address %p, outside the register windows\n", what, reg);
     fatal("not a register");
   }
-  sim::Peripheral* p = board_.bus.find(addr);
-  if (!p) {
-    std::fprintf(stderr, "vgaterm host: register %s at 0x%08" PRIX32 " (value 0x%" PRIX64 "): no model answers it\n",
-                 what, addr, value);
-    fatal("unclaimed register address");
-  }
-  return p;
+  std::fprintf(stderr, "vgaterm host: register %s at 0x%08" PRIX32 " (value 0x%" PRIX64 "): no model answers it\n",
+               what, addr, value);
+  fatal("unclaimed register address");
 }
 
-inline sim::Peripheral* HostSystem::lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what,
-                                           uint64_t value) {
-  const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
-  // Word index within 16 KB of the window: the blocks the program uses in
-  // its handlers (DMA1, SPI1, TIM1, the core blocks) fall on different slots.
-  Translation& t = translations_[(h >> 2) % kTranslations];
-  if (t.host != h) {
-    sim::Peripheral* p = resolve(reg, t.addr, what, value);
-    t.host = h;
-    t.peripheral = p;
-    t.offset = t.addr - p->base();
-  }
-  addr = t.addr;
-  offset = t.offset;
-  return t.peripheral;
+inline const sim::AddressMap::Register& HostSystem::lookup(const void* reg, const char* what, uint64_t value) {
+  const sim::AddressMap::Register* r = board_.addressMap.find(reinterpret_cast<uintptr_t>(reg));
+  if (!r) unresolved(reg, what, value);
+  return *r;
 }
 
 uint32_t HostSystem::regReadSlow(const void* reg) {
-  uint32_t addr, offset;
-  sim::Peripheral* p = lookup(reg, addr, offset, "read", 0);
+  const sim::AddressMap::Register& r = lookup(reg, "read", 0);
   ++counters_.registerAccesses;
   // The read is the instruction after the yield: it sees every event due by then.
   if (inHandler_)
     handlerPoint(regCost_);
   else
     threadPoint(regCost_);
-  const uint32_t v = p->read(offset, 4);
-  if (accessHook_) observeAccess(addr, v, false);
+  const uint32_t v = r.model->read(r.offset, 4);
+  if (accessHook_) observeAccess(r.addr, v, false);
   return v;
 }
 
 void HostSystem::regWriteSlow(void* reg, uint64_t value) {
-  uint32_t addr, offset;
-  sim::Peripheral* p = lookup(reg, addr, offset, "write", value);
+  const sim::AddressMap::Register& r = lookup(reg, "write", value);
   ++counters_.registerAccesses;
   if (inHandler_) {
     handlerPoint(regCost_);
-    p->write(offset, value, 4);
+    r.model->write(r.offset, value, 4);
     irqDirty_ = true;
-    if (accessHook_) observeAccess(addr, value, true);
+    if (accessHook_) observeAccess(r.addr, value, true);
     return;
   }
   threadPoint(regCost_);
-  p->write(offset, value, 4);
+  r.model->write(r.offset, value, 4);
   irqDirty_ = true;
-  if (accessHook_) observeAccess(addr, value, true);
+  if (accessHook_) observeAccess(r.addr, value, true);
   // An interrupt that the write makes pending is taken after this instruction.
   dispatch(now(), false);
 }
@@ -227,9 +211,8 @@ void HostSystem::wfe() {
 }
 
 uint32_t HostSystem::peek(const void* reg) {
-  uint32_t addr;
-  sim::Peripheral* p = resolve(reg, addr, "peek", 0);
-  return p->read(addr - p->base(), 4);
+  const sim::AddressMap::Register& r = lookup(reg, "peek", 0);
+  return r.model->read(r.offset, 4);
 }
 
 void HostSystem::busy(sim::Cycles cycles) {
@@ -352,36 +335,14 @@ static bool hostMemory(uint64_t addr, uint64_t n) {
   return addr > UINT32_MAX || staticMemory.contains(addr, n);
 }
 
-bool HostSystem::load8(uint64_t addr, uint8_t& value) {
-  uint32_t dev;
-  if (deviceAddress(static_cast<uintptr_t>(addr), dev)) {
-    uint32_t v;
-    if (!board_.bus.read(dev, 1, v)) return false;
-    value = static_cast<uint8_t>(v);
-    return true;
-  }
-  if (!hostMemory(addr, 1)) return false;
-  value = *reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addr));
-  return true;
-}
-
-size_t HostSystem::loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) {
-  // A run of the firmware's own memory (a framebuffer row) is one copy.
+uint8_t* HostSystem::bytes(uint64_t addr, uint64_t n, bool) {
   const uintptr_t first = static_cast<uintptr_t>(addr);
-  const uintptr_t end = first + count;
-  if (step == 1 && count > 0 && hostMemory(addr, count) && !overlapsWindows(first, end)) {
-    std::memcpy(out, reinterpret_cast<const void*>(first), count);
-    return count;
-  }
-  return AddressSpace::loadRun(addr, step, out, count);
+  if (n == 0 || !hostMemory(addr, n) || overlapsWindows(first, first + n)) return nullptr;
+  return reinterpret_cast<uint8_t*>(first);
 }
 
-bool HostSystem::store8(uint64_t addr, uint8_t value) {
-  uint32_t dev;
-  if (deviceAddress(static_cast<uintptr_t>(addr), dev)) return board_.bus.write(dev, value, 1);
-  if (!hostMemory(addr, 1)) return false;
-  *reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(addr)) = value;
-  return true;
+bool HostSystem::registerAddress(uint64_t addr, uint32_t& device) const {
+  return deviceAddress(static_cast<uintptr_t>(addr), device);
 }
 
 }  // namespace vgaterm_host

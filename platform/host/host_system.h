@@ -25,7 +25,7 @@
 
 namespace vgaterm_host {
 
-class HostSystem final : public sim::AddressSpace {
+class HostSystem final : public sim::MemoryRegion {
  public:
   HostSystem();
   ~HostSystem() override;
@@ -84,11 +84,10 @@ class HostSystem final : public sim::AddressSpace {
   };
   const Counters& counters() const { return counters_; }
 
-  // AddressSpace, for DMA1: a pointer inside the register windows reaches
-  // the bus; any other value is the firmware's own memory.
-  bool load8(uint64_t addr, uint8_t& value) override;
-  bool store8(uint64_t addr, uint8_t value) override;
-  size_t loadRun(uint64_t addr, uint64_t step, uint8_t* out, size_t count) override;
+  // MemoryRegion, for DMA1: a pointer inside the register windows names a
+  // register; any other value is the firmware's own memory.
+  uint8_t* bytes(uint64_t addr, uint64_t n, bool write) override;
+  bool registerAddress(uint64_t addr, uint32_t& device) const override;
 
   // The binding's entry points (device_target.h); the usual case in line, below.
   inline uint32_t regRead(const void* reg);
@@ -99,9 +98,10 @@ class HostSystem final : public sim::AddressSpace {
   inline void tickYield();
 
  private:
-  sim::Peripheral* resolve(const void* reg, uint32_t& addr, const char* what, uint64_t value);
-  // resolve() through a small cache: the firmware touches a few dozen registers.
-  sim::Peripheral* lookup(const void* reg, uint32_t& addr, uint32_t& offset, const char* what, uint64_t value);
+  // The register a pointer names, through the board's cache; a pointer that
+  // names none ends the run.
+  const sim::AddressMap::Register& lookup(const void* reg, const char* what, uint64_t value);
+  [[noreturn]] void unresolved(const void* reg, const char* what, uint64_t value);
   // The accesses that the inline paths of regRead and regWrite leave: a
   // register not yet translated, an event or a stop due, an exception that
   // may be pending, an observer set, or a write from the thread.
@@ -127,15 +127,6 @@ class HostSystem final : public sim::AddressSpace {
   void updateLimit();
 
   sim::Board board_;
-
-  struct Translation {
-    uintptr_t host = 0;
-    sim::Peripheral* peripheral = nullptr;
-    uint32_t addr = 0;
-    uint32_t offset = 0;
-  };
-  static constexpr unsigned kTranslations = 4096;
-  Translation translations_[kTranslations];
 
   // Costs in time-base cycles at the current HCLK (the clock tree tells
   // of every change).
@@ -165,26 +156,26 @@ class HostSystem final : public sim::AddressSpace {
 // time moves by the access's cost and the model answers at once.
 inline uint32_t HostSystem::regRead(const void* reg) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
-  const Translation& t = translations_[(h >> 2) % kTranslations];
+  const sim::AddressMap::Register& t = board_.addressMap.cached(h);
   const sim::Cycles end = now() + regCost_;
-  if (t.host == h && quietUntil(end)) {
+  if (t.key == h && quietUntil(end)) {
     board_.sched.setNow(end);
     ++counters_.registerAccesses;
-    return t.peripheral->read(t.offset, 4);
+    return t.model->read(t.offset, 4);
   }
   return regReadSlow(reg);
 }
 
 inline void HostSystem::regWrite(void* reg, uint64_t value) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(reg);
-  const Translation& t = translations_[(h >> 2) % kTranslations];
+  const sim::AddressMap::Register& t = board_.addressMap.cached(h);
   const sim::Cycles end = now() + regCost_;
   // A thread write is followed by a dispatch.
-  if (t.host == h && inHandler_ && quietUntil(end)) {
+  if (t.key == h && inHandler_ && quietUntil(end)) {
     board_.sched.setNow(end);
     ++counters_.registerAccesses;
     irqDirty_ = true;
-    t.peripheral->write(t.offset, value, 4);
+    t.model->write(t.offset, value, 4);
     return;
   }
   regWriteSlow(reg, value);

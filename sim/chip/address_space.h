@@ -1,6 +1,6 @@
 // What a bus master other than the processor (the DMA controller) sees:
-// RAM and the peripheral registers. The runner provides it: the host build
-// maps host pointers, the emulator maps the emulated RAM at 0x20000000.
+// RAM and the peripheral registers. The board's address map (address_map.h)
+// gives it from the bus and the memory the runner supplies.
 #pragma once
 
 #include <cstddef>

@@ -28,7 +28,7 @@ namespace sim {
   MODEL(nvic, (irq))                                                                  \
   MODEL(scb, (irq))                                                                   \
   MODEL(systick, (sched, irq, rcc))                                                   \
-  MODEL(dma1, (sched, irq, dmaView_))                                                 \
+  MODEL(dma1, (sched, irq, addressMap))                                               \
   MODEL(spi1, (sched, irq, rcc, dma1, videoPins))                                     \
   MODEL(tim1, (blocks::kTim1, sched, irq, rcc, TimModel::SyncOutput::Hsync, videoPins))  \
   MODEL(tim2, (blocks::kTim2, sched, irq, rcc, TimModel::SyncOutput::Vsync, videoPins)) \
@@ -58,7 +58,7 @@ void Board::eachModel(Visit visit) {
   SIM_BOARD_PARTS(SIM_BOARD_VISIT, SIM_BOARD_SKIP);
 }
 
-Board::Board(AddressSpace& dmaView) : dmaView_(dmaView) SIM_BOARD_PARTS(SIM_BOARD_BUILD, SIM_BOARD_BUILD) {
+Board::Board(MemoryRegion& memory) : addressMap(bus, memory) SIM_BOARD_PARTS(SIM_BOARD_BUILD, SIM_BOARD_BUILD) {
   wireUp();
   eachModel([this](Peripheral& model) { bus.attach(model); });
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "address_space.h"
+#include "address_map.h"
 #include "board_pins.h"
 #include "bus.h"
 #include "dbgmcu_model.h"
@@ -40,8 +40,8 @@ namespace sim {
 
 class Board {
  public:
-  // dmaView: how DMA1 reaches memory and registers (the runner's address map).
-  explicit Board(AddressSpace& dmaView);
+  // memory: what the runner gives the bus masters besides the registers.
+  explicit Board(MemoryRegion& memory);
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
@@ -60,12 +60,11 @@ class Board {
   // what they held, with `flags` added); their pending events are dropped.
   void reset(const char* why, uint32_t flags);
 
- private:
-  AddressSpace& dmaView_;  // before the models: DMA1 is built from it
-
- public:
   Scheduler sched;
   Bus bus;
+  // The registers and the runner's memory: what DMA1 reaches (so built
+  // before the models), and the runners' way to a register.
+  AddressMap addressMap;
   InterruptController irq;
   SignalFanout video;  // listeners: the virtual monitor, a waveform writer
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "address_space.h"
+#include "memory_region.h"
 #include "bus.h"
 #include "clock_tree.h"
 #include "irq_lines.h"
@@ -68,8 +69,9 @@ class FixedClocks : public sim::ClockTree {
 };
 
 // What DMA1 sees: 64 KB of RAM at 0x20000000 and the register blocks
-// attached to `bus`. onStore, when set, runs before each store lands.
-class FakeMemory : public sim::AddressSpace {
+// attached to `bus`. onStore, when set, runs before each store lands. For a
+// whole board, the same RAM is the memory the runner gives it.
+class FakeMemory : public sim::AddressSpace, public sim::MemoryRegion {
  public:
   static constexpr uint64_t kRamBase = 0x20000000u;
   static constexpr uint64_t kRamSize = 0x10000u;
@@ -104,6 +106,10 @@ class FakeMemory : public sim::AddressSpace {
     return !(addr >> 32) && bus.write(static_cast<uint32_t>(addr), value, 1);
   }
   uint8_t* at(uint64_t addr) { return &ram[addr - kRamBase]; }
+  uint8_t* bytes(uint64_t addr, uint64_t n, bool) override {
+    if (addr - hostAlias < kRamSize) addr = addr - hostAlias + kRamBase;
+    return addr - kRamBase < kRamSize && n <= kRamSize - (addr - kRamBase) ? at(addr) : nullptr;
+  }
 };
 
 // The VGA wires as a log, in the order the models report.
