@@ -139,14 +139,14 @@ void HostSystem::unresolved(const void* reg, const char* what, uint64_t value) {
   fatal("unclaimed register address");
 }
 
-inline const sim::AddressMap::Register& HostSystem::lookup(const void* reg, const char* what, uint64_t value) {
+inline sim::AddressMap::Register HostSystem::lookup(const void* reg, const char* what, uint64_t value) {
   const sim::AddressMap::Register* r = board_.addressMap.find(reinterpret_cast<uintptr_t>(reg));
   if (!r) unresolved(reg, what, value);
   return *r;
 }
 
 uint32_t HostSystem::regReadSlow(const void* reg) {
-  const sim::AddressMap::Register& r = lookup(reg, "read", 0);
+  const sim::AddressMap::Register r = lookup(reg, "read", 0);
   ++counters_.registerAccesses;
   // The read is the instruction after the yield: it sees every event due by then.
   if (inHandler_)
@@ -159,7 +159,7 @@ uint32_t HostSystem::regReadSlow(const void* reg) {
 }
 
 void HostSystem::regWriteSlow(void* reg, uint64_t value) {
-  const sim::AddressMap::Register& r = lookup(reg, "write", value);
+  const sim::AddressMap::Register r = lookup(reg, "write", value);
   ++counters_.registerAccesses;
   if (inHandler_) {
     handlerPoint(regCost_);
@@ -211,7 +211,7 @@ void HostSystem::wfe() {
 }
 
 uint32_t HostSystem::peek(const void* reg) {
-  const sim::AddressMap::Register& r = lookup(reg, "peek", 0);
+  const sim::AddressMap::Register r = lookup(reg, "peek", 0);
   return r.model->read(r.offset, 4);
 }
 

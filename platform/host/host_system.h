@@ -99,8 +99,9 @@ class HostSystem final : public sim::MemoryRegion {
 
  private:
   // The register a pointer names, through the board's cache; a pointer that
-  // names none ends the run.
-  const sim::AddressMap::Register& lookup(const void* reg, const char* what, uint64_t value);
+  // names none ends the run. A copy: the hooks and handlers that run before
+  // the access is made may fill the cache's slot with another register.
+  sim::AddressMap::Register lookup(const void* reg, const char* what, uint64_t value);
   [[noreturn]] void unresolved(const void* reg, const char* what, uint64_t value);
   // The accesses that the inline paths of regRead and regWrite leave: a
   // register not yet translated, an event or a stop due, an exception that
