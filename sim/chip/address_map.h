@@ -45,9 +45,8 @@ class AddressMap final : public AddressSpace {
 
  private:
   static constexpr unsigned kSlots = 4096;
-  // The word index, with the 16 KB page folded in so that blocks at the same
-  // offset of different pages (TIM2 and DMA1) fall on different slots.
-  static unsigned slotOf(uint64_t key) { return static_cast<unsigned>(((key >> 2) ^ (key >> 14)) % kSlots); }
+  // The word index within 16 KB: two instructions on the register path.
+  static unsigned slotOf(uint64_t key) { return static_cast<unsigned>((key >> 2) % kSlots); }
   const Register* resolve(uint64_t key);
 
   const Bus& bus_;
