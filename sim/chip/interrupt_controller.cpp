@@ -28,7 +28,8 @@ void InterruptController::setEnabled(int exception, bool on) {
 }
 
 void InterruptController::setPriorityField(int exception, uint8_t field) {
-  if (exception > kHardFault && exception < kExceptions) priority_[exception] = field & kImplementedPriorityBits;
+  if (exception > kHardFault && exception < kExceptions)
+    priority_[exception] = static_cast<int16_t>(field & kImplementedPriorityBits);
 }
 
 void InterruptController::setPendingBit(int exception, bool on) {
