@@ -4,6 +4,7 @@
 // byte and keeps the same steady timing as the image itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -120,8 +121,19 @@ TEST(CodePlacement, PaddedImagesGiveThePictureScreenBytesAndTimingVerdictsOfTheI
     EXPECT_EQ(r.at("rows_late_by_cause"), (nlohmann::json{{"full start (first row after reset)", 1}}))
         << r.at("rows_late_by_cause").dump();
     ASSERT_TRUE(r.at("row_start_spread_pclk").is_number());
-    EXPECT_LE(r.at("row_start_spread_pclk").get<int64_t>(), 2);
-    EXPECT_EQ(r.at("row_start_spread_pclk"), got[0].report.at("row_start_spread_pclk"));
+    const int64_t spread = r.at("row_start_spread_pclk").get<int64_t>();
+    EXPECT_LE(spread, 2);
+    // Nor does the spread grow with the code's place, but for one cause that
+    // the code's place does not choose: with the host locked to the board's
+    // clock, where the bytes fall against the lines is set by how long the
+    // start-up took, and a receive transfer in progress at a row's first
+    // request holds that row by up to 2 pixel clocks (the report counts
+    // those rows apart). A store less in the start-up code gave one padding
+    // 117 such rows and a spread of 2 against the image's 0.
+    const int64_t held =
+        r.at("rows_held_by_dma_port").get<int64_t>() > 0 ? r.at("dma_port_hold_max_pclk").get<int64_t>() : 0;
+    EXPECT_LE(spread, std::max(got[0].report.at("row_start_spread_pclk").get<int64_t>(), held))
+        << "rows held by the DMA port: " << r.at("rows_held_by_dma_port").dump();
     ASSERT_TRUE(r.at("frame_event_margin_min_cycles").is_number());
     EXPECT_GE(r.at("frame_event_margin_min_cycles").get<int64_t>(), 60);
     RecordProperty("margin_" + std::to_string(i), r.at("frame_event_margin_min_cycles").dump());
