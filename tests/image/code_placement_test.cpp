@@ -130,8 +130,7 @@ TEST(CodePlacement, PaddedImagesGiveThePictureScreenBytesAndTimingVerdictsOfTheI
     // request holds that row by up to 2 pixel clocks (the report counts
     // those rows apart). A store less in the start-up code gave one padding
     // 117 such rows and a spread of 2 against the image's 0.
-    const int64_t held =
-        r.at("rows_held_by_dma_port").get<int64_t>() > 0 ? r.at("dma_port_hold_max_pclk").get<int64_t>() : 0;
+    const int64_t held = r.at("dma_port_hold_max_pclk").get<int64_t>();  // 0 when no row was held
     EXPECT_LE(spread, std::max(got[0].report.at("row_start_spread_pclk").get<int64_t>(), held))
         << "rows held by the DMA port: " << r.at("rows_held_by_dma_port").dump();
     ASSERT_TRUE(r.at("frame_event_margin_min_cycles").is_number());
